@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/Dialog.h"
+#include "res/Resources.h"
+
+// The About box: a plain dialog with no handlers of its own.
+class CAboutDialog : public Dialog {
+public:
+    explicit CAboutDialog(Host& host) : Dialog(host, AboutDialogTemplate()) {}
+};

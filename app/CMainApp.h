@@ -1,0 +1,8 @@
+#pragma once
+class Host;
+
+// The application: runs the main dialog modally; the program ends with it.
+class CMainApp {
+public:
+    int InitInstance(Host& host);
+};

@@ -1,0 +1,140 @@
+#pragma once
+// The main dialog: owner of all runtime state. Its member functions live in
+// the folder of the subsystem they belong to.
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/Dialog.h"
+#include "ports/ValueConverter.h"
+#include "settings/SettingsRecord.h"
+
+class CMainDialog : public Dialog, public SettingsRecord {
+public:
+    explicit CMainDialog(Host& host);
+    ~CMainDialog() override;
+
+    // ---- start-up and end (app/) ----
+    void ResetState(bool useDefaults);
+    void ExitProgram();
+    void ShowAboutBox();
+
+    // ---- register panel (app/RegisterPanel.cpp) ----
+    void ShowA1Bits();
+    void ShowA3Bits();
+    void ShowE1Bits();
+    void EnableA1Buttons(bool on);
+    void EnableA3Buttons(bool on);
+    void EnableE1Buttons(bool on);
+    void EnableOutputInvertBoxes(bool on);
+    void EnableInputInvertBoxes(bool on);
+
+    // ---- ports (ports/) ----
+    void SelectLptAddress();
+    void SelectGameportAddress();
+    // The one rule for every port access site.
+    bool LptWritable() const;
+    bool GameportMeasurable() const;
+    void WriteLptRawZeros();
+    void RunIoCycle(bool patternStep, bool record);
+    void InvertOutputBits(uint8_t& a1, uint8_t& a3) const;
+    void InvertInputBits(uint8_t& e1) const;
+    bool ReadGameport(double x1, double y1, double x2, double y2);
+
+    // ---- settings (settings/) ----
+    bool LoadSettings();
+    void ApplyDefaults();
+    bool ApplyIconIndices();
+    void ResetProgram();
+    void ApplyDefaultSettings();
+    void EditSettings();
+
+    // ---- pattern and protocol: what the cycle and the reset need so far ----
+    void SetPatternPanel(bool enable);
+    void SwitchOutputsOff();
+    void StopPattern();
+    void SetProtocolPanel(bool enable);
+    void StopProtocol();
+    void RecordProtocolLine(bool patternStep, bool record);
+
+    // ================= state =================
+    // icons
+    int AppIcon = 0;
+    int A1IconOff = 0, A1IconOn = 0, A3IconOff = 0, A3IconOn = 0, E1IconOff = 0, E1IconOn = 0;
+    int MainWindowIcon = 0;
+
+    ValueConverter Converter;
+
+    // texts
+    std::string PatternStatusText;
+    std::string ProtocolStatusText = " NICHT ERSTELLT";
+    std::string A1BitText, A3BitText, E1BitText;
+    std::string LastListedA1, LastListedA3, LastWrittenA1, LastWrittenA3;
+
+    std::ofstream ProtocolFile;
+
+    // bound values
+    int OutputSignalMode = 0;  // 0 Aus, 1 Automatik, 2 Manuell
+    int PatternEndless = 0;
+    int ProtocolMode = 0;
+    int ProtocolTiming = 0;
+    bool SimulatePorts = false;
+    uint32_t ShownReg1 = 0, ShownReg3 = 0, ShownGameport = 0, ShownReg13 = 0;
+    int InvertAllOutputs = 0;
+    int InvertAllInputs = 0;
+    int InvertOutputBit[12] = {};
+    int InvertInputBit[8] = {};
+    int ListSuppressed = 0;
+
+    // run flags and counters
+    bool TimerRunning[4] = {};  // timers 1..4
+    bool StopRequested = false;
+    bool PatternLoaded = false;
+    bool ProtocolFileOpen = false;
+    bool LptChosen = false;
+    bool GameportChosen = false;
+    bool OutputPanelActive = false;
+    bool InputPanelActive = false;
+    bool ProtocolLoaded = false;
+    bool ProtocolTimeLimited = false;
+    int PatternCount = 0;
+    int ProtocolLineCount = 0;
+    int LastStepIndex = 0;
+
+    // registers
+    uint8_t RegisterA1 = 0, RegisterA3 = 0, RegisterE1 = 0;
+    uint8_t WrittenA1 = 0, WrittenA3 = 0;
+
+    // addresses
+    uint16_t LptBaseAddress = 0;
+    uint16_t GameportAddress = 0;
+
+    // viewer
+    int ViewerLineNumber = 0;
+    std::string ViewerA1, ViewerA3, ViewerE1;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnSysCommand(unsigned code) override;
+    bool OnNotify(Notify code, int id) override;
+
+private:
+    void KillRunningTimers();
+    void CloseProtocolFile();
+    bool ClaimPorts(uint16_t first, uint16_t count);
+    void ReadControls();  // validate and read; the caller carries on regardless
+
+    // handlers
+    void OnBitButton(int id);
+    void OnInvertBit(int id);
+    void OnInvertAllOutputs();
+    void OnInvertAllInputs();
+    void OnAPanel();
+    void OnEPanel();
+    void OnSimulate();
+    void SwitchToAutomatic();
+    void OnDoNothing();
+};

@@ -1,0 +1,189 @@
+#include "app/CAboutDialog.h"
+#include "app/CMainDialog.h"
+#include "platform/DataExchange.h"
+#include "res/Resource.h"
+#include "res/Resources.h"
+
+CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()) { AppIcon = IDI_MAIN; }
+
+CMainDialog::~CMainDialog() = default;
+
+void CMainDialog::DoDataExchange(DataExchange& dx) {
+    dx.Radio(IDC_MODE_OFF, OutputSignalMode);
+    dx.Int(IDC_PATTERN_DURATION, DefaultPatternDuration, 1, 100000);
+    dx.Radio(IDC_PATTERN_LIMITED, PatternEndless);
+    dx.Text(IDC_PATTERN_STATUS, PatternStatusText);
+    dx.Int(IDC_PROTOCOL_CYCLE, DefaultProtocolCycleMs, 10, 100000);
+    dx.Radio(IDC_PROTOCOL_WITHOUT_PATTERN, ProtocolMode);
+    dx.Radio(IDC_PROTOCOL_SYNCHRONOUS, ProtocolTiming);
+    dx.Int(IDC_PROTOCOL_DURATION, DefaultProtocolDuration, 0, 1000);
+    dx.Text(IDC_PROTOCOL_STATUS, ProtocolStatusText);
+    dx.Check(IDC_SIMULATE, SimulatePorts);
+    dx.UInt(IDC_SHOWN_REG1, ShownReg1);
+    dx.UInt(IDC_SHOWN_REG3, ShownReg3);
+    dx.UInt(IDC_SHOWN_GAMEPORT, ShownGameport);
+    dx.UInt(IDC_SHOWN_REG13, ShownReg13);
+    dx.Check(IDC_INVERT_ALL_OUTPUTS, InvertAllOutputs);
+    dx.Check(IDC_INVERT_ALL_INPUTS, InvertAllInputs);
+    for (int i = 0; i < 12; ++i) dx.Check(kOutputInvertBoxes[i], InvertOutputBit[i]);
+    for (int i = 0; i < 8; ++i) dx.Check(IDC_INVERT_INPUT_BIT0 + i, InvertInputBit[i]);
+    dx.Check(IDC_LIST_SUPPRESSED, ListSuppressed);
+}
+
+bool CMainDialog::OnNotify(Notify code, int id) {
+    using D = CMainDialog;
+    static constexpr MapEntry<D> map[] = {
+        OnRange<D>(Notify::Clicked, IDC_A3_BIT0, IDC_A1_BIT0 + 7, &D::OnBitButton),
+        On<D>(Notify::Clicked, IDC_INVERT_ALL_OUTPUTS, &D::OnInvertAllOutputs),
+        On<D>(Notify::Clicked, IDC_INVERT_ALL_INPUTS, &D::OnInvertAllInputs),
+        OnRange<D>(Notify::Clicked, 1131, 1153, &D::OnInvertBit),
+        On<D>(Notify::Clicked, IDC_A_PANEL, &D::OnAPanel),
+        On<D>(Notify::Clicked, IDC_E_PANEL, &D::OnEPanel),
+        On<D>(Notify::Clicked, IDC_SIMULATE, &D::OnSimulate),
+        On<D>(Notify::Clicked, IDC_LIST_SUPPRESSED, &D::ReadControls),
+        On<D>(Notify::Clicked, IDC_MODE_MANUAL, &D::ReadControls),
+        On<D>(Notify::Clicked, IDC_MODE_OFF, &D::SwitchOutputsOff),
+        On<D>(Notify::Clicked, IDC_MODE_AUTOMATIC, &D::SwitchToAutomatic),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_SYNCHRONOUS, &D::OnDoNothing),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_OWN_CYCLE, &D::OnDoNothing),
+        On<D>(Notify::SelChange, IDC_PROTOCOL_CRITERION, &D::OnDoNothing),
+        On<D>(Notify::SelChange, IDC_LPT_ADDRESS, &D::SelectLptAddress),
+        On<D>(Notify::SelChange, IDC_GAMEPORT_ADDRESS, &D::SelectGameportAddress),
+        On<D>(Notify::Command, ID_PROGRAM_EXIT, &D::ExitProgram),
+        On<D>(Notify::Command, ID_SETTINGS_RESET, &D::ResetProgram),
+        On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
+        On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
+        On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
+        On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_STOP, &D::StopProtocol),
+    };
+    return Dispatch<D>(this, std::span<const MapEntry<D>>(map), code, id);
+}
+
+bool CMainDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    const std::string aboutItem = LoadResourceString(IDS_ABOUTBOX);
+    if (!aboutItem.empty()) {
+        AppendSystemMenu("", 0);
+        AppendSystemMenu(aboutItem, IDM_ABOUTBOX);
+    }
+    SetWindowIcon(AppIcon);
+    MessageBox(
+        "<<< !!! ACHTUNG !!! >>>\n\nDie Benutzung des Programms geschieht auf eigene Gefahr\n\nIch übernehme keine "
+        "Haftung für Schäden die durch dieses Programm entstehen\nmfg Ambrost",
+        "<<< !!! WICHTIGER HINWEIS !!! >>>", MsgIcon::Warning);
+    ResetState(false);
+    return true;
+}
+
+void CMainDialog::ReadControls() { UpdateData(true); }
+
+void CMainDialog::OnDoNothing() {}
+
+void CMainDialog::OnOK() {}  // Enter must not end the program
+
+void CMainDialog::OnCancel() { ExitProgram(); }
+
+void CMainDialog::OnSysCommand(unsigned code) {
+    if ((code & 0xFFF0) == IDM_ABOUTBOX)
+        ShowAboutBox();
+    else
+        Dialog::OnSysCommand(code);
+}
+
+void CMainDialog::ShowAboutBox() {
+    CAboutDialog about(GetHost());
+    about.DoModal(this);
+}
+
+void CMainDialog::KillRunningTimers() {
+    for (int id = 1; id <= 4; ++id)
+        if (TimerRunning[id - 1]) {
+            KillTimer(id);
+            TimerRunning[id - 1] = false;
+        }
+}
+
+void CMainDialog::CloseProtocolFile() {
+    if (ProtocolFile.is_open()) {
+        ProtocolFileOpen = false;
+        ProtocolFile.close();
+    }
+    ProtocolFileOpen = false;
+}
+
+void CMainDialog::ResetState(bool useDefaults) {
+    if (LptChosen) RunIoCycle(false, false);
+    if (useDefaults) {
+        ApplyDefaults();
+    } else if (!LoadSettings()) {
+        ResetState(true);
+        return;
+    }
+
+    Enable(IDC_INVERT_ALL_INPUTS, false);
+    Enable(IDC_INVERT_ALL_OUTPUTS, false);
+    InvertAllOutputs = 0;
+    InvertAllInputs = 0;
+    EnableOutputInvertBoxes(false);
+    EnableInputInvertBoxes(false);
+
+    ShownReg1 = ShownReg3 = ShownReg13 = ShownGameport = 0;
+    ViewerLineNumber = 1;
+    ViewerA1.clear();
+    ViewerA3.clear();
+    ViewerE1.clear();
+    ProtocolLoaded = false;
+
+    SetWindowIcon(MainWindowIcon);
+    PatternCount = 0;
+
+    EnableA1Buttons(false);
+    EnableE1Buttons(false);
+    EnableA3Buttons(false);
+
+    PatternStatusText = " NICHT GELADEN";
+    for (bool& t : TimerRunning) t = false;
+    OutputPanelActive = false;
+    InputPanelActive = false;
+    ListSuppressed = 0;
+    ProtocolStatusText = " NICHT ERSTELLT";
+    A1BitText.clear();
+    A3BitText.clear();
+    LastListedA1.clear();
+    LastListedA3.clear();
+    PatternLoaded = false;
+    ProtocolMode = 0;
+    ProtocolTiming = 1;
+    PatternEndless = 0;
+    OutputSignalMode = 0;
+    LptBaseAddress = 0;
+    LastStepIndex = 0;
+    RegisterA1 = RegisterA3 = RegisterE1 = 0;
+
+    ShowA1Bits();
+    ShowA3Bits();
+    ShowE1Bits();
+    ListReset(IDC_PROTOCOL_LIST);
+    Enable(IDC_LPT_ADDRESS, true);
+    Enable(IDC_GAMEPORT_ADDRESS, true);
+    UpdateData(false);
+
+    SetPatternPanel(false);
+    SetProtocolPanel(false);
+
+    for (int id : {IDC_PROTOCOL_CREATE, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL, IDC_PATTERN_LOAD,
+                   IDC_PATTERN_CREATE, IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST,
+                   IDC_LABEL_REG1, IDC_SHOWN_REG1, IDC_LABEL_REG3, IDC_SHOWN_REG3, IDC_LABEL_REG13, IDC_SHOWN_REG13,
+                   IDC_LABEL_GAMEPORT, IDC_SHOWN_GAMEPORT})
+        Enable(id, false);
+    UpdateData(false);
+}
+
+void CMainDialog::ExitProgram() {
+    KillRunningTimers();
+    if (LptWritable()) WriteLptRawZeros();
+    CloseProtocolFile();
+    if (!UpdateData(true)) return;  // range message shown; the window stays
+    EndDialog(IDOK);
+}

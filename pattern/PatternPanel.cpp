@@ -1,0 +1,54 @@
+#include "app/CMainDialog.h"
+#include "res/Resource.h"
+
+void CMainDialog::SetPatternPanel(bool enable) {
+    UpdateData(true);
+    if (!enable) {
+        PatternStatusText = " NICHT GELADEN";
+        PatternEndless = 0;
+        StopRequested = false;
+        PatternLoaded = false;
+        RegisterA3 = uint8_t(RegisterA3 & 0xF0);
+        RegisterA1 = 0;
+    }
+    for (int id : {IDC_PATTERN_LABEL, IDC_PATTERN_STATUS, IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION,
+                   IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+        Enable(id, enable);
+    Enable(IDC_PATTERN_LOAD, !enable);
+    Enable(IDC_PATTERN_CREATE, !enable);
+    UpdateData(false);
+}
+
+void CMainDialog::SwitchOutputsOff() {
+    UpdateData(true);
+    for (int id : {1, 2})
+        if (TimerRunning[id - 1]) {
+            KillTimer(id);
+            TimerRunning[id - 1] = false;
+        }
+    SetPatternPanel(false);
+    Enable(IDC_PATTERN_LOAD, false);
+    Enable(IDC_PATTERN_CREATE, false);
+    RunIoCycle(false, false);
+    UpdateData(false);
+}
+
+void CMainDialog::SwitchToAutomatic() {
+    UpdateData(true);
+    SetPatternPanel(false);
+}
+
+void CMainDialog::StopPattern() {
+    for (int id : {1, 2})
+        if (TimerRunning[id - 1]) {
+            KillTimer(id);
+            TimerRunning[id - 1] = false;
+        }
+    WriteLptRawZeros();
+    RegisterA1 = 0;
+    RegisterA3 = 0;
+    RunIoCycle(false, false);
+    LastStepIndex = 0;
+    SetPatternPanel(false);
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+}

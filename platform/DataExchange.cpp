@@ -1,0 +1,144 @@
+#include "platform/DataExchange.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Dialog.h"
+
+namespace {
+const char* kCaption = "Quendrix";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whole number with optional sign, surrounding blanks allowed.
+bool ParseWhole(const std::string& text, long long& out) {
+    size_t i = 0, n = text.size();
+    while (i < n && IsSpace(text[i])) ++i;
+    bool neg = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    size_t digits = 0;
+    unsigned long long v = 0;
+    while (i < n && text[i] >= '0' && text[i] <= '9') {
+        if (v < 100000000000ULL) v = v * 10 + unsigned(text[i] - '0');
+        ++i, ++digits;
+    }
+    while (i < n && IsSpace(text[i])) ++i;
+    if (digits == 0 || i != n) return false;
+    out = neg ? -static_cast<long long>(v) : static_cast<long long>(v);
+    return true;
+}
+}  // namespace
+
+std::string FormatDouble15(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+void DataExchange::Fail(int id, const std::string& message) {
+    failed_ = true;
+    dlg_.MessageBox(message, kCaption, MsgIcon::Warning);
+    dlg_.SetFocus(id);
+}
+
+void DataExchange::Int(int id, int32_t& value, int32_t min, int32_t max) {
+    if (failed_) return;
+    if (!saving_) {
+        dlg_.SetText(id, std::to_string(value));
+        return;
+    }
+    long long v = 0;
+    if (!ParseWhole(dlg_.GetText(id), v)) return Fail(id, "Bitte eine ganze Zahl eingeben.");
+    if (v < min || v > max)
+        return Fail(id, "Bitte eine ganze Zahl zwischen " + std::to_string(min) + " und " + std::to_string(max) +
+                            " eingeben.");
+    value = static_cast<int32_t>(v);
+}
+
+void DataExchange::UInt(int id, uint32_t& value, uint32_t min, uint32_t max) {
+    if (failed_) return;
+    if (!saving_) {
+        dlg_.SetText(id, std::to_string(value));
+        return;
+    }
+    long long v = 0;
+    if (!ParseWhole(dlg_.GetText(id), v) || v < min || v > max)
+        return Fail(id, "Bitte eine ganze Zahl zwischen " + std::to_string(min) + " und " + std::to_string(max) +
+                            " eingeben.");
+    value = static_cast<uint32_t>(v);
+}
+
+void DataExchange::Text(int id, std::string& value, size_t maxChars) {
+    if (failed_) return;
+    if (!saving_) {
+        dlg_.SetText(id, value);
+        if (maxChars) dlg_.SetTextLimit(id, maxChars);
+        return;
+    }
+    std::string t = dlg_.GetText(id);
+    if (maxChars && t.size() > maxChars)
+        return Fail(id, "Bitte nicht mehr als " + std::to_string(maxChars) + " Zeichen eingeben.");
+    value = std::move(t);
+}
+
+void DataExchange::Check(int id, int& value) {
+    if (failed_) return;
+    if (saving_)
+        value = dlg_.GetCheck(id);
+    else
+        dlg_.SetCheck(id, value);
+}
+
+void DataExchange::Check(int id, bool& value) {
+    int v = value ? 1 : 0;
+    Check(id, v);
+    value = v != 0;
+}
+
+void DataExchange::Radio(int firstId, int& index) {
+    if (failed_) return;
+    // The group runs from firstId up to the next control that starts a group.
+    const auto& ctls = dlg_.Controls();
+    size_t start = 0;
+    while (start < ctls.size() && ctls[start].tpl->id != firstId) ++start;
+    if (start == ctls.size()) return;
+    if (saving_) index = -1;
+    int n = 0;
+    for (size_t i = start; i < ctls.size(); ++i) {
+        const auto& c = ctls[i];
+        if (i > start && (c.tpl->style & Style::Group)) break;
+        if (c.tpl->kind != ControlKind::RadioButton) break;
+        if (saving_) {
+            if (c.checked) index = n;
+        } else {
+            dlg_.SetCheck(c.tpl->id, n == index ? 1 : 0);
+        }
+        ++n;
+    }
+}
+
+void DataExchange::ComboIndex(int id, int& index) {
+    if (failed_) return;
+    if (saving_)
+        index = dlg_.ComboSelection(id);
+    else
+        dlg_.ComboSelect(id, index);
+}
+
+void DataExchange::Double(int id, double& value) {
+    if (failed_) return;
+    if (!saving_) {
+        dlg_.SetText(id, FormatDouble15(value));
+        return;
+    }
+    std::string t = dlg_.GetText(id);
+    const char* s = t.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    while (end && *end && IsSpace(*end)) ++end;
+    if (end == s || (end && *end) || errno == ERANGE) return Fail(id, "Bitte eine Zahl eingeben.");
+    value = v;
+}

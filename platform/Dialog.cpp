@@ -1,0 +1,366 @@
+#include "platform/Dialog.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/DataExchange.h"
+
+Dialog::Dialog(Host& host, const DialogTemplate& tpl) : host_(host), tpl_(&tpl) {
+    controls_.reserve(tpl.controls.size());
+    for (const auto& t : tpl.controls) {
+        ControlState c;
+        c.tpl = &t;
+        c.enabled = !(t.style & Style::Disabled);
+        c.icon = t.image;
+        c.items = t.items;
+        if (t.kind != ControlKind::Edit && t.kind != ControlKind::Combo && t.kind != ControlKind::ComboList)
+            c.text = t.caption;
+        controls_.push_back(std::move(c));
+    }
+}
+
+Dialog::~Dialog() { host_.DialogGone(*this); }
+
+ControlState* Dialog::Find(int id) {
+    if (id < 0) return nullptr;
+    for (auto& c : controls_)
+        if (c.tpl->id == id) return &c;
+    return nullptr;
+}
+const ControlState* Dialog::Find(int id) const { return const_cast<Dialog*>(this)->Find(id); }
+
+bool Dialog::Has(int id) const { return Find(id) != nullptr; }
+
+ControlState& Dialog::Mut(int id) {
+    ControlState* c = Find(id);
+    assert(c && "unknown control number");
+    return *c;
+}
+const ControlState& Dialog::Ctl(int id) const { return const_cast<Dialog*>(this)->Mut(id); }
+
+void Dialog::Notify_(int id, Change what, int index) {
+    if (view_) view_->ControlChanged(id, what, index);
+}
+
+// ---------------------------------------------------------------- user actions
+
+void Dialog::Click(int id) {
+    ControlState* c = Find(id);
+    if (c) {
+        if (!c->enabled || ended_) return;
+        switch (c->tpl->kind) {
+        case ControlKind::CheckBox:
+        case ControlKind::PushLikeCheckBox:
+            SetCheck(id, c->checked ? 0 : 1);
+            break;
+        case ControlKind::RadioButton: {
+            // check this one, clear the rest of its group
+            size_t i = size_t(c - controls_.data());
+            size_t start = i;
+            while (start > 0 && !(controls_[start].tpl->style & Style::Group) &&
+                   controls_[start - 1].tpl->kind == ControlKind::RadioButton)
+                --start;
+            for (size_t k = start; k < controls_.size(); ++k) {
+                const auto& o = controls_[k];
+                if (k > start && ((o.tpl->style & Style::Group) || o.tpl->kind != ControlKind::RadioButton)) break;
+                SetCheck(o.tpl->id, k == i ? 1 : 0);
+            }
+            break;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::IconButton:
+            break;
+        default:
+            return;  // nothing to click
+        }
+    } else if (id != IDOK && id != IDCANCEL) {
+        return;
+    }
+    DispatchCommand(Notify::Clicked, id);
+}
+
+void Dialog::SelectItem(int id, int index) {
+    ControlState* c = Find(id);
+    if (!c || !c->enabled || ended_) return;
+    if (c->tpl->kind == ControlKind::ListBox) {
+        SetListSelection(id, {index}, index);
+        return;
+    }
+    if (index < 0 || index >= int(c->items.size())) return;
+    ComboSelect(id, index);
+    DispatchCommand(Notify::SelChange, id);
+}
+
+void Dialog::TypeText(int id, const std::string& text) {
+    ControlState* c = Find(id);
+    if (!c || !c->enabled || ended_) return;
+    auto kind = c->tpl->kind;
+    if (kind != ControlKind::Edit && kind != ControlKind::Combo) return;
+    std::string t;
+    if (c->tpl->style & Style::DigitsOnly) {
+        for (char ch : text)
+            if (ch >= '0' && ch <= '9') t += ch;
+    } else {
+        t = text;
+    }
+    if (c->textLimit && t.size() > c->textLimit) t.resize(c->textLimit);
+    if (kind == ControlKind::Combo && c->selection != -1) {
+        c->selection = -1;  // a typed text is no item
+        Notify_(id, Change::Selection);
+    }
+    SetText(id, t);
+    SetFocus(id);
+}
+
+void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) {
+    ControlState* c = Find(id);
+    if (!c || !c->enabled || ended_ || c->tpl->kind != ControlKind::ListBox) return;
+    std::fill(c->selected.begin(), c->selected.end(), 0);
+    for (int i : lines)
+        if (i >= 0 && i < int(c->lines.size())) c->selected[size_t(i)] = 1;
+    c->caret = (caret >= 0 && caret < int(c->lines.size())) ? caret : -1;
+    Notify_(id, Change::ListSelection);
+    DispatchCommand(Notify::SelChange, id);
+}
+
+void Dialog::PressKey(Key key) {
+    if (ended_) return;
+    if (key == Key::Escape) {
+        DispatchCommand(Notify::Clicked, IDCANCEL);
+        return;
+    }
+    // Enter presses the default button, or OK when there is none.
+    for (const auto& c : controls_)
+        if (c.tpl->kind == ControlKind::PushButton && (c.tpl->style & Style::Default)) {
+            if (c.enabled) DispatchCommand(Notify::Clicked, c.tpl->id);
+            return;
+        }
+    DispatchCommand(Notify::Clicked, IDOK);
+}
+
+void Dialog::ChooseMenu(int command) {
+    if (ended_) return;
+    DispatchCommand(Notify::Command, command);
+}
+
+void Dialog::ChooseSystemMenu(unsigned code) {
+    if (ended_) return;
+    OnSysCommand(code);
+}
+
+void Dialog::Close() {
+    if (ended_) return;
+    OnCancel();
+}
+
+void Dialog::DispatchCommand(Notify code, int id) {
+    if (OnNotify(code, id)) return;
+    if (code == Notify::Clicked || code == Notify::Command) {
+        if (id == IDOK) OnOK();
+        else if (id == IDCANCEL) OnCancel();
+    }
+}
+
+// ---------------------------------------------------------------- life
+
+int Dialog::DoModal(Dialog* owner) {
+    ended_ = false;
+    return host_.RunModal(*this, owner);
+}
+
+void Dialog::InitDialog() {
+    if (OnInitDialog()) {
+        // focus to the first enabled control that takes it
+        for (const auto& c : controls_) {
+            auto k = c.tpl->kind;
+            if (c.enabled && k != ControlKind::Label && k != ControlKind::GroupBox && k != ControlKind::EtchedLine &&
+                k != ControlKind::Bitmap) {
+                SetFocus(c.tpl->id);
+                break;
+            }
+        }
+    }
+}
+
+void Dialog::EndDialog(int result) {
+    if (ended_) return;
+    ended_ = true;
+    result_ = result;
+    host_.EndModal(*this, result);
+}
+
+bool Dialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void Dialog::OnOK() {
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnSysCommand(unsigned code) {
+    if ((code & 0xFFF0) == SC_CLOSE) OnCancel();
+}
+
+// ---------------------------------------------------------------- timers
+
+void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, ms); }
+void Dialog::KillTimer(int id) { host_.KillTimer(*this, id); }
+
+void Dialog::DeliverTimer(int id) {
+    // A tick whose previous tick of the same timer is still being handled
+    // (waiting in a box) is dropped, so nesting stays bounded.
+    if (std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end()) return;
+    timersInTick_.push_back(id);
+    OnTimer(id);
+    timersInTick_.erase(std::find(timersInTick_.begin(), timersInTick_.end(), id));
+}
+
+// ---------------------------------------------------------------- exchange
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+    DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+// ---------------------------------------------------------------- controls
+
+std::string Dialog::GetText(int id) const { return Ctl(id).text; }
+
+void Dialog::SetText(int id, const std::string& text) {
+    auto& c = Mut(id);
+    if (c.text == text) return;
+    c.text = text;
+    Notify_(id, Change::Text);
+}
+
+void Dialog::SetTextLimit(int id, size_t limit) {
+    auto& c = Mut(id);
+    if (c.textLimit == limit) return;
+    c.textLimit = limit;
+    Notify_(id, Change::Limit);
+}
+
+bool Dialog::IsEnabled(int id) const { return Ctl(id).enabled; }
+
+void Dialog::Enable(int id, bool on) {
+    auto& c = Mut(id);
+    if (c.enabled == on) return;
+    c.enabled = on;
+    Notify_(id, Change::Enabled);
+}
+
+int Dialog::GetCheck(int id) const { return Ctl(id).checked; }
+
+void Dialog::SetCheck(int id, int check) {
+    auto& c = Mut(id);
+    if (c.checked == check) return;
+    c.checked = check;
+    Notify_(id, Change::Check);
+}
+
+int Dialog::GetIcon(int id) const { return Ctl(id).icon; }
+
+void Dialog::SetIcon(int id, int icon) {
+    auto& c = Mut(id);
+    if (c.icon == icon) return;
+    c.icon = icon;
+    Notify_(id, Change::Icon);
+}
+
+void Dialog::SetFocus(int id) {
+    if (focus_ == id) return;
+    focus_ = id;
+    Notify_(id, Change::Focus);
+}
+
+void Dialog::SetWindowIcon(int icon) {
+    if (windowIcon_ == icon) return;
+    windowIcon_ = icon;
+    if (view_) view_->WindowChanged(Change::WindowIcon);
+}
+
+void Dialog::ComboReset(int id) {
+    auto& c = Mut(id);
+    c.items.clear();
+    c.selection = -1;
+    c.text.clear();
+    Notify_(id, Change::Items);
+}
+
+void Dialog::ComboAdd(int id, const std::string& item) {
+    Mut(id).items.push_back(item);
+    Notify_(id, Change::Items);
+}
+
+int Dialog::ComboCount(int id) const { return int(Ctl(id).items.size()); }
+
+std::string Dialog::ComboItem(int id, int index) const {
+    const auto& c = Ctl(id);
+    return (index >= 0 && index < int(c.items.size())) ? c.items[size_t(index)] : std::string();
+}
+
+int Dialog::ComboSelection(int id) const { return Ctl(id).selection; }
+
+void Dialog::ComboSelect(int id, int index) {
+    auto& c = Mut(id);
+    if (index < 0 || index >= int(c.items.size())) index = -1;
+    std::string text = index >= 0 ? c.items[size_t(index)] : std::string();
+    if (c.selection == index && c.text == text) return;
+    c.selection = index;
+    c.text = std::move(text);
+    Notify_(id, Change::Selection);
+}
+
+void Dialog::ListReset(int id) {
+    auto& c = Mut(id);
+    c.lines.clear();
+    c.lines.shrink_to_fit();
+    c.selected.clear();
+    c.selected.shrink_to_fit();
+    c.caret = -1;
+    Notify_(id, Change::ListReset);
+}
+
+int Dialog::ListAdd(int id, std::string line) {
+    auto& c = Mut(id);
+    c.lines.push_back(std::move(line));
+    c.selected.push_back(0);
+    int index = int(c.lines.size()) - 1;
+    Notify_(id, Change::ListAppend, index);
+    return index;
+}
+
+int Dialog::ListCount(int id) const { return int(Ctl(id).lines.size()); }
+
+const std::string& Dialog::ListLine(int id, int index) const { return Ctl(id).lines.at(size_t(index)); }
+
+bool Dialog::ListIsSelected(int id, int index) const {
+    const auto& c = Ctl(id);
+    return index >= 0 && index < int(c.selected.size()) && c.selected[size_t(index)];
+}
+
+std::vector<int> Dialog::ListSelection(int id) const {
+    const auto& c = Ctl(id);
+    std::vector<int> out;
+    for (size_t i = 0; i < c.selected.size(); ++i)
+        if (c.selected[i]) out.push_back(int(i));
+    return out;
+}
+
+int Dialog::ListCaret(int id) const { return Ctl(id).caret; }
+
+void Dialog::ListSelect(int id, int index, bool on) {
+    auto& c = Mut(id);
+    if (index < 0 || index >= int(c.lines.size())) return;
+    c.selected[size_t(index)] = on ? 1 : 0;
+    Notify_(id, Change::ListSelection);
+}
+
+int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {
+    return host_.MessageBox(this, text, caption, icon, buttons);
+}

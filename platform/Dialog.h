@@ -1,0 +1,189 @@
+#pragma once
+// The dialog framework: a dialog built from its template holds the state of
+// every control. That state is the single truth; a host view mirrors it.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Host.h"
+#include "platform/Template.h"
+
+class DataExchange;
+
+enum class Notify { Clicked, SelChange, Command };
+
+enum class Change { Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon };
+
+struct ControlState {
+    const ControlTemplate* tpl = nullptr;
+    std::string text;
+    bool enabled = true;
+    int checked = 0;
+    int icon = 0;
+    size_t textLimit = 0;  // characters; 0: no limit
+    // combo boxes
+    std::vector<std::string> items;
+    int selection = -1;
+    // list box: lines held compactly, selection as flags
+    std::vector<std::string> lines;
+    std::vector<char> selected;
+    int caret = -1;
+};
+
+// A view mirrors a dialog's control state (the Qt host's widgets).
+class DialogView {
+public:
+    virtual ~DialogView() = default;
+    // For ListAppend, index is the new line; otherwise -1.
+    virtual void ControlChanged(int id, Change what, int index) = 0;
+    virtual void WindowChanged(Change what) = 0;
+};
+
+class Dialog {
+public:
+    Dialog(Host& host, const DialogTemplate& tpl);
+    virtual ~Dialog();
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    // ---- acting as the user: change the control, then dispatch ----
+    enum class Key { Enter, Escape };
+    void Click(int id);
+    void SelectItem(int id, int index);
+    void TypeText(int id, const std::string& text);
+    void SetListSelection(int id, const std::vector<int>& lines, int caret);
+    void PressKey(Key key);
+    void ChooseMenu(int command);
+    void ChooseSystemMenu(unsigned code);
+    void Close();
+
+    // ---- life ----
+    int DoModal(Dialog* owner = nullptr);
+    void InitDialog();  // the window exists: runs OnInitDialog
+    void EndDialog(int result);
+    bool IsEnded() const { return ended_; }
+    int Result() const { return result_; }
+
+    // ---- timers; the host delivers ticks through DeliverTimer ----
+    void SetTimer(int id, unsigned ms);
+    void KillTimer(int id);
+    void DeliverTimer(int id);
+
+    // ---- data exchange: true = validate and read, false = show ----
+    bool UpdateData(bool saveAndValidate = true);
+
+    // ---- control access for handlers and views ----
+    const DialogTemplate& Template() const { return *tpl_; }
+    Host& GetHost() const { return host_; }
+    bool Has(int id) const;
+    const ControlState& Ctl(int id) const;
+    const std::vector<ControlState>& Controls() const { return controls_; }
+
+    std::string GetText(int id) const;
+    void SetText(int id, const std::string& text);
+    void SetTextLimit(int id, size_t limit);
+    bool IsEnabled(int id) const;
+    void Enable(int id, bool on);
+    int GetCheck(int id) const;
+    void SetCheck(int id, int check);
+    int GetIcon(int id) const;
+    void SetIcon(int id, int icon);
+    int FocusId() const { return focus_; }
+    void SetFocus(int id);
+    int WindowIcon() const { return windowIcon_; }
+    void SetWindowIcon(int icon);
+
+    // combo boxes
+    void ComboReset(int id);
+    void ComboAdd(int id, const std::string& item);
+    int ComboCount(int id) const;
+    std::string ComboItem(int id, int index) const;
+    int ComboSelection(int id) const;
+    void ComboSelect(int id, int index);  // out of range: no selection
+
+    // list box
+    void ListReset(int id);
+    int ListAdd(int id, std::string line);
+    int ListCount(int id) const;
+    const std::string& ListLine(int id, int index) const;
+    bool ListIsSelected(int id, int index) const;
+    std::vector<int> ListSelection(int id) const;
+    int ListCaret(int id) const;
+    void ListSelect(int id, int index, bool on);
+
+    int MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons = MsgButtons::Ok);
+
+    void SetView(DialogView* view) { view_ = view; }
+    DialogView* View() const { return view_; }
+
+protected:
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange&) {}
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void OnTimer(int) {}
+    virtual void OnSysCommand(unsigned code);
+    // The class's message map; returns false when nothing is bound.
+    virtual bool OnNotify(Notify, int) { return false; }
+
+    // One row of a message map: a handler for one number, or one that takes
+    // the number for a range of controls.
+    template <class D>
+    struct MapEntry {
+        Notify code;
+        int first;
+        int last;
+        void (D::*handler)() = nullptr;
+        void (D::*rangeHandler)(int) = nullptr;
+    };
+    template <class D>
+    static constexpr MapEntry<D> On(Notify code, int id, void (D::*fn)()) {
+        return {code, id, id, fn, nullptr};
+    }
+    template <class D>
+    static constexpr MapEntry<D> OnRange(Notify code, int first, int last, void (D::*fn)(int)) {
+        return {code, first, last, nullptr, fn};
+    }
+    template <class D>
+    static bool Dispatch(D* self, std::span<const MapEntry<D>> map, Notify code, int id) {
+        for (const auto& e : map)
+            if (e.code == code && id >= e.first && id <= e.last) {
+                if (e.handler)
+                    (self->*e.handler)();
+                else
+                    (self->*e.rangeHandler)(id);
+                return true;
+            }
+        return false;
+    }
+
+    // Extra items of the system menu (the Qt host offers them in a context menu).
+    void AppendSystemMenu(const std::string& text, unsigned code) { systemMenu_.push_back({text, int(code)}); }
+
+public:
+    const std::vector<MenuItem>& SystemMenuExtras() const { return systemMenu_; }
+
+private:
+    friend class DataExchange;
+    ControlState& Mut(int id);
+    ControlState* Find(int id);
+    const ControlState* Find(int id) const;
+    void Notify_(int id, Change what, int index = -1);
+    void DispatchCommand(Notify code, int id);
+
+    Host& host_;
+    const DialogTemplate* tpl_;
+    std::vector<ControlState> controls_;
+    DialogView* view_ = nullptr;
+    int focus_ = -1;
+    int windowIcon_ = 0;
+    bool ended_ = false;
+    int result_ = 0;
+    std::vector<int> timersInTick_;
+    std::vector<MenuItem> systemMenu_;
+};
+
+// Selection of the system menu's Close.
+constexpr unsigned SC_CLOSE = 0xF060;

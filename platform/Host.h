@@ -1,0 +1,60 @@
+#pragma once
+// What the platform gives the dialogs: boxes, file dialogs, modal runs,
+// timers, sleep, counter, clock, ports. Errors come back as results.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class Dialog;
+class PortIo;
+
+enum class MsgIcon { None, Error, Warning, Information, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+
+enum DialogResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+
+struct FileDialogRequest {
+    bool open = true;             // open or save as
+    std::string defaultExt;       // without point, e.g. "txt"
+    std::string fileName;         // preset name, may be empty
+    std::string filter;           // "Text (*.txt)|*.txt||"
+    std::string initialFolder;
+    bool fileMustExist = false;
+    bool hideReadOnly = false;
+};
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Returns the button pressed (IDOK, IDYES, ...). owner may be null: then
+    // the rest of the program stays usable while the box is open.
+    virtual int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                           MsgButtons buttons = MsgButtons::Ok) = 0;
+
+    // Shows dlg modally (owner may be null) and returns its EndDialog result.
+    virtual int RunModal(Dialog& dlg, Dialog* owner) = 0;
+    // A modal dialog asked to end; the host leaves its run.
+    virtual void EndModal(Dialog& dlg, int result) = 0;
+
+    virtual void SetTimer(Dialog& dlg, int id, unsigned ms) = 0;
+    virtual void KillTimer(Dialog& dlg, int id) = 0;
+    // Called by a dialog that goes away, so no tick reaches it afterwards.
+    virtual void DialogGone(Dialog& dlg) = 0;
+
+    virtual void SleepMs(unsigned ms) = 0;
+    virtual std::optional<int64_t> QueryCounter() = 0;
+    virtual std::optional<int64_t> QueryFrequency() = 0;
+    virtual LocalTime Now() = 0;
+
+    // Folder of the running executable, with a trailing '/'.
+    virtual std::string ExecutableFolder() = 0;
+    virtual std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) = 0;
+    virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
+
+    virtual PortIo& Ports() = 0;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// A port bus for tests: records every access and models one gameport.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/PortIo.h"
+
+struct PortAccess {
+    bool write = false;
+    uint16_t port = 0;
+    uint8_t value = 0;
+    uint64_t count = 1;  // identical consecutive reads are folded into one entry
+};
+
+class SimulatedPortBus : public PortIo {
+public:
+    // Virtual clock in nanoseconds, owned by the test host.
+    SimulatedPortBus(std::function<int64_t()> now, std::function<void(int64_t)> advance)
+        : now_(std::move(now)), advance_(std::move(advance)) {}
+
+    uint8_t ReadPort(uint16_t port) override;
+    void WritePort(uint16_t port, uint8_t value) override;
+    bool Claim(uint16_t first, uint16_t count, std::string& reason) override;
+
+    // ---- what the test sees ----
+    std::vector<PortAccess> log;
+    std::vector<PortAccess> Writes() const;
+    uint64_t ReadCount(uint16_t port) const;
+    void ClearLog() { log.clear(); }
+    std::vector<std::pair<uint16_t, uint16_t>> claims;
+    uint64_t unclaimedAccesses = 0;  // accesses outside every claimed range
+
+    // ---- what the test sets ----
+    bool refuseClaims = false;
+    std::string refuseReason = "Operation not permitted";
+
+    struct Gameport {
+        uint16_t address = 0;          // 0: no gameport on the bus
+        uint8_t buttons = 0xF0;        // high nibble as read (1 = open)
+        uint8_t idleAxes = 0x00;       // low nibble before the first trigger
+        // one-shot time per axis (X1, Y1, X2, Y2) in ns; nullopt: never ends
+        std::optional<int64_t> axisNs[4] = {0, 0, 0, 0};
+        int64_t readCostNs = 1000;     // each read takes this long
+    } gameport;
+
+private:
+    bool Claimed(uint16_t port) const;
+    void Record(bool write, uint16_t port, uint8_t value);
+    std::function<int64_t()> now_;
+    std::function<void(int64_t)> advance_;
+    std::optional<int64_t> triggeredAt_;
+    std::vector<std::pair<uint16_t, uint8_t>> latch_;
+};

@@ -1,0 +1,114 @@
+#include "platform/testing/TestHost.h"
+
+#include <algorithm>
+
+TestHost::TestHost(std::string folder)
+    : bus([this] { return nowNs_; }, [this](int64_t ns) { nowNs_ += ns; }), folder_(std::move(folder)) {
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+}
+
+TestHost::~TestHost() = default;
+
+int TestHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                         MsgButtons buttons) {
+    boxes.push_back({owner ? owner->Template().id : 0, text, caption, icon, buttons, NowMs()});
+    BoxAnswer a;
+    if (!boxAnswers.empty()) {
+        a = std::move(boxAnswers.front());
+        boxAnswers.pop_front();
+    }
+    if (a.advanceMs) AdvanceMs(a.advanceMs);
+    if (a.whileOpen) a.whileOpen();
+    if (a.button) return a.button;
+    switch (buttons) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return IDYES;
+    default:
+        return IDOK;
+    }
+}
+
+int TestHost::RunModal(Dialog& dlg, Dialog*) {
+    modalRuns.push_back(dlg.Template().id);
+    dlg.InitDialog();
+    if (!dlg.IsEnded()) {
+        auto it = std::find_if(modalScripts_.begin(), modalScripts_.end(),
+                               [&](const auto& s) { return s.first == dlg.Template().id; });
+        if (it != modalScripts_.end()) {
+            auto script = std::move(it->second);
+            modalScripts_.erase(it);
+            script(dlg);
+        }
+    }
+    // A window the script left open is closed by its owner going away.
+    if (!dlg.IsEnded()) dlg.EndDialog(IDCANCEL);
+    return dlg.Result();
+}
+
+void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
+    if (ms == 0) ms = 1;
+    timers_[{&dlg, id}] = {ms, nowNs_ + int64_t(ms) * 1000000, ++serial_};
+}
+
+void TestHost::KillTimer(Dialog& dlg, int id) { timers_.erase({&dlg, id}); }
+
+void TestHost::DialogGone(Dialog& dlg) {
+    for (auto it = timers_.begin(); it != timers_.end();)
+        it = it->first.first == &dlg ? timers_.erase(it) : std::next(it);
+}
+
+bool TestHost::TimerArmed(const Dialog& dlg, int id) const { return timers_.count({&dlg, id}) != 0; }
+
+std::optional<unsigned> TestHost::TimerPeriod(const Dialog& dlg, int id) const {
+    auto it = timers_.find({&dlg, id});
+    if (it == timers_.end()) return std::nullopt;
+    return it->second.periodMs;
+}
+
+void TestHost::AdvanceMs(int64_t ms) {
+    const int64_t target = nowNs_ + ms * 1000000;
+    for (;;) {
+        // earliest due timer; ties go to the one armed first
+        auto best = timers_.end();
+        for (auto it = timers_.begin(); it != timers_.end(); ++it)
+            if (it->second.dueNs <= target &&
+                (best == timers_.end() || it->second.dueNs < best->second.dueNs ||
+                 (it->second.dueNs == best->second.dueNs && it->second.serial < best->second.serial)))
+                best = it;
+        if (best == timers_.end()) break;
+        auto key = best->first;
+        nowNs_ = std::max(nowNs_, best->second.dueNs);
+        best->second.dueNs += int64_t(best->second.periodMs) * 1000000;
+        const_cast<Dialog*>(key.first)->DeliverTimer(key.second);
+    }
+    nowNs_ = std::max(nowNs_, target);
+}
+
+void TestHost::SleepMs(unsigned ms) {
+    sleeps.push_back(ms);
+    nowNs_ += int64_t(ms) * 1000000;  // blocking: no tick is delivered
+}
+
+std::optional<int64_t> TestHost::QueryCounter() {
+    if (counterFails) return std::nullopt;
+    return nowNs_;
+}
+
+std::optional<int64_t> TestHost::QueryFrequency() {
+    if (counterFails || frequencyFails) return std::nullopt;
+    return 1000000000;
+}
+
+std::optional<std::string> TestHost::FileDialog(Dialog*, const FileDialogRequest& req) {
+    fileDialogs.push_back(req);
+    if (fileAnswers.empty()) return std::nullopt;
+    auto a = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return a;
+}
+
+bool TestHost::OpenDocument(const std::string& path, std::string&) {
+    openedDocuments.push_back(path);
+    return true;
+}

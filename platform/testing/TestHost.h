@@ -1,0 +1,93 @@
+#pragma once
+// A deterministic host: virtual clock and timers, recorded and scripted
+// message boxes, scripted file and modal dialogs, a simulated port bus.
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Dialog.h"
+#include "platform/Host.h"
+#include "platform/testing/SimulatedPortBus.h"
+
+struct RecordedBox {
+    int ownerTemplate = 0;  // 0: no owner
+    std::string text;
+    std::string caption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    int64_t atMs = 0;
+};
+
+struct BoxAnswer {
+    int button = 0;          // 0: the box's first button
+    unsigned advanceMs = 0;  // virtual time that passes while the box is open
+    std::function<void()> whileOpen;
+};
+
+class TestHost : public Host {
+public:
+    explicit TestHost(std::string folder = {});
+    ~TestHost() override;
+
+    // ---- Host ----
+    int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+    int RunModal(Dialog& dlg, Dialog* owner) override;
+    void EndModal(Dialog&, int) override {}
+    void SetTimer(Dialog& dlg, int id, unsigned ms) override;
+    void KillTimer(Dialog& dlg, int id) override;
+    void DialogGone(Dialog& dlg) override;
+    void SleepMs(unsigned ms) override;
+    std::optional<int64_t> QueryCounter() override;
+    std::optional<int64_t> QueryFrequency() override;
+    LocalTime Now() override { return localTime; }
+    std::string ExecutableFolder() override { return folder_; }
+    std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
+    bool OpenDocument(const std::string& path, std::string& reason) override;
+    PortIo& Ports() override { return bus; }
+
+    // ---- driving ----
+    // Opens a dialog as its window would be created, without a modal run.
+    void Open(Dialog& dlg) { dlg.InitDialog(); }
+    // Lets virtual time pass; due timer ticks are delivered in order.
+    void AdvanceMs(int64_t ms);
+    int64_t NowMs() const { return nowNs_ / 1000000; }
+    int64_t NowNs() const { return nowNs_; }
+    bool TimerArmed(const Dialog& dlg, int id) const;
+    std::optional<unsigned> TimerPeriod(const Dialog& dlg, int id) const;
+
+    // ---- scripts ----
+    std::deque<BoxAnswer> boxAnswers;
+    void Answer(BoxAnswer a) { boxAnswers.push_back(std::move(a)); }
+    using ModalScript = std::function<void(Dialog&)>;
+    void ScriptModal(int templateId, ModalScript script) { modalScripts_.push_back({templateId, std::move(script)}); }
+    std::deque<std::optional<std::string>> fileAnswers;  // nullopt: cancel
+
+    // ---- records ----
+    std::vector<RecordedBox> boxes;
+    std::vector<int> modalRuns;  // template numbers, in order
+    std::vector<FileDialogRequest> fileDialogs;
+    std::vector<unsigned> sleeps;
+    std::vector<std::string> openedDocuments;
+    SimulatedPortBus bus;
+
+    // ---- settings ----
+    bool counterFails = false;
+    bool frequencyFails = false;
+    LocalTime localTime{2026, 12, 15, 10, 30, 0};
+
+private:
+    struct Timer {
+        unsigned periodMs;
+        int64_t dueNs;
+        uint64_t serial;
+    };
+    std::map<std::pair<const Dialog*, int>, Timer> timers_;
+    std::deque<std::pair<int, ModalScript>> modalScripts_;
+    std::string folder_;
+    int64_t nowNs_ = 0;
+    uint64_t serial_ = 0;
+};

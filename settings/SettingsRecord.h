@@ -1,0 +1,38 @@
+#pragma once
+// The seventeen persistent values, in file order.
+#include <cstdint>
+#include <string>
+
+struct SettingsRecord {
+    int32_t DefaultPatternDuration = 0;
+    int32_t DefaultPatternCriterion = 0;
+    int32_t DefaultProtocolDuration = 0;
+    int32_t DefaultProtocolCriterion = 0;
+    int32_t DefaultProtocolCycleMs = 0;
+    std::string GameportAddresses;
+    std::string LptAddresses;
+    uint32_t PauseMs = 0;
+    uint32_t GameportLoopLimit = 0;
+    double GameportCalibration[4] = {0.0, 0.0, 0.0, 0.0};  // X1, Y1, X2, Y2 in seconds
+    uint16_t IconRegister1 = 0;
+    uint16_t IconRegister3 = 0;
+    uint16_t IconGameport = 0;
+    uint16_t MainIcon = 0;
+
+    static SettingsRecord Defaults();
+};
+
+struct IconSet {
+    const char* name;
+    int off;
+    int on;
+};
+constexpr int kIconSetCount = 6;
+extern const IconSet kIconSets[kIconSetCount];
+
+struct MainIconEntry {
+    const char* name;
+    int icon;
+};
+constexpr int kMainIconCount = 18;
+extern const MainIconEntry kMainIcons[kMainIconCount];

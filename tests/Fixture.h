@@ -1,0 +1,57 @@
+#pragma once
+// Shared fixture: a fresh program folder, the test host and the main dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/CMainDialog.h"
+#include "platform/testing/TestHost.h"
+#include "res/Resource.h"
+
+inline std::string MakeTempFolder() {
+    namespace fs = std::filesystem;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "_" + info->name() : "quendrix";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    fs::path dir = fs::temp_directory_path() / ("quendrix-test-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir.string() + "/";
+}
+
+inline std::string ReadFileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << bytes;
+}
+
+class MainDialogTest : public ::testing::Test {
+protected:
+    MainDialogTest() : folder(MakeTempFolder()), host(folder) {}
+    ~MainDialogTest() override { std::filesystem::remove_all(folder); }
+
+    // Starts the program as the user does: warning box, then the idle state.
+    CMainDialog& Start() {
+        dlg = std::make_unique<CMainDialog>(host);
+        host.Open(*dlg);
+        return *dlg;
+    }
+    std::string SettingsPath() const { return folder + "Settings.dat"; }
+    size_t BoxCount() const { return host.boxes.size(); }
+    const RecordedBox& LastBox() const { return host.boxes.back(); }
+
+    std::string folder;
+    TestHost host;
+    std::unique_ptr<CMainDialog> dlg;
+};

@@ -1,0 +1,166 @@
+// The dialog framework on the test host: controls, exchange, timers, modal runs.
+#include <gtest/gtest.h>
+
+#include "platform/DataExchange.h"
+#include "platform/Dialog.h"
+#include "platform/testing/TestHost.h"
+
+namespace {
+DialogTemplate SampleTemplate() {
+    DialogTemplate t;
+    t.id = 500;
+    t.caption = "Probe";
+    t.w = 200;
+    t.h = 100;
+    using K = ControlKind;
+    t.controls = {
+        {10, K::Edit, "", 0, 0, 10, 10, Style::DigitsOnly, {}, 0},
+        {11, K::Edit, "", 0, 0, 10, 10, Style::None, {}, 0},
+        {20, K::RadioButton, "a", 0, 0, 10, 10, Style::Group, {}, 0},
+        {21, K::RadioButton, "b", 0, 0, 10, 10, Style::None, {}, 0},
+        {22, K::RadioButton, "c", 0, 0, 10, 10, Style::None, {}, 0},
+        {30, K::CheckBox, "x", 0, 0, 10, 10, Style::Group, {}, 0},
+        {31, K::PushButton, "disabled", 0, 0, 10, 10, Style::Disabled, {}, 0},
+        {40, K::ComboList, "", 0, 0, 10, 10, Style::None, {"eins", "zwei"}, 0},
+        {50, K::ListBox, "", 0, 0, 10, 10, Style::None, {}, 0},
+        {IDOK, K::PushButton, "OK", 0, 0, 10, 10, Style::None, {}, 0},
+    };
+    return t;
+}
+
+class Probe : public Dialog {
+public:
+    explicit Probe(Host& h) : Dialog(h, Tpl()) {}
+    static const DialogTemplate& Tpl() {
+        static DialogTemplate t = SampleTemplate();
+        return t;
+    }
+    int32_t number = 5;
+    std::string text = "abc";
+    int radio = 1;
+    int check = 0;
+    int clicks = 0, selChanges = 0, ticks = 0;
+    std::function<void(int)> onTick;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override {
+        dx.Int(10, number, 1, 100);
+        dx.Text(11, text, 5);
+        dx.Radio(20, radio);
+        dx.Check(30, check);
+    }
+    bool OnNotify(Notify code, int id) override {
+        if (code == Notify::Clicked && (id == 30 || id == 31 || id == 21)) return ++clicks, true;
+        if (code == Notify::SelChange && (id == 40 || id == 50)) return ++selChanges, true;
+        return false;
+    }
+    void OnTimer(int id) override {
+        ++ticks;
+        if (onTick) onTick(id);
+    }
+};
+}  // namespace
+
+TEST(Framework, ExchangeShowsAndReadsInOrderAndStopsAtFirstFailure) {
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    EXPECT_EQ(p.GetText(10), "5");
+    EXPECT_EQ(p.GetText(11), "abc");
+    EXPECT_EQ(p.GetCheck(21), 1);
+
+    p.TypeText(10, "7x");  // digits-only edit drops the letter
+    EXPECT_EQ(p.GetText(10), "7");
+    p.TypeText(11, "toolong");  // the limit set when shown stops typing
+    EXPECT_EQ(p.GetText(11), "toolo");
+    p.SetText(11, "toolong");
+    p.Click(20);
+    EXPECT_FALSE(p.UpdateData(true));
+    EXPECT_EQ(p.number, 7);  // read before the failing field
+    EXPECT_EQ(p.radio, 1);   // after it: unchanged
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Bitte nicht mehr als 5 Zeichen eingeben.");
+    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(p.FocusId(), 11);
+
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {{"0", "Bitte eine ganze Zahl zwischen 1 und 100 eingeben."},
+                 {"101", "Bitte eine ganze Zahl zwischen 1 und 100 eingeben."},
+                 {"", "Bitte eine ganze Zahl eingeben."}};
+    for (const auto& c : cases) {
+        p.TypeText(10, c.text);
+        EXPECT_FALSE(p.UpdateData(true)) << c.text;
+        EXPECT_EQ(host.boxes.back().text, c.message);
+        EXPECT_EQ(p.FocusId(), 10);
+    }
+}
+
+TEST(Framework, ClicksChangeControlsLikeTheWindowThenDispatch) {
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    p.Click(30);
+    EXPECT_EQ(p.GetCheck(30), 1);
+    p.Click(22);
+    EXPECT_EQ(p.GetCheck(20) + p.GetCheck(21), 0);
+    EXPECT_EQ(p.GetCheck(22), 1);
+    p.Click(31);  // disabled: the user cannot click it
+    EXPECT_EQ(p.clicks, 1);
+    p.SelectItem(40, 1);
+    EXPECT_EQ(p.ComboSelection(40), 1);
+    EXPECT_EQ(p.GetText(40), "zwei");
+    EXPECT_EQ(p.selChanges, 1);
+}
+
+TEST(Framework, ListBoxHoldsLinesWithExtendedSelection) {
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    for (int i = 0; i < 1000; ++i) p.ListAdd(50, "line " + std::to_string(i));
+    p.SetListSelection(50, {3, 4, 900}, 900);
+    EXPECT_EQ(p.ListSelection(50), (std::vector<int>{3, 4, 900}));
+    EXPECT_EQ(p.ListCaret(50), 900);
+    EXPECT_EQ(p.selChanges, 1);
+    p.ListReset(50);
+    EXPECT_EQ(p.ListCount(50), 0);
+    EXPECT_TRUE(p.ListSelection(50).empty());
+}
+
+TEST(Framework, TimerTickWhileItsPreviousTickWaitsInABoxIsDropped) {
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    int depth = 0, maxDepth = 0;
+    p.onTick = [&](int id) {
+        if (id != 1) return;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        // the box stays open for 50 ms: timer 1 (10 ms) and 2 (20 ms) go on
+        host.Answer({IDOK, 50, nullptr});
+        p.MessageBox("offen", "Test", MsgIcon::Error);
+        --depth;
+    };
+    p.SetTimer(1, 10);
+    p.SetTimer(2, 20);
+    host.AdvanceMs(10);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_GE(p.ticks, 3);  // timer 2 ticked while the box of timer 1 was open
+    p.KillTimer(1);
+    p.KillTimer(2);
+    EXPECT_FALSE(host.TimerArmed(p, 1));
+}
+
+TEST(Framework, NestedModalRunsFollowTheirScripts) {
+    TestHost host;
+    Probe outer(host);
+    host.ScriptModal(500, [&](Dialog& d) {
+        Probe inner(host);
+        host.ScriptModal(500, [](Dialog& in) { in.Click(IDOK); });
+        EXPECT_EQ(inner.DoModal(&d), IDOK);
+        d.Close();
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_EQ(host.modalRuns, (std::vector<int>{500, 500}));
+}
