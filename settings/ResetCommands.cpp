@@ -27,4 +27,3 @@ bool CMainDialog::ApplyIconIndices() {
 
 void CMainDialog::ResetProgram() {}
 void CMainDialog::ApplyDefaultSettings() {}
-void CMainDialog::EditSettings() {}
