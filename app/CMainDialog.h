@@ -121,9 +121,10 @@ protected:
     void OnSysCommand(unsigned code) override;
     bool OnNotify(Notify code, int id) override;
 
-private:
     void KillRunningTimers();
     void CloseProtocolFile();
+
+private:
     bool ClaimPorts(uint16_t first, uint16_t count);
     void ReadControls();  // validate and read; the caller carries on regardless
 

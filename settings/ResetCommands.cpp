@@ -25,5 +25,17 @@ bool CMainDialog::ApplyIconIndices() {
     return true;
 }
 
-void CMainDialog::ResetProgram() {}
-void CMainDialog::ApplyDefaultSettings() {}
+void CMainDialog::ResetProgram() {
+    if (ProtocolLoaded) return;  // the viewer holds the program
+    LptChosen = false;
+    KillRunningTimers();
+    CloseProtocolFile();
+    ResetState(false);
+}
+
+void CMainDialog::ApplyDefaultSettings() {
+    LptChosen = false;
+    KillRunningTimers();
+    CloseProtocolFile();
+    ResetState(true);
+}
