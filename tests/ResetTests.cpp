@@ -1,1 +1,101 @@
+// "Reset" and "Standardeinstellung" from the menu.
+#include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
+
+namespace {
+class ResetTest : public MainDialogTest {
+protected:
+    // A valid Settings.dat with other address lists and durations.
+    void WriteOtherSettings() {
+        SettingsRecord r = SettingsRecord::Defaults();
+        r.LptAddresses = "100 200 ";
+        r.GameportAddresses = "300 ";
+        r.DefaultPatternDuration = 777;
+        r.IconRegister1 = 3;
+        ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    }
+};
+}  // namespace
+
+TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
+    auto& d = Start();
+    d.Click(IDC_SIMULATE);
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_MANUAL);
+    d.Click(IDC_A1_BIT0 + 4);
+    for (int id : {1, 2, 3, 4}) {  // as a pattern and a protocol run would hold them
+        d.TimerRunning[id - 1] = true;
+        d.SetTimer(id, 50);
+    }
+    const size_t boxes = BoxCount();
+    d.ChooseMenu(ID_SETTINGS_RESET);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Fehler beim Laden der Einstellungen");
+    for (int id : {1, 2, 3, 4}) EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+    EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
+    EXPECT_TRUE(d.IsEnabled(IDC_GAMEPORT_ADDRESS));
+    EXPECT_FALSE(d.IsEnabled(IDC_A1_BIT0));
+    EXPECT_FALSE(d.IsEnabled(IDC_MODE_MANUAL));
+    EXPECT_EQ(d.GetIcon(IDC_A1_BIT0 + 4), IDI_ROUND_GREEN_OFF);
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);  // left as it was
+    EXPECT_FALSE(d.LptChosen);
+    host.AdvanceMs(1000);  // nothing ticks any more
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+}
+
+TEST_F(ResetTest, ResetWritesNoPortAndStandardSettingsShowsNoMessage) {
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_MANUAL);
+    d.Click(IDC_A1_BIT0);
+    host.bus.ClearLog();
+    d.ChooseMenu(ID_SETTINGS_RESET);
+    EXPECT_TRUE(host.bus.log.empty());  // the hardware keeps its last values
+
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    const size_t boxes = BoxCount();
+    d.ChooseMenu(ID_SETTINGS_DEFAULTS);
+    EXPECT_EQ(BoxCount(), boxes);
+    EXPECT_TRUE(host.bus.log.empty());
+    EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
+}
+
+TEST_F(ResetTest, ViewerHoldsOffResetButNotStandardSettings) {
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.ProtocolLoaded = true;  // a protocol shown in the viewer
+    const size_t boxes = BoxCount();
+    d.ChooseMenu(ID_SETTINGS_RESET);
+    EXPECT_EQ(BoxCount(), boxes);
+    EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
+
+    d.ChooseMenu(ID_SETTINGS_DEFAULTS);
+    EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
+    EXPECT_FALSE(d.ProtocolLoaded);
+}
+
+TEST_F(ResetTest, StandardSettingsKeepTheLoadedAddressListsUntilTheNextReset) {
+    WriteOtherSettings();
+    auto& d = Start();
+    EXPECT_EQ(BoxCount(), 1u);  // only the warning
+    EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "777");
+    EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), IDI_RECT_GREEN_OFF);
+    ASSERT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 2);
+
+    d.ChooseMenu(ID_SETTINGS_DEFAULTS);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
+    EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), IDI_ROUND_GREEN_OFF);
+    EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 2);
+    EXPECT_EQ(d.ComboItem(IDC_LPT_ADDRESS, 1), "200");
+    EXPECT_EQ(d.ComboCount(IDC_GAMEPORT_ADDRESS), 1);
+    EXPECT_EQ(d.LptAddresses, "632 888 908 956 ");  // what the settings dialog would show
+
+    d.ChooseMenu(ID_SETTINGS_RESET);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "777");
+    EXPECT_EQ(d.LptAddresses, "100 200 ");
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    EXPECT_EQ(d.LptBaseAddress, 200);
+}
