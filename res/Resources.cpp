@@ -2,6 +2,7 @@
 
 #include "platform/Host.h"
 #include "res/Resource.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 using K = ControlKind;
@@ -158,13 +159,9 @@ DialogTemplate BuildSettings() {
     d.caption = "Einstellungen";
     d.w = 363;
     d.h = 241;
-    const std::vector<std::string> mainIcons = {
-        "Lupe-Port", "Hacke-Port", "Lauscher", "Gabelschlüssel", "Smily1", "Smyly2",
-        "Rund-Grün-ein", "Rund-Grün-aus", "Rund-Gelb-ein", "Rund-Gelb-aus", "Rund-Rot-ein", "Rund-Rot-aus",
-        "Rechteck-Grün-ein", "Rechteck-Grün-aus", "Rechteck-Gelb-ein", "Rechteck-Gelb-aus", "Rechteck-Rot-ein",
-        "Rechteck-Rot-aus"};
-    const std::vector<std::string> iconSets = {"Rund-Grün", "Rund-Gelb", "Rund-Rot",
-                                               "Rechteck-Grün", "Rechteck-Gelb", "Rechteck-Rot"};
+    std::vector<std::string> mainIcons, iconSets;
+    for (const auto& m : kMainIcons) mainIcons.push_back(m.name);
+    for (const auto& i : kIconSets) iconSets.push_back(i.name);
     const std::string addressHint =
         "Die Adressen müssen Dezimal\neingegeben werden.\nDie einzelnen Adressen werden durch ein Leerzeichen getrennt.";
     // Icon combo boxes are drop-down lists: a typed text would save an index
