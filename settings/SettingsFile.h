@@ -7,8 +7,10 @@
 class Dialog;
 class Host;
 
-// Writes the record; on a file that cannot be created shows
-// "Fehler beim Speichern der Einstellungen" in front of owner and returns false.
+// Writes the record through a temporary file that replaces Settings.dat only
+// when it was written completely. On any failure the old file stays as it was,
+// "Fehler beim Speichern der Einstellungen" is shown in front of owner and the
+// result is false.
 bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record);
 
 // Full path of the settings file.
