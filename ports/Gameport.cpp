@@ -1,6 +1,70 @@
-#include "app/CMainDialog.h"
+#include "ports/Gameport.h"
 
-bool CMainDialog::ReadGameport(double, double, double, double) {
-    RegisterE1 = 0;
+#include "app/CMainDialog.h"
+#include "platform/Host.h"
+#include "platform/PortIo.h"
+
+const char* const kGameportErrorText =
+    "Fehler beim Auswerten des Gameports\n\nÜberprüfe ob die Beschaltung der Achsen korrekt ist";
+const char* const kCounterErrorText = "Der Hochgeschwindigkeitszähler wird nicht unterstützt";
+
+GameportResult MeasureGameport(Host& host, uint16_t address, uint32_t loopLimit, bool simulate,
+                               GameportMeasurement& out) {
+    PortIo& io = host.Ports();
+    if (!simulate) {
+        const uint8_t b = io.ReadPort(address);
+        out.buttons = uint8_t(b & 0xF0);
+        io.WritePort(address, out.buttons);  // starts the four one-shots
+    }
+    uint8_t done = 0;
+    uint32_t passes = 0;
+    int64_t endCount[4] = {0, 0, 0, 0};
+    const auto t0 = host.QueryCounter();
+    if (!t0) return GameportResult::CounterFailed;
+
+    // The time resolution is one pass: nothing but the port and the counter here.
+    for (;;) {
+        const uint8_t s = simulate ? uint8_t(0xFF) : uint8_t(~io.ReadPort(address));
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t bit = uint8_t(1u << k);
+            if ((s & bit) && !(done & bit)) {
+                const auto now = host.QueryCounter();
+                if (!now) return GameportResult::CounterFailed;
+                endCount[k] = *now;
+                done = uint8_t(done | bit);
+            }
+        }
+        ++passes;
+        if (passes >= loopLimit) return GameportResult::LoopLimit;
+        if (done == 0x0F) break;
+    }
+
+    const auto f = host.QueryFrequency();
+    if (!f || *f <= 0) return GameportResult::CounterFailed;
+    for (int k = 0; k < 4; ++k) out.times[k] = double(endCount[k] - *t0) / double(*f);
+    return GameportResult::Ok;
+}
+
+bool CMainDialog::ReadGameport(double x1, double y1, double x2, double y2) {
+    GameportMeasurement m;
+    switch (MeasureGameport(GetHost(), GameportAddress, GameportLoopLimit, false, m)) {
+    case GameportResult::LoopLimit:
+        ResetProgram();
+        MessageBox(kGameportErrorText, "Fehler", MsgIcon::Error);
+        return false;
+    case GameportResult::CounterFailed:
+        MessageBox(kCounterErrorText, "Initialisationsfehler", MsgIcon::Error);
+        ExitProgram();
+        return false;
+    case GameportResult::Ok:
+        break;
+    }
+    const double thresholds[4] = {x1, y1, x2, y2};
+    uint8_t e1 = 0;
+    for (int k = 0; k < 4; ++k)
+        if (m.times[k] > thresholds[k]) e1 = uint8_t(e1 | (1u << k));
+    for (int k = 4; k < 8; ++k)
+        if (!(m.buttons & (1u << k))) e1 = uint8_t(e1 | (1u << k));
+    RegisterE1 = e1;
     return true;
 }
