@@ -1,3 +1,61 @@
 #include "app/CMainDialog.h"
+#include "res/Resource.h"
+#include "settings/CEinstellungen.h"
 
-void CMainDialog::EditSettings() {}
+namespace {
+// A space ends a token; every other character belongs to it. The reload
+// that follows keeps only the digits.
+void FillAddressCombo(Dialog& dlg, int id, const std::string& addresses) {
+    dlg.ComboReset(id);
+    std::string token;
+    for (char c : addresses + ' ') {
+        if (c != ' ') {
+            token += c;
+        } else if (!token.empty()) {
+            dlg.ComboAdd(id, token);
+            token.clear();
+        }
+    }
+}
+}  // namespace
+
+void CMainDialog::EditSettings() {
+    UpdateData(true);  // a refused field has shown its message; go on with what was read
+
+    CEinstellungen settings(GetHost());
+    settings.DefaultPatternDuration = DefaultPatternDuration;
+    settings.DefaultPatternCriterion = DefaultPatternCriterion;
+    settings.DefaultProtocolDuration = DefaultProtocolDuration;
+    settings.DefaultProtocolCycleMs = DefaultProtocolCycleMs;
+    settings.DefaultProtocolCriterion = DefaultProtocolCriterion;
+    settings.LptAddresses = LptAddresses;
+    settings.GameportAddresses = GameportAddresses;
+    for (int a = 0; a < 4; ++a) settings.GameportCalibration[a] = GameportCalibration[a];
+    settings.PauseMs = PauseMs;
+    settings.GameportLoopLimit = GameportLoopLimit;
+    settings.GameportChosen = GameportChosen;
+    settings.SimulatePorts = SimulatePorts ? 1 : 0;
+    settings.GameportAddress = GameportAddress;
+    settings.IconRegister1 = IconRegister1;
+    settings.IconRegister3 = IconRegister3;
+    settings.IconGameport = IconGameport;
+    settings.MainIcon = MainIcon;
+
+    if (settings.DoModal(this) != IDOK) return;
+
+    if (settings.SettingsSaved) {
+        DefaultPatternDuration = settings.DefaultPatternDuration;
+        DefaultProtocolDuration = settings.DefaultProtocolDuration;
+        DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
+        PauseMs = settings.PauseMs;
+        GameportLoopLimit = settings.GameportLoopLimit;
+        // only the selections; the criterion fields follow with the reload
+        ComboSelect(IDC_PATTERN_CRITERION, settings.DefaultPatternCriterion);
+        ComboSelect(IDC_PROTOCOL_CRITERION, settings.DefaultProtocolCriterion);
+        FillAddressCombo(*this, IDC_LPT_ADDRESS, settings.LptAddresses);
+        FillAddressCombo(*this, IDC_GAMEPORT_ADDRESS, settings.GameportAddresses);
+    }
+    UpdateData(false);
+    // puts everything saved into force, icons and calibration included
+    ResetProgram();
+}
