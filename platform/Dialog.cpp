@@ -319,16 +319,15 @@ void Dialog::ComboSelect(int id, int index) {
 void Dialog::ListReset(int id) {
     auto& c = Mut(id);
     c.lines.clear();
-    c.lines.shrink_to_fit();
     c.selected.clear();
     c.selected.shrink_to_fit();
     c.caret = -1;
     Notify_(id, Change::ListReset);
 }
 
-int Dialog::ListAdd(int id, std::string line) {
+int Dialog::ListAdd(int id, std::string_view line) {
     auto& c = Mut(id);
-    c.lines.push_back(std::move(line));
+    c.lines.push_back(line);
     c.selected.push_back(0);
     int index = int(c.lines.size()) - 1;
     Notify_(id, Change::ListAppend, index);
@@ -337,7 +336,10 @@ int Dialog::ListAdd(int id, std::string line) {
 
 int Dialog::ListCount(int id) const { return int(Ctl(id).lines.size()); }
 
-const std::string& Dialog::ListLine(int id, int index) const { return Ctl(id).lines.at(size_t(index)); }
+std::string_view Dialog::ListLine(int id, int index) const {
+    const auto& c = Ctl(id);
+    return (index >= 0 && size_t(index) < c.lines.size()) ? c.lines[size_t(index)] : std::string_view();
+}
 
 bool Dialog::ListIsSelected(int id, int index) const {
     const auto& c = Ctl(id);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Host.h"
+#include "platform/LineStore.h"
 #include "platform/Template.h"
 
 class DataExchange;
@@ -26,7 +27,7 @@ struct ControlState {
     std::vector<std::string> items;
     int selection = -1;
     // list box: lines held compactly, selection as flags
-    std::vector<std::string> lines;
+    LineStore lines;
     std::vector<char> selected;
     int caret = -1;
 };
@@ -104,9 +105,9 @@ public:
 
     // list box
     void ListReset(int id);
-    int ListAdd(int id, std::string line);
+    int ListAdd(int id, std::string_view line);
     int ListCount(int id) const;
-    const std::string& ListLine(int id, int index) const;
+    std::string_view ListLine(int id, int index) const;
     bool ListIsSelected(int id, int index) const;
     std::vector<int> ListSelection(int id) const;
     int ListCaret(int id) const;
