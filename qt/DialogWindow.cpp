@@ -1,0 +1,542 @@
+#include "qt/DialogWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <algorithm>
+#include <cmath>
+
+#include "qt/Images.h"
+#include "qt/ListBox.h"
+#include "res/Resources.h"
+
+namespace {
+
+// Buttons whose check state only the dialog sets: a click reports to the
+// dialog, which toggles (or, for radio buttons, clears the group) itself.
+template <class Button>
+class CoreToggled : public Button {
+public:
+    using Button::Button;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// Static texts show "&&" as "&" and hide a single "&".
+QString StaticText(const std::string& s) {
+    const QString in = QString::fromStdString(s);
+    QString out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != QLatin1Char('&')) {
+            out += in[i];
+        } else if (i + 1 < in.size() && in[i + 1] == QLatin1Char('&')) {
+            out += QLatin1Char('&');
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool IsButton(ControlKind k) {
+    return k == ControlKind::PushButton || k == ControlKind::IconButton || k == ControlKind::CheckBox ||
+           k == ControlKind::PushLikeCheckBox || k == ControlKind::RadioButton;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+QFont DialogWindow::DialogFont(const DialogTemplate& tpl) {
+    // The platform's own sans font at the template's size: the template's
+    // face is a Windows alias that Linux does not have.
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPointSizeF(std::clamp(tpl.pointSize, 6, 14) + 0.5);
+    return f;
+}
+
+DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_(&dlg) {
+    const DialogTemplate& tpl = dlg.Template();
+    font_ = DialogFont(tpl);
+    setFont(font_);
+    // Dialog units: a quarter of the average character width, an eighth of
+    // the character height.
+    const QFontMetricsF fm(font_);
+    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    unitX_ = fm.horizontalAdvance(alphabet) / 52.0 / 4.0;
+    unitY_ = fm.height() / 8.0;
+
+    setWindowTitle(QString::fromStdString(tpl.caption));
+    setObjectName(QString::number(tpl.id));
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint;
+    // A window that can be minimised is a main window to the window manager
+    // (task bar entry); the others are dialogs over their owner.
+    if (tpl.minimizeBox)
+        flags |= Qt::Window | Qt::WindowMinimizeButtonHint;
+    else
+        flags |= Qt::Dialog;
+    setWindowFlags(flags);
+    setSizeGripEnabled(false);
+
+    dlg.SetView(this);
+    if (tpl.menuId != 0) BuildMenu();
+    Build();
+    const QSize client = ClientSize();
+    setFixedSize(client.width(), client.height() + menuHeight_);
+    if (menuBar_) menuBar_->setGeometry(0, 0, client.width(), menuHeight_);
+    if (dlg.WindowIcon()) WindowChanged(Change::WindowIcon);
+}
+
+DialogWindow::~DialogWindow() {
+    if (dlg_ && dlg_->View() == this) dlg_->SetView(nullptr);
+}
+
+void DialogWindow::Detach() {
+    for (LineModel* m : std::as_const(models_)) m->Detach();
+    if (dlg_ && dlg_->View() == this) dlg_->SetView(nullptr);
+    dlg_ = nullptr;
+}
+
+QRect DialogWindow::ToPixels(int x, int y, int w, int h) const {
+    // Both edges rounded on their own, so neighbouring controls stay flush.
+    const int x0 = int(std::lround(x * unitX_)), x1 = int(std::lround((x + w) * unitX_));
+    const int y0 = int(std::lround(y * unitY_)), y1 = int(std::lround((y + h) * unitY_));
+    return QRect(x0, y0 + menuHeight_, x1 - x0, y1 - y0);
+}
+
+QSize DialogWindow::ClientSize() const {
+    const DialogTemplate& tpl = dlg_->Template();
+    return QSize(int(std::lround(tpl.w * unitX_)), int(std::lround(tpl.h * unitY_)));
+}
+
+void DialogWindow::BuildMenu() {
+    const MenuTemplate& m = MainMenuTemplate();
+    if (m.id != dlg_->Template().menuId) return;
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setNativeMenuBar(false);
+    for (const auto& popup : m.popups) {
+        QMenu* menu = menuBar_->addMenu(QString::fromStdString(popup.text));
+        for (const auto& item : popup.items) {
+            if (item.text.empty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromStdString(item.text));
+            const int command = item.command;
+            connect(a, &QAction::triggered, this, [this, command] {
+                if (dlg_) dlg_->ChooseMenu(command);
+            });
+        }
+    }
+    menuHeight_ = menuBar_->sizeHint().height();
+}
+
+void DialogWindow::Build() {
+    const DialogTemplate& tpl = dlg_->Template();
+    // Group boxes first, so the controls inside them lie on top.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const ControlTemplate& t : tpl.controls) {
+            if ((t.kind == ControlKind::GroupBox) != (pass == 0)) continue;
+            QWidget* w = MakeWidget(t);
+            if (!w) continue;
+            if (t.id >= 0) {
+                w->setObjectName(QString::number(t.id));
+                widgets_.insert(t.id, w);
+            }
+        }
+    // Tab order follows the template, as the dialog manager walks it.
+    QWidget* previous = nullptr;
+    for (const ControlTemplate& t : tpl.controls) {
+        QWidget* w = Widget(t.id);
+        if (!w || w->focusPolicy() == Qt::NoFocus) continue;
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
+    for (const ControlTemplate& t : tpl.controls)
+        if (t.id >= 0) ApplyAll(t.id);
+}
+
+QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
+    QRect r = ToPixels(t.x, t.y, t.w, t.h);
+    const int id = t.id;
+    const ControlState* state = dlg_->Has(id) ? &dlg_->Ctl(id) : nullptr;
+    QWidget* w = nullptr;
+    switch (t.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::IconButton:
+    case ControlKind::PushLikeCheckBox: {
+        QPushButton* b = t.kind == ControlKind::PushLikeCheckBox ? new CoreToggled<QPushButton>(this)
+                                                                 : new QPushButton(this);
+        // Enter belongs to the dialog, never to whichever button has the focus.
+        b->setAutoDefault(false);
+        b->setDefault(t.kind == ControlKind::PushButton && (t.style & Style::Default));
+        if (t.kind == ControlKind::PushLikeCheckBox) b->setCheckable(true);
+        if (t.kind == ControlKind::IconButton) {
+            const int side = std::max(8, std::min(r.width(), r.height()) - 6);
+            b->setIconSize(QSize(side, side));
+        }
+        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+        w = b;
+        break;
+    }
+    case ControlKind::CheckBox: {
+        auto* b = new CoreToggled<QCheckBox>(this);
+        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+        w = b;
+        break;
+    }
+    case ControlKind::RadioButton: {
+        auto* b = new CoreToggled<QRadioButton>(this);
+        b->setAutoExclusive(false);  // the dialog clears the group
+        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+        w = b;
+        break;
+    }
+    case ControlKind::Edit: {
+        if (t.style & Style::MultiLine) {
+            auto* e = new QPlainTextEdit(this);
+            e->setTabChangesFocus(true);
+            connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
+                if (!mirroring_) UserTyped(id, e->toPlainText());
+            });
+            w = e;
+        } else {
+            auto* e = new QLineEdit(this);
+            if (t.style & Style::DigitsOnly)
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            if (t.style & Style::RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            connect(e, &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
+            w = e;
+        }
+        break;
+    }
+    case ControlKind::Combo:
+    case ControlKind::ComboList: {
+        auto* c = new QComboBox(this);
+        c->setMaxVisibleItems(std::max(1, t.h / 10));
+        if (t.kind == ControlKind::Combo) {
+            c->setEditable(true);
+            c->setInsertPolicy(QComboBox::NoInsert);
+            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
+        }
+        connect(c, &QComboBox::activated, this, [this, id](int index) { UserChose(id, index); });
+        // The template's height is the dropped-down list; the closed box
+        // takes the height the style wants.
+        r.setHeight(std::max(c->sizeHint().height(), ToPixels(0, 0, 0, 12).height()));
+        w = c;
+        break;
+    }
+    case ControlKind::ListBox: {
+        auto* view = new LineListView(this);
+        auto* model = new LineModel(*dlg_, id, view);
+        view->setItemDelegate(new TabStopDelegate(int(std::lround(8 * unitX_ * 4)), view));
+        view->setModel(model);
+        view->onUserSelection = [this, id] { UserSelectedLines(id); };
+        models_.insert(id, model);
+        w = view;
+        break;
+    }
+    case ControlKind::Label: {
+        auto* l = new QLabel(this);
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        Qt::Alignment a = (t.style & Style::RightAlign) ? Qt::AlignRight
+                          : (t.style & Style::Center)   ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft;
+        if (t.style & Style::Sunken) {
+            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            l->setLineWidth(1);
+            l->setWordWrap(false);
+            a |= Qt::AlignVCenter;
+        } else {
+            a |= Qt::AlignTop;
+        }
+        l->setAlignment(a);
+        if (!state) l->setText(StaticText(t.caption));
+        w = l;
+        break;
+    }
+    case ControlKind::GroupBox: {
+        auto* g = new QGroupBox(QString::fromStdString(t.caption), this);
+        g->setFocusPolicy(Qt::NoFocus);
+        w = g;
+        break;
+    }
+    case ControlKind::EtchedLine: {
+        auto* f = new QFrame(this);
+        f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        r.setHeight(std::max(r.height(), 2));
+        w = f;
+        break;
+    }
+    case ControlKind::Bitmap: {
+        auto* l = new QLabel(this);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const int side = std::min(r.width(), r.height());
+        l->setPixmap(images::Pixmap(state ? state->icon : t.image, QSize(side, side), devicePixelRatioF()));
+        l->setProperty("image", state ? state->icon : t.image);
+        w = l;
+        break;
+    }
+    }
+    if (!w) return nullptr;
+    w->setGeometry(r);
+    if (!state && (t.style & Style::Disabled)) w->setEnabled(false);
+    if (!state && IsButton(t.kind) && t.kind != ControlKind::IconButton)
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(QString::fromStdString(t.caption));
+    return w;
+}
+
+// ---------------------------------------------------------------- mirroring
+
+void DialogWindow::ApplyAll(int id) {
+    if (!dlg_ || !dlg_->Has(id)) return;
+    QWidget* w = Widget(id);
+    if (!w) return;
+    mirroring_ = true;
+    w->setEnabled(dlg_->Ctl(id).enabled);
+    mirroring_ = false;
+    ApplyItems(id);
+    ApplyText(id);
+    ApplyCheck(id);
+    ApplyIcon(id);
+    ApplyLimit(id);
+    ApplyListSelection(id);
+}
+
+void DialogWindow::ControlChanged(int id, Change what, int index) {
+    if (!dlg_ || !dlg_->Has(id)) return;
+    QWidget* w = Widget(id);
+    if (!w) return;
+    switch (what) {
+    case Change::Text: ApplyText(id); break;
+    case Change::Enabled: w->setEnabled(dlg_->Ctl(id).enabled); break;
+    case Change::Check: ApplyCheck(id); break;
+    case Change::Icon: ApplyIcon(id); break;
+    case Change::Items: ApplyItems(id); break;
+    case Change::Selection: ApplySelection(id); break;
+    case Change::ListReset:
+        if (LineModel* m = models_.value(id)) m->Reset();
+        break;
+    case Change::ListAppend:
+        if (LineModel* m = models_.value(id)) m->Appended(index);
+        break;
+    case Change::ListSelection: ApplyListSelection(id); break;
+    case Change::Focus:
+        if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+        break;
+    case Change::Limit: ApplyLimit(id); break;
+    case Change::WindowIcon: break;
+    }
+}
+
+void DialogWindow::WindowChanged(Change what) {
+    if (!dlg_ || what != Change::WindowIcon) return;
+    const QIcon icon = images::Icon(dlg_->WindowIcon());
+    setWindowIcon(icon);
+    setProperty("image", dlg_->WindowIcon());
+    // The main window's icon is the program's (task bar, other windows).
+    if (!parentWidget()) QApplication::setWindowIcon(icon);
+}
+
+void DialogWindow::ApplyText(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    QWidget* w = Widget(id);
+    const QString text = QString::fromStdString(c.text);
+    mirroring_ = true;
+    switch (c.tpl->kind) {
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox:
+    case ControlKind::PushLikeCheckBox:
+    case ControlKind::RadioButton:
+        static_cast<QAbstractButton*>(w)->setText(text);
+        break;
+    case ControlKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(text); break;
+    case ControlKind::Label: static_cast<QLabel*>(w)->setText(StaticText(c.text)); break;
+    case ControlKind::Edit:
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->text() != text) {
+                const int pos = e->cursorPosition();
+                e->setText(text);
+                e->setCursorPosition(std::min(pos, int(text.size())));
+            }
+        } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+            if (p->toPlainText() != text) p->setPlainText(text);
+        }
+        break;
+    case ControlKind::Combo: {
+        auto* cb = static_cast<QComboBox*>(w);
+        if (cb->currentText() != text) cb->setEditText(text);
+        break;
+    }
+    default: break;
+    }
+    mirroring_ = false;
+}
+
+void DialogWindow::ApplyCheck(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    if (auto* b = qobject_cast<QAbstractButton*>(Widget(id)); b && b->isCheckable()) {
+        mirroring_ = true;
+        b->setChecked(c.checked != 0);
+        mirroring_ = false;
+    }
+}
+
+void DialogWindow::ApplyIcon(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    QWidget* w = Widget(id);
+    if (c.tpl->kind == ControlKind::IconButton) {
+        static_cast<QPushButton*>(w)->setIcon(images::Icon(c.icon));
+        w->setProperty("image", c.icon);
+    } else if (c.tpl->kind == ControlKind::Bitmap) {
+        const int side = std::min(w->width(), w->height());
+        static_cast<QLabel*>(w)->setPixmap(images::Pixmap(c.icon, QSize(side, side), devicePixelRatioF()));
+        w->setProperty("image", c.icon);
+    }
+}
+
+void DialogWindow::ApplyItems(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    auto* cb = qobject_cast<QComboBox*>(Widget(id));
+    if (!cb) return;
+    mirroring_ = true;
+    cb->clear();
+    for (const std::string& item : c.items) cb->addItem(QString::fromStdString(item));
+    mirroring_ = false;
+    ApplySelection(id);
+}
+
+void DialogWindow::ApplySelection(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    auto* cb = qobject_cast<QComboBox*>(Widget(id));
+    if (!cb) return;
+    mirroring_ = true;
+    const int sel = c.selection >= 0 && c.selection < cb->count() ? c.selection : -1;
+    if (cb->currentIndex() != sel) cb->setCurrentIndex(sel);
+    if (cb->isEditable() && cb->currentText() != QString::fromStdString(c.text))
+        cb->setEditText(QString::fromStdString(c.text));
+    mirroring_ = false;
+}
+
+void DialogWindow::ApplyLimit(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    QLineEdit* e = qobject_cast<QLineEdit*>(Widget(id));
+    if (!e)
+        if (auto* cb = qobject_cast<QComboBox*>(Widget(id))) e = cb->lineEdit();
+    if (e) e->setMaxLength(c.textLimit ? int(std::min<size_t>(c.textLimit, 32767)) : 32767);
+}
+
+void DialogWindow::ApplyListSelection(int id) {
+    const ControlState& c = dlg_->Ctl(id);
+    if (c.tpl->kind != ControlKind::ListBox) return;
+    if (auto* v = dynamic_cast<LineListView*>(Widget(id))) v->MirrorSelection(c.selected, c.caret);
+}
+
+// ---------------------------------------------------------------- the user
+
+void DialogWindow::UserClicked(int id) {
+    if (mirroring_ || !dlg_) return;
+    dlg_->Click(id);
+    // A refused click (ended dialog) leaves the look as the dialog has it.
+    if (dlg_ && dlg_->Has(id)) ApplyCheck(id);
+}
+
+void DialogWindow::UserTyped(int id, const QString& text) {
+    if (mirroring_ || !dlg_) return;
+    dlg_->TypeText(id, text.toStdString());
+    // The dialog may have cut the text (digits only, limit).
+    if (dlg_ && dlg_->Has(id)) ApplyText(id);
+}
+
+void DialogWindow::UserChose(int id, int index) {
+    if (mirroring_ || !dlg_) return;
+    dlg_->SelectItem(id, index);
+    if (dlg_ && dlg_->Has(id)) ApplySelection(id);
+}
+
+void DialogWindow::UserSelectedLines(int id) {
+    if (!dlg_) return;
+    auto* v = dynamic_cast<LineListView*>(Widget(id));
+    if (!v || !v->selectionModel()) return;
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : v->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const QModelIndex current = v->selectionModel()->currentIndex();
+    dlg_->SetListSelection(id, rows, current.isValid() ? current.row() : -1);
+}
+
+// ---------------------------------------------------------------- window events
+
+void DialogWindow::keyPressEvent(QKeyEvent* e) {
+    const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+    if (dlg_ && mods == Qt::NoModifier) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            dlg_->PressKey(Dialog::Key::Enter);
+            e->accept();
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            dlg_->PressKey(Dialog::Key::Escape);
+            e->accept();
+            return;
+        }
+    }
+    // Not QDialog's own handling: it would press buttons and reject.
+    QWidget::keyPressEvent(e);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* e) {
+    // The close box asks the dialog; it ends itself (EndDialog) if it agrees.
+    if (dlg_) {
+        e->ignore();
+        dlg_->Close();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void DialogWindow::reject() {
+    if (dlg_)
+        dlg_->PressKey(Dialog::Key::Escape);
+    else
+        QDialog::reject();
+}
+
+void DialogWindow::contextMenuEvent(QContextMenuEvent* e) {
+    // Window managers take no items into their window menu; the dialog's own
+    // system menu items are offered here.
+    if (!dlg_ || dlg_->SystemMenuExtras().empty()) {
+        QDialog::contextMenuEvent(e);
+        return;
+    }
+    QMenu menu(this);
+    for (const MenuItem& item : dlg_->SystemMenuExtras()) {
+        if (item.text.empty()) {
+            if (!menu.isEmpty()) menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromStdString(item.text));
+        a->setData(item.command);
+    }
+    QAction* chosen = menu.exec(e->globalPos());
+    if (chosen && dlg_) dlg_->ChooseSystemMenu(unsigned(chosen->data().toInt()));
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The window of one dialog: widgets built from its template, mirroring the
+// dialog's control state at once and passing the user's actions to it.
+#include <QDialog>
+#include <QFont>
+#include <QHash>
+#include <QRect>
+
+#include "platform/Dialog.h"
+
+class LineModel;
+class LineListView;
+class QMenuBar;
+
+class DialogWindow : public QDialog, public DialogView {
+public:
+    DialogWindow(Dialog& dlg, QWidget* parent);
+    ~DialogWindow() override;
+
+    // ---- DialogView ----
+    void ControlChanged(int id, Change what, int index) override;
+    void WindowChanged(Change what) override;
+
+    // The dialog went away; the window stays inert until destroyed.
+    void Detach();
+    Dialog* Model() const { return dlg_; }
+
+    // The widget of a numbered control (also found by objectName = number).
+    QWidget* Widget(int id) const { return widgets_.value(id, nullptr); }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    // Dialog units to pixels of the dialog's font.
+    QRect ToPixels(int x, int y, int w, int h) const;
+    QSize ClientSize() const;  // the template's size, without the menu bar
+
+    // The font dialog units are measured in.
+    static QFont DialogFont(const DialogTemplate& tpl);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+    void Build();
+    void BuildMenu();
+    QWidget* MakeWidget(const ControlTemplate& t);
+    void ApplyAll(int id);
+    void ApplyText(int id);
+    void ApplyCheck(int id);
+    void ApplyIcon(int id);
+    void ApplyItems(int id);
+    void ApplySelection(int id);
+    void ApplyLimit(int id);
+    void ApplyListSelection(int id);
+
+    // user actions
+    void UserClicked(int id);
+    void UserTyped(int id, const QString& text);
+    void UserChose(int id, int index);
+    void UserSelectedLines(int id);
+
+    Dialog* dlg_;
+    QFont font_;
+    double unitX_ = 1.5;  // pixels per horizontal dialog unit
+    double unitY_ = 1.5;
+    int menuHeight_ = 0;
+    QMenuBar* menuBar_ = nullptr;
+    QHash<int, QWidget*> widgets_;
+    QHash<int, LineModel*> models_;
+    bool mirroring_ = false;  // widget changes from the dialog: not the user's
+};

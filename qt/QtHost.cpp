@@ -1,0 +1,236 @@
+#include "qt/QtHost.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "platform/Dialog.h"
+#include "qt/DialogWindow.h"
+
+QtHost::QtHost() {
+    // The program ends when the main dialog ends, not when some window closes
+    // (a box without owner may close while the main window is hidden).
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+QtHost::~QtHost() {
+    for (auto& [key, timer] : timers_) delete timer;
+}
+
+QWidget* QtHost::WindowOf(Dialog* dlg) { return dlg ? dynamic_cast<DialogWindow*>(dlg->View()) : nullptr; }
+
+// ---------------------------------------------------------------- boxes
+
+int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                       MsgButtons buttons) {
+    if (answerBoxes) return answerBoxes(BoxRequest{owner, text, caption, icon, buttons});
+
+    QWidget* parent = WindowOf(owner);
+    QMessageBox box(parent);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case MsgButtons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    }
+
+    if (owner) {
+        box.exec();  // modal; timers keep firing in its loop
+    } else {
+        // Without an owner the main window stays usable: a plain window and
+        // a local loop that waits for it.
+        box.setWindowModality(Qt::NonModal);
+        QEventLoop loop;
+        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
+        box.show();
+        box.raise();
+        box.activateWindow();
+        loop.exec();
+    }
+
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: break;
+    }
+    // closed some other way: what the box's escape means
+    switch (buttons) {
+    case MsgButtons::Ok: return IDOK;
+    case MsgButtons::YesNo: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+// ---------------------------------------------------------------- modal runs
+
+int QtHost::RunModal(Dialog& dlg, Dialog* owner) {
+    DialogWindow window(dlg, WindowOf(owner));
+    // OnInitDialog runs before the window shows, and may already show boxes.
+    dlg.InitDialog();
+    if (!dlg.IsEnded() && window.Model()) window.exec();
+    return dlg.Result();
+}
+
+void QtHost::EndModal(Dialog& dlg, int result) {
+    if (auto* window = dynamic_cast<DialogWindow*>(dlg.View())) window->done(result);
+}
+
+std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
+    auto window = std::make_unique<DialogWindow>(dlg, WindowOf(owner));
+    dlg.InitDialog();
+    if (!dlg.IsEnded()) window->show();
+    return window;
+}
+
+// ---------------------------------------------------------------- timers
+
+void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
+    QTimer*& timer = timers_[{&dlg, id}];
+    if (!timer) {
+        timer = new QTimer;
+        timer->setTimerType(Qt::PreciseTimer);
+        Dialog* d = &dlg;
+        QObject::connect(timer, &QTimer::timeout, timer, [d, id] { d->DeliverTimer(id); });
+    }
+    timer->start(int(std::min<unsigned>(ms, unsigned(std::numeric_limits<int>::max()))));  // re-arms
+}
+
+void QtHost::KillTimer(Dialog& dlg, int id) {
+    auto it = timers_.find({&dlg, id});
+    if (it != timers_.end()) it->second->stop();
+}
+
+bool QtHost::TimerArmed(const Dialog& dlg, int id) const {
+    auto it = timers_.find({&dlg, id});
+    return it != timers_.end() && it->second->isActive();
+}
+
+void QtHost::DialogGone(Dialog& dlg) {
+    for (auto it = timers_.begin(); it != timers_.end();) {
+        if (it->first.first == &dlg) {
+            it->second->stop();
+            it->second->disconnect();
+            it->second->deleteLater();  // it may be the one whose tick is running
+            it = timers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (auto* window = dynamic_cast<DialogWindow*>(dlg.View())) window->Detach();
+}
+
+// ---------------------------------------------------------------- time
+
+void QtHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::optional<int64_t> QtHost::QueryCounter() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<int64_t> QtHost::QueryFrequency() { return int64_t(1000000000); }
+
+LocalTime QtHost::Now() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// ---------------------------------------------------------------- files
+
+std::string QtHost::ExecutableFolder() {
+    if (!programFolder.empty()) return programFolder;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "./";
+    std::string folder = exe.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+QStringList QtHost::QtFilters(const std::string& filter) {
+    // pairs of description and pattern, separated by '|', ended by "||"
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        if (desc.isEmpty() && patterns.isEmpty()) break;
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // Qt reads the patterns from the parentheses at the end
+        if (desc.endsWith(QStringLiteral("(") + patterns + QStringLiteral(")")))
+            out << desc;
+        else if (desc.isEmpty())
+            out << patterns;
+        else
+            out << desc + QStringLiteral(" (") + patterns + QStringLiteral(")");
+    }
+    return out;
+}
+
+std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogRequest& req) {
+    QFileDialog fd(WindowOf(owner));
+    fd.setAcceptMode(req.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    fd.setFileMode(req.open && req.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Files are overwritten without asking.
+    if (!req.open) fd.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = QtFilters(req.filter);
+    if (!filters.isEmpty()) fd.setNameFilters(filters);
+    if (!req.defaultExt.empty()) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
+    if (!req.initialFolder.empty()) fd.setDirectory(QString::fromStdString(req.initialFolder));
+    if (!req.fileName.empty()) fd.selectFile(QString::fromStdString(req.fileName));
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
+    QString path = fd.selectedFiles().first();
+    // Native dialogs may ignore the default suffix.
+    if (!req.defaultExt.empty() && QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
+        path += QLatin1Char('.') + QString::fromStdString(req.defaultExt);
+    return path.toStdString();
+}
+
+bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file)) {
+        reason = "Die Datei " + path + " ist nicht vorhanden.";
+        return false;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+        reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The real platform: Qt windows, timers, boxes and file dialogs, the clock,
+// and the Linux ports.
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/Host.h"
+#include "platform/LinuxPortIo.h"
+
+class DialogWindow;
+class QTimer;
+class QWidget;
+
+class QtHost : public Host {
+public:
+    QtHost();
+    ~QtHost() override;
+
+    // ---- Host ----
+    int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+    int RunModal(Dialog& dlg, Dialog* owner) override;
+    void EndModal(Dialog& dlg, int result) override;
+    void SetTimer(Dialog& dlg, int id, unsigned ms) override;
+    void KillTimer(Dialog& dlg, int id) override;
+    void DialogGone(Dialog& dlg) override;
+    void SleepMs(unsigned ms) override;
+    std::optional<int64_t> QueryCounter() override;
+    std::optional<int64_t> QueryFrequency() override;
+    LocalTime Now() override;
+    std::string ExecutableFolder() override;
+    std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
+    bool OpenDocument(const std::string& path, std::string& reason) override;
+    PortIo& Ports() override { return ports_; }
+
+    // Builds the dialog's window, initialises the dialog and shows the window
+    // without a modal run. The window must go before the dialog does.
+    std::unique_ptr<DialogWindow> Show(Dialog& dlg, Dialog* owner = nullptr);
+
+    // ---- for tests ----
+    struct BoxRequest {
+        Dialog* owner;
+        std::string text;
+        std::string caption;
+        MsgIcon icon;
+        MsgButtons buttons;
+    };
+    // When set, boxes are answered by this instead of being shown.
+    std::function<int(const BoxRequest&)> answerBoxes;
+    // When set, replaces the folder of the executable.
+    std::string programFolder;
+    bool TimerArmed(const Dialog& dlg, int id) const;
+
+    // "Text (*.txt)|*.txt||" as Qt's name filters: "Text (*.txt)".
+    static QStringList QtFilters(const std::string& filter);
+
+private:
+    static QWidget* WindowOf(Dialog* dlg);
+    std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
+    LinuxPortIo ports_;
+};

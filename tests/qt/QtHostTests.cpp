@@ -1,0 +1,324 @@
+// The Qt host on the offscreen platform: windows built from the templates,
+// the user's actions reaching the dialogs, the dialogs' changes shown.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "app/CMainDialog.h"
+#include "qt/DialogWindow.h"
+#include "qt/QtHost.h"
+#include "res/Resource.h"
+#include "res/Resources.h"
+
+namespace {
+
+std::string FreshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::temp_directory_path() /
+               ("quendrix-qt-" + std::to_string(::getpid()) + "-" + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+}
+
+// The main dialog on the Qt host, started without Settings.dat, every box
+// answered with its first button and recorded.
+class QtMainWindowTest : public ::testing::Test {
+protected:
+    QtMainWindowTest() {
+        host.programFolder = folder;
+        host.answerBoxes = [this](const QtHost::BoxRequest& b) {
+            boxes.push_back(b);
+            return b.buttons == MsgButtons::YesNo || b.buttons == MsgButtons::YesNoCancel ? IDYES : IDOK;
+        };
+        dlg = std::make_unique<CMainDialog>(host);
+        window = host.Show(*dlg);
+    }
+    ~QtMainWindowTest() override {
+        window.reset();  // the window goes before its dialog
+        dlg.reset();
+        std::filesystem::remove_all(folder);
+    }
+    QWidget* W(int id) const { return window->Widget(id); }
+    template <class T>
+    T* As(int id) const {
+        auto* w = qobject_cast<T*>(W(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    }
+
+    std::string folder = FreshFolder();
+    QtHost host;
+    std::vector<QtHost::BoxRequest> boxes;
+    std::unique_ptr<CMainDialog> dlg;
+    std::unique_ptr<DialogWindow> window;
+};
+
+TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
+    // the warning first, then the missing settings file
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "<<< !!! WICHTIGER HINWEIS !!! >>>");
+    EXPECT_EQ(boxes[0].owner, dlg.get());
+    EXPECT_EQ(boxes[1].text, "Fehler beim Laden der Einstellungen");
+
+    const DialogTemplate& tpl = MainDialogTemplate();
+    EXPECT_EQ(window->windowTitle(), "Quendrix");
+    for (const ControlTemplate& t : tpl.controls) {
+        if (t.id < 0) continue;
+        QWidget* w = W(t.id);
+        ASSERT_NE(w, nullptr) << t.id;
+        EXPECT_EQ(window->findChild<QWidget*>(QString::number(t.id)), w);
+        EXPECT_EQ(w->isEnabled(), dlg->IsEnabled(t.id)) << t.id;
+        const QRect r = window->ToPixels(t.x, t.y, t.w, t.h);
+        EXPECT_EQ(w->pos(), r.topLeft()) << t.id;
+        EXPECT_TRUE(window->rect().contains(w->geometry())) << t.id;
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+            EXPECT_EQ(b->isChecked(), dlg->GetCheck(t.id) != 0) << t.id;
+        }
+        if (t.kind == ControlKind::IconButton) {
+            EXPECT_EQ(w->property("image").toInt(), dlg->GetIcon(t.id)) << t.id;
+            EXPECT_FALSE(qobject_cast<QAbstractButton*>(w)->icon().isNull()) << t.id;
+        }
+    }
+    // fixed size: the template's client area under the menu bar
+    const QSize client = window->ClientSize();
+    ASSERT_NE(window->MenuBar(), nullptr);
+    EXPECT_EQ(window->size(), QSize(client.width(), client.height() + window->MenuBar()->height()));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->MenuBar()->actions().size(), 3);
+    EXPECT_EQ(window->ToPixels(0, 0, 496, 0).width(), client.width());
+    // default icon set 0 shows A1 bits with the green round lamp, off
+    EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), IDI_ROUND_GREEN_OFF);
+    EXPECT_EQ(window->property("image").toInt(), dlg->WindowIcon());
+}
+
+TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
+    auto* simulate = As<QAbstractButton>(IDC_SIMULATE);
+    ASSERT_FALSE(dlg->SimulatePorts);
+    simulate->click();
+    EXPECT_TRUE(dlg->SimulatePorts);
+    EXPECT_TRUE(simulate->isChecked());
+
+    // choosing 888 opens the output side and closes the choice
+    auto* lpt = As<QComboBox>(IDC_LPT_ADDRESS);
+    ASSERT_EQ(lpt->itemText(1), "888");
+    lpt->setCurrentIndex(1);
+    emit lpt->activated(1);
+    EXPECT_EQ(dlg->LptBaseAddress, 888);
+    EXPECT_FALSE(lpt->isEnabled());
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(W(IDC_A1_BIT0 + i)->isEnabled()) << i;
+
+    // radio buttons: the dialog checks one and clears the group
+    As<QAbstractButton>(IDC_MODE_MANUAL)->click();
+    EXPECT_EQ(dlg->OutputSignalMode, 2);
+    EXPECT_TRUE(As<QAbstractButton>(IDC_MODE_MANUAL)->isChecked());
+    EXPECT_FALSE(As<QAbstractButton>(IDC_MODE_OFF)->isChecked());
+
+    // a bit button in "Manuell" sets the bit; its icon turns on
+    As<QAbstractButton>(IDC_A1_BIT0 + 2)->click();
+    EXPECT_EQ(dlg->RegisterA1, 0x04);
+    EXPECT_EQ(W(IDC_A1_BIT0 + 2)->property("image").toInt(), dlg->A1IconOn);
+    EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), dlg->A1IconOff);
+
+    // a click the dialog ignores (disabled control) leaves the look unchanged
+    auto* invertAll = As<QAbstractButton>(IDC_INVERT_ALL_INPUTS);
+    ASSERT_FALSE(dlg->IsEnabled(IDC_INVERT_ALL_INPUTS));
+    dlg->Click(IDC_INVERT_ALL_INPUTS);
+    EXPECT_FALSE(invertAll->isChecked());
+}
+
+TEST(QtHostEdits, TypedTextReachesTheDialogCutAsTheDialogCutsIt) {
+    // one digits-only edit with a limit, and one free edit
+    DialogTemplate tpl;
+    tpl.id = 900;
+    tpl.caption = "Probe";
+    tpl.w = 100;
+    tpl.h = 40;
+    tpl.controls = {ControlTemplate{10, ControlKind::Edit, "", 5, 5, 40, 13, Style::DigitsOnly, {}, 0},
+                    ControlTemplate{11, ControlKind::Edit, "", 5, 20, 40, 13, Style::None, {}, 0}};
+    QtHost host;
+    Dialog dlg(host, tpl);
+    auto window = host.Show(dlg);
+    dlg.SetTextLimit(10, 3);
+    auto* digits = qobject_cast<QLineEdit*>(window->Widget(10));
+    auto* free = qobject_cast<QLineEdit*>(window->Widget(11));
+    ASSERT_TRUE(digits && free);
+    auto type = [](QWidget* w, Qt::Key key, const char* text) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromUtf8(text));
+        QCoreApplication::sendEvent(w, &e);
+    };
+    type(digits, Qt::Key_2, "2");
+    type(digits, Qt::Key_X, "x");
+    type(digits, Qt::Key_5, "5");
+    type(digits, Qt::Key_7, "7");
+    type(digits, Qt::Key_9, "9");  // over the limit
+    EXPECT_EQ(dlg.GetText(10), "257");
+    EXPECT_EQ(digits->text(), "257");
+    type(free, Qt::Key_Adiaeresis, "ä");
+    EXPECT_EQ(dlg.GetText(11), "ä");
+    // the dialog's own changes show
+    dlg.SetText(10, "100");
+    EXPECT_EQ(digits->text(), "100");
+    window.reset();
+}
+
+TEST_F(QtMainWindowTest, ListShowsTheDialogsLinesAndPassesTheUsersSelection) {
+    auto* list = qobject_cast<QListView*>(W(IDC_PROTOCOL_LIST));
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* model = list->model();
+    ASSERT_EQ(model->rowCount(), 0);
+    for (int i = 0; i < 5; ++i) dlg->ListAdd(IDC_PROTOCOL_LIST, "00000000\t0000\t0000000" + std::to_string(i));
+    ASSERT_EQ(model->rowCount(), 5);
+    EXPECT_EQ(model->data(model->index(3, 0)).toString(), "00000000\t0000\t00000003");
+
+    // the user selects lines 1 and 3
+    QItemSelection sel;
+    sel.select(model->index(1, 0), model->index(1, 0));
+    sel.select(model->index(3, 0), model->index(3, 0));
+    list->selectionModel()->setCurrentIndex(model->index(3, 0), QItemSelectionModel::NoUpdate);
+    list->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(dlg->ListSelection(IDC_PROTOCOL_LIST), (std::vector<int>{1, 3}));
+    EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 3);
+
+    // the dialog's selection shows in the view
+    dlg->ListSelect(IDC_PROTOCOL_LIST, 1, false);
+    dlg->ListSelect(IDC_PROTOCOL_LIST, 4, true);
+    EXPECT_FALSE(list->selectionModel()->isRowSelected(1, QModelIndex()));
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(4, QModelIndex()));
+    EXPECT_EQ(dlg->ListSelection(IDC_PROTOCOL_LIST), (std::vector<int>{3, 4}));
+
+    dlg->ListReset(IDC_PROTOCOL_LIST);
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(QtMainWindowTest, KeysAndCloseBoxGoToTheDialog) {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &enter);
+    EXPECT_FALSE(dlg->IsEnded());  // Enter does nothing here
+
+    // an out-of-range field keeps the window open on Escape
+    dlg->SetText(IDC_PATTERN_DURATION, "0");
+    const size_t before = boxes.size();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(dlg->IsEnded());
+    EXPECT_EQ(boxes.size(), before + 1);
+    EXPECT_TRUE(window->isVisible());
+
+    dlg->SetText(IDC_PATTERN_DURATION, "1000");
+    window->close();  // the close box
+    EXPECT_TRUE(dlg->IsEnded());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
+    // Answers whatever comes up: the window menu's About item, the About box's OK.
+    int aboutShown = 0;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* a : menu->actions())
+                if (a->text() == "&Info über Quendrix...") {
+                    menu->setActiveAction(a);
+                    QCoreApplication::sendEvent(menu, &enter);
+                }
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Info über Quendrix") {
+                ++aboutShown;
+                EXPECT_EQ(w->parentWidget(), window.get());  // owned by the main window
+                QCoreApplication::sendEvent(w, &enter);      // its default button OK
+            }
+    });
+    answerer.start();
+
+    QAction* help = window->MenuBar()->actions().at(2);
+    ASSERT_EQ(help->text(), "Hilfe");
+    QAction* about = help->menu()->actions().at(0);
+    ASSERT_EQ(about->text(), "Info über Quendrix...");
+    about->trigger();
+    EXPECT_EQ(aboutShown, 1);
+
+    // right click on the dialog's background: the system menu's extra items
+    const QPoint at(3, window->height() - 3);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, window->mapToGlobal(at));
+    QCoreApplication::sendEvent(window.get(), &click);
+    EXPECT_EQ(aboutShown, 2);
+    EXPECT_FALSE(dlg->IsEnded());
+}
+
+TEST(QtHostFilters, WindowsFiltersBecomeQtNameFilters) {
+    struct Case {
+        std::string in;
+        QStringList out;
+    } cases[] = {
+        {"TXT Tabellen (*.txt)|*.txt||", {"TXT Tabellen (*.txt)"}},
+        {"Protokolle|*.prt||", {"Protokolle (*.prt)"}},
+        {"Tabellen (*.txt)|*.txt|Alle Dateien (*.*)|*.*||", {"Tabellen (*.txt)", "Alle Dateien (*.*)"}},
+        {"Bilder|*.png;*.bmp||", {"Bilder (*.png *.bmp)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(QtHost::QtFilters(c.in), c.out) << c.in;
+}
+
+class TickingDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    int ticks = 0;
+    std::function<void()> onTick;
+
+protected:
+    void OnTimer(int) override {
+        ++ticks;
+        if (onTick) onTick();
+    }
+};
+
+TEST(QtHostTimers, TicksArriveUntilKilledAndStopWithTheDialog) {
+    QtHost host;
+    auto dlg = std::make_unique<TickingDialog>(host, AboutDialogTemplate());
+    QEventLoop loop;
+    dlg->onTick = [&] {
+        if (dlg->ticks == 3) {
+            dlg->KillTimer(1);
+            loop.quit();
+        }
+    };
+    dlg->SetTimer(1, 1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);  // never hang
+    loop.exec();
+    EXPECT_EQ(dlg->ticks, 3);
+    EXPECT_FALSE(host.TimerArmed(*dlg, 1));
+    dlg->SetTimer(2, 1);
+    EXPECT_TRUE(host.TimerArmed(*dlg, 2));
+    const Dialog* gone = dlg.get();
+    dlg.reset();
+    EXPECT_FALSE(host.TimerArmed(*gone, 2));
+    QCoreApplication::processEvents();  // a stale tick would crash here
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
