@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -100,7 +101,14 @@ public:
         const char* first = s_.data() + mantissaStart;
         const char* last = s_.data() + p;
         auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-        if (ec != std::errc() || ptr != last) return false;  // beyond the range of a double
+        if (ptr != last) return false;
+        if (ec == std::errc::result_out_of_range) {
+            // Too small for a double reads as zero; only too large fails.
+            if (!Underflows(std::string_view(first, size_t(last - first)))) return false;
+            value = 0.0;
+        } else if (ec != std::errc()) {
+            return false;
+        }
         out = s_[start] == '-' ? -value : value;
         return true;
     }
@@ -118,6 +126,40 @@ public:
     }
 
 private:
+    // For a number out of the range of a double: whether its decimal order of
+    // magnitude is negative (too small) rather than positive (too large).
+    static bool Underflows(std::string_view number) {
+        int64_t order = 0;  // decimal exponent of the first significant digit, without the 'e' part
+        bool seenPoint = false, significant = false;
+        size_t i = 0;
+        for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+            const char c = number[i];
+            if (c == '.') {
+                seenPoint = true;
+            } else if (!significant) {
+                if (c != '0') {
+                    significant = true;
+                    if (seenPoint) --order;
+                } else if (seenPoint) {
+                    --order;
+                }
+            } else if (!seenPoint) {
+                ++order;
+            }
+        }
+        int64_t exponent = 0;
+        bool negative = false;
+        if (i < number.size()) {
+            ++i;
+            if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
+            for (; i < number.size(); ++i)
+                if (exponent < 100000000) exponent = exponent * 10 + (number[i] - '0');
+        }
+        if (order > 100000000) order = 100000000;
+        if (order < -100000000) order = -100000000;
+        return order + (negative ? -exponent : exponent) < 0;
+    }
+
     void SkipSpace() {
         while (pos_ < s_.size() && IsSpace(s_[pos_])) ++pos_;
     }

@@ -307,6 +307,8 @@ TEST_F(SettingsFileTest, FilesThatLoadWithoutMessage) {
     unsignedCheck[0] = "777\t4294966518";  // the complement of 777, written unsigned
     ValueTexts longText = base;
     longText[6] = std::string(997, '7') + " ";  // 998 characters: the longest that can be read back
+    ValueTexts tiny = base;
+    tiny[9] = "1e-400";  // too small for a double: reads as 0, only too large fails
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"CR LF line ends", Join(lines)},
@@ -314,6 +316,7 @@ TEST_F(SettingsFileTest, FilesThatLoadWithoutMessage) {
         {"bytes after the checksum", Join(lines) + "\r\nxyz\t12\r\n\x01\xff"},
         {"blank lines and spaces before numbers", Join(spaced)},
         {"check number written unsigned", Join(unsignedCheck)},
+        {"calibration below the range of a double", ConsistentFile(tiny)},
         {"address text of 998 characters", ConsistentFile(longText)},
     };
     for (const auto& [name, file] : cases) {
