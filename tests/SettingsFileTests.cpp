@@ -253,6 +253,8 @@ TEST_F(SettingsFileTest, EachBrokenFileShowsItsMessageAndTheDefaultsApply) {
         {"icon index too large for 16 bits", bytes(Join(with(14, "65536"))), kRead, MsgIcon::Error},
         {"check number too large", bytes("500\t-4294967297\r\n"), kRead, MsgIcon::Error},
         {"calibration beyond a double", bytes(Join(with(10, "1e999"))), kRead, MsgIcon::Error},
+        {"address text of 1000 characters", bytes(Join(with(7, std::string(999, '2') + " "))), kRead,
+         MsgIcon::Error},
         {"address text of 999 characters", bytes(Join(with(7, std::string(998, '1') + " "))), kRead,
          MsgIcon::Error},
         {"value changed, check number not", bytes(Join(linesWithBadCheck)), kInvalid, MsgIcon::Warning},
