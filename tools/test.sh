@@ -22,7 +22,7 @@ if [ -f fuzz/SettingsReaderFuzz.cpp ]; then
     cmake --build build-fuzz --target settings_reader_fuzz -j"$jobs"
     work="$(mktemp -d)"
     cp -r fuzz/corpus/settings/. "$work/"
-    build-fuzz/fuzz/settings_reader_fuzz -max_total_time=60 -print_final_stats=1 "$work"
+    build-fuzz/fuzz/settings_reader_fuzz -max_total_time=60 -max_len=4096 -print_final_stats=1 "$work"
     rm -rf "$work"
 fi
 echo "Alle Tests bestanden."
