@@ -7,16 +7,18 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +54,40 @@ QString StaticText(const std::string& s) {
     }
     return out;
 }
+
+// A group box as the dialog manager draws it: the frame runs through the
+// middle of the title, so the controls laid out inside have their room.
+// (It holds no widgets: the dialog's controls are all its siblings.)
+class GroupFrame : public QWidget {
+public:
+    GroupFrame(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks reach the window behind
+    }
+    void SetTitle(const QString& title) {
+        title_ = title;
+        update();
+    }
+    QString Title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        // etched, as the dialog manager draws it (styles add their own margins)
+        const QRect frame = rect().adjusted(0, fm.height() / 2, 0, 0);
+        qDrawShadeRect(&p, frame, palette(), true, 1, 0);
+        if (title_.isEmpty()) return;
+        const int indent = fm.averageCharWidth();
+        const QRect text(indent, 0, std::min(fm.horizontalAdvance(title_) + 2, width() - 2 * indent), fm.height());
+        p.fillRect(text, palette().brush(QPalette::Window));
+        style()->drawItemText(&p, text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                              title_, QPalette::WindowText);
+    }
+
+private:
+    QString title_;
+};
 
 bool IsButton(ControlKind k) {
     return k == ControlKind::PushButton || k == ControlKind::IconButton || k == ControlKind::CheckBox ||
@@ -255,7 +291,10 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
     case ControlKind::Label: {
         auto* l = new QLabel(this);
         l->setTextFormat(Qt::PlainText);
-        l->setWordWrap(true);
+        // Texts wrap where they have room for more than one line; a one-line
+        // label that wrapped would lose its second half.
+        const bool oneLine = r.height() < 2 * QFontMetrics(font_).height() && t.caption.find('\n') == std::string::npos;
+        l->setWordWrap(!oneLine);
         Qt::Alignment a = (t.style & Style::RightAlign) ? Qt::AlignRight
                           : (t.style & Style::Center)   ? Qt::AlignHCenter
                                                         : Qt::AlignLeft;
@@ -273,9 +312,7 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
         break;
     }
     case ControlKind::GroupBox: {
-        auto* g = new QGroupBox(QString::fromStdString(t.caption), this);
-        g->setFocusPolicy(Qt::NoFocus);
-        w = g;
+        w = new GroupFrame(StaticText(t.caption), this);
         break;
     }
     case ControlKind::EtchedLine: {
@@ -300,6 +337,7 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
     if (!state && (t.style & Style::Disabled)) w->setEnabled(false);
     if (!state && IsButton(t.kind) && t.kind != ControlKind::IconButton)
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(QString::fromStdString(t.caption));
+    if (!state) FitText(w, t.kind, StaticText(t.caption));
     return w;
 }
 
@@ -366,9 +404,16 @@ void DialogWindow::ApplyText(int id) {
     case ControlKind::PushLikeCheckBox:
     case ControlKind::RadioButton:
         static_cast<QAbstractButton*>(w)->setText(text);
+        FitText(w, c.tpl->kind, StaticText(c.text));
         break;
-    case ControlKind::GroupBox: static_cast<QGroupBox*>(w)->setTitle(text); break;
-    case ControlKind::Label: static_cast<QLabel*>(w)->setText(StaticText(c.text)); break;
+    case ControlKind::GroupBox:
+        static_cast<GroupFrame*>(w)->SetTitle(StaticText(c.text));
+        FitText(w, c.tpl->kind, StaticText(c.text));
+        break;
+    case ControlKind::Label:
+        static_cast<QLabel*>(w)->setText(StaticText(c.text));
+        FitText(w, c.tpl->kind, StaticText(c.text));
+        break;
     case ControlKind::Edit:
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (e->text() != text) {
@@ -447,6 +492,59 @@ void DialogWindow::ApplyListSelection(int id) {
     const ControlState& c = dlg_->Ctl(id);
     if (c.tpl->kind != ControlKind::ListBox) return;
     if (auto* v = dynamic_cast<LineListView*>(Widget(id))) v->MirrorSelection(c.selected, c.caret);
+}
+
+// Fonts differ in how wide their text runs for the same average character;
+// a text that does not fit its control is set a little smaller rather than
+// cut off or run into its neighbour.
+void DialogWindow::FitText(QWidget* w, ControlKind kind, const QString& text) {
+    int availW = w->width(), availH = w->height();
+    bool wrap = false;
+    switch (kind) {
+    case ControlKind::Label: {
+        auto* l = static_cast<QLabel*>(w);
+        wrap = l->wordWrap();
+        availW -= 2 * l->frameWidth() + 2 * l->margin() + (l->frameWidth() ? 2 : 0);
+        availH -= 2 * l->frameWidth();
+        break;
+    }
+    case ControlKind::CheckBox:
+    case ControlKind::RadioButton: {
+        const bool check = kind == ControlKind::CheckBox;
+        availW -= w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth,
+                                          nullptr, w) +
+                  w->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing,
+                                          nullptr, w) +
+                  2;
+        break;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::PushLikeCheckBox: availW -= 6; break;
+    case ControlKind::GroupBox: availW -= 14; break;
+    default: return;
+    }
+    const qreal base = font_.pointSizeF();
+    QFont chosen = font_;
+    if (!text.isEmpty())
+        for (qreal pt = base; pt >= base * 0.8; pt -= 0.25) {
+            QFont f = font_;
+            f.setPointSizeF(pt);
+            chosen = f;
+            const QFontMetrics fm(f);
+            bool fits = true;
+            if (wrap) {
+                fits = fm.boundingRect(QRect(0, 0, std::max(1, availW), 1 << 20), Qt::TextWordWrap, text).height() <=
+                       availH;
+                // a wrapped word that is wider than the line does not fit either
+                for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                    fits = fits && fm.horizontalAdvance(word) <= availW;
+            } else {
+                for (const QString& line : text.split(QLatin1Char('\n')))
+                    fits = fits && fm.horizontalAdvance(line) <= availW;
+            }
+            if (fits) break;
+        }
+    if (w->font() != chosen) w->setFont(chosen);
 }
 
 // ---------------------------------------------------------------- the user

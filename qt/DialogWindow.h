@@ -53,6 +53,7 @@ private:
     void ApplySelection(int id);
     void ApplyLimit(int id);
     void ApplyListSelection(int id);
+    void FitText(QWidget* w, ControlKind kind, const QString& text);
 
     // user actions
     void UserClicked(int id);

@@ -53,13 +53,13 @@ DialogTemplate BuildMain() {
     c.push_back(C(IDC_VIEWER_NEXT, K::PushButton, ">>", 418, 33, 30, 14, Disabled));
     c.push_back(C(IDC_VIEWER_LAST, K::PushButton, ">>|", 452, 33, 30, 14, Disabled));
     c.push_back(C(IDC_LABEL_REG1, K::Label, "Reg.1:", 350, 55, 30, 8, Disabled));
-    c.push_back(C(IDC_SHOWN_REG1, K::Label, "0", 382, 53, 30, 12, Disabled | RightAlign | Sunken));
+    c.push_back(C(IDC_SHOWN_REG1, K::Label, "0", 385, 53, 27, 12, Disabled | RightAlign | Sunken));
     c.push_back(C(IDC_LABEL_REG3, K::Label, "Reg.3:", 418, 55, 30, 8, Disabled));
-    c.push_back(C(IDC_SHOWN_REG3, K::Label, "0", 452, 53, 30, 12, Disabled | RightAlign | Sunken));
-    c.push_back(C(IDC_LABEL_REG13, K::Label, "Reg.1+3:", 350, 72, 30, 8, Disabled));
-    c.push_back(C(IDC_SHOWN_REG13, K::Label, "0", 382, 70, 30, 12, Disabled | RightAlign | Sunken));
+    c.push_back(C(IDC_SHOWN_REG3, K::Label, "0", 455, 53, 27, 12, Disabled | RightAlign | Sunken));
+    c.push_back(C(IDC_LABEL_REG13, K::Label, "Reg.1+3:", 350, 72, 34, 8, Disabled));
+    c.push_back(C(IDC_SHOWN_REG13, K::Label, "0", 385, 70, 27, 12, Disabled | RightAlign | Sunken));
     c.push_back(C(IDC_LABEL_GAMEPORT, K::Label, "Gamep.:", 418, 72, 30, 8, Disabled));
-    c.push_back(C(IDC_SHOWN_GAMEPORT, K::Label, "0", 452, 70, 30, 12, Disabled | RightAlign | Sunken));
+    c.push_back(C(IDC_SHOWN_GAMEPORT, K::Label, "0", 455, 70, 27, 12, Disabled | RightAlign | Sunken));
 
     // addresses
     c.push_back(C(-1, K::GroupBox, "LPT Basisadresse", 343, 94, 71, 34));
