@@ -20,7 +20,7 @@ bool CMainDialog::ClaimPorts(uint16_t first, uint16_t count) {
     std::string reason;
     if (GetHost().Ports().Claim(first, count, reason)) return true;
     MessageBox("Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + " (" + reason +
-                   ").\n\nDem Programm fehlt das Recht CAP_SYS_RAWIO. Es kann z. B. mit\n"
+                   ").\n\nDer direkte Portzugriff braucht das Recht CAP_SYS_RAWIO. Es kann z. B. mit\n"
                    "sudo setcap cap_sys_rawio+ep <Programmdatei>\nvergeben werden (oder das Programm als root "
                    "starten).\n\nDie Ports werden jetzt simuliert.",
                "Fehler", MsgIcon::Error);

@@ -123,7 +123,7 @@ DialogTemplate BuildAbout() {
     d.controls = {
         C(-1, K::Bitmap, "", 7, 7, 40, 40, None, {}, IDB_ABOUT),
         C(-1, K::Label,
-          "Quendrix Version 1.0\n\nWerkzeug zum Erproben digitaler Schaltungen\nam Parallelport und am Gameport",
+          "Quendrix Version 1.0\n\nErproben digitaler Schaltungen\nam Parallelport und am Gameport",
           54, 10, 130, 48, None),
         C(IDOK, K::PushButton, "OK", 192, 7, 50, 14, Default | Group),
     };
