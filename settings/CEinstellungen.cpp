@@ -8,7 +8,10 @@
 #include "res/Resources.h"
 #include "settings/SettingsFile.h"
 
-CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate()) {}
+CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate()) {
+    PauseMs = 1;
+    GameportLoopLimit = 1000;
+}
 
 void CEinstellungen::DoDataExchange(DataExchange& dx) {
     dx.UInt(IDC_SET_PAUSE, PauseMs);
@@ -41,17 +44,7 @@ bool CEinstellungen::OnInitDialog() {
 
 void CEinstellungen::OnOK() {
     if (!UpdateData(true)) return;  // message shown, focus on the field
-    SettingsRecord r;
-    r.DefaultPatternDuration = DefaultPatternDuration;
-    r.DefaultPatternCriterion = DefaultPatternCriterion;
-    r.DefaultProtocolDuration = DefaultProtocolDuration;
-    r.DefaultProtocolCriterion = DefaultProtocolCriterion;
-    r.DefaultProtocolCycleMs = DefaultProtocolCycleMs;
-    r.GameportAddresses = GameportAddresses;
-    r.LptAddresses = LptAddresses;
-    r.PauseMs = PauseMs;
-    r.GameportLoopLimit = GameportLoopLimit;
-    for (int a = 0; a < 4; ++a) r.GameportCalibration[a] = GameportCalibration[a];
+    SettingsRecord r = *this;
     // The combo boxes are lists that cannot be typed into; without a
     // selection (an index that was never valid) the old value stays.
     auto chosen = [this](int id, uint16_t old) {

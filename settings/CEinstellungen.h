@@ -5,8 +5,9 @@
 #include <string>
 
 #include "platform/Dialog.h"
+#include "settings/SettingsRecord.h"
 
-class CEinstellungen : public Dialog {
+class CEinstellungen : public Dialog, public SettingsRecord {
 public:
     explicit CEinstellungen(Host& host);
 
@@ -14,26 +15,12 @@ public:
     // text, so no longer text may be saved.
     static constexpr size_t kAddressTextLimit = 998;
 
-    uint32_t PauseMs = 1;
-    // the four icon combo boxes are addressed by number (1101-1104)
-    uint32_t GameportLoopLimit = 1000;
-    std::string LptAddresses;
-    std::string GameportAddresses;
-    int32_t DefaultPatternDuration = 0;
-    int32_t DefaultPatternCriterion = 0;
-    int32_t DefaultProtocolDuration = 0;
-    int32_t DefaultProtocolCriterion = 0;
-    int32_t DefaultProtocolCycleMs = 0;
+    // The settings fields are the dialog's own copy; the members below are
+    // what the dialog needs besides them.
     bool SettingsSaved = false;
-    double GameportCalibration[4] = {0.0, 0.0, 0.0, 0.0};  // X1, Y1, X2, Y2 in seconds
     bool GameportChosen = false;
     int32_t SimulatePorts = 0;
     uint16_t GameportAddress = 0;
-    // only seed the combo boxes; OK takes the selections
-    uint16_t IconRegister1 = 0;
-    uint16_t IconRegister3 = 0;
-    uint16_t IconGameport = 0;
-    uint16_t MainIcon = 0;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

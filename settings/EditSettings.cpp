@@ -23,23 +23,10 @@ void CMainDialog::EditSettings() {
     UpdateData(true);  // a refused field has shown its message; go on with what was read
 
     CEinstellungen settings(GetHost());
-    settings.DefaultPatternDuration = DefaultPatternDuration;
-    settings.DefaultPatternCriterion = DefaultPatternCriterion;
-    settings.DefaultProtocolDuration = DefaultProtocolDuration;
-    settings.DefaultProtocolCycleMs = DefaultProtocolCycleMs;
-    settings.DefaultProtocolCriterion = DefaultProtocolCriterion;
-    settings.LptAddresses = LptAddresses;
-    settings.GameportAddresses = GameportAddresses;
-    for (int a = 0; a < 4; ++a) settings.GameportCalibration[a] = GameportCalibration[a];
-    settings.PauseMs = PauseMs;
-    settings.GameportLoopLimit = GameportLoopLimit;
+    static_cast<SettingsRecord&>(settings) = static_cast<const SettingsRecord&>(*this);
     settings.GameportChosen = GameportChosen;
     settings.SimulatePorts = SimulatePorts ? 1 : 0;
     settings.GameportAddress = GameportAddress;
-    settings.IconRegister1 = IconRegister1;
-    settings.IconRegister3 = IconRegister3;
-    settings.IconGameport = IconGameport;
-    settings.MainIcon = MainIcon;
 
     if (settings.DoModal(this) != IDOK) return;
 
