@@ -122,6 +122,9 @@ protected:
     bool OnNotify(Notify code, int id) override;
 
     void KillRunningTimers();
+    // Arm and stop the four timers with their running flags kept in step.
+    void StartTimer(int id, unsigned ms);
+    void StopTimer(int id);
     void CloseProtocolFile();
 
 private:

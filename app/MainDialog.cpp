@@ -96,12 +96,21 @@ void CMainDialog::ShowAboutBox() {
     about.DoModal(this);
 }
 
+void CMainDialog::StartTimer(int id, unsigned ms) {
+    SetTimer(id, ms);
+    TimerRunning[id - 1] = true;
+}
+
+void CMainDialog::StopTimer(int id) {
+    if (!TimerRunning[id - 1]) return;
+    KillTimer(id);
+    TimerRunning[id - 1] = false;
+}
+
 void CMainDialog::KillRunningTimers() {
-    for (int id = 1; id <= 4; ++id)
-        if (TimerRunning[id - 1]) {
-            KillTimer(id);
-            TimerRunning[id - 1] = false;
-        }
+    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
+                   ID_TIMER_PROTOCOL_DURATION})
+        StopTimer(id);
 }
 
 void CMainDialog::CloseProtocolFile() {

@@ -21,11 +21,8 @@ void CMainDialog::SetPatternPanel(bool enable) {
 
 void CMainDialog::SwitchOutputsOff() {
     UpdateData(true);
-    for (int id : {1, 2})
-        if (TimerRunning[id - 1]) {
-            KillTimer(id);
-            TimerRunning[id - 1] = false;
-        }
+    StopTimer(ID_TIMER_PATTERN_STEP);
+    StopTimer(ID_TIMER_PATTERN_DURATION);
     SetPatternPanel(false);
     Enable(IDC_PATTERN_LOAD, false);
     Enable(IDC_PATTERN_CREATE, false);
@@ -39,11 +36,8 @@ void CMainDialog::SwitchToAutomatic() {
 }
 
 void CMainDialog::StopPattern() {
-    for (int id : {1, 2})
-        if (TimerRunning[id - 1]) {
-            KillTimer(id);
-            TimerRunning[id - 1] = false;
-        }
+    StopTimer(ID_TIMER_PATTERN_STEP);
+    StopTimer(ID_TIMER_PATTERN_DURATION);
     WriteLptRawZeros();
     RegisterA1 = 0;
     RegisterA3 = 0;

@@ -53,6 +53,9 @@ public:
 
     // Folder of the running executable, with a trailing '/'.
     virtual std::string ExecutableFolder() = 0;
+    // The process's current folder, with a trailing '/': where files named
+    // without a folder go.
+    virtual std::string WorkingFolder() = 0;
     virtual std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) = 0;
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 

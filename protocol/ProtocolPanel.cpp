@@ -12,11 +12,8 @@ void CMainDialog::SetProtocolPanel(bool enable) {
 
 void CMainDialog::StopProtocol() {
     UpdateData(true);
-    for (int id : {3, 4})
-        if (TimerRunning[id - 1]) {
-            KillTimer(id);
-            TimerRunning[id - 1] = false;
-        }
+    StopTimer(ID_TIMER_PROTOCOL_CYCLE);
+    StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
     if (ProtocolMode == 1) {
         SwitchOutputsOff();

@@ -183,6 +183,14 @@ std::string QtHost::ExecutableFolder() {
     return folder;
 }
 
+std::string QtHost::WorkingFolder() {
+    std::error_code ec;
+    std::string folder = std::filesystem::current_path(ec).string();
+    if (ec || folder.empty()) return "./";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
 QStringList QtHost::QtFilters(const std::string& filter) {
     // pairs of description and pattern, separated by '|', ended by "||"
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));

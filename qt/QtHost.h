@@ -32,6 +32,7 @@ public:
     std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;
     std::string ExecutableFolder() override;
+    std::string WorkingFolder() override;
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }

@@ -28,6 +28,12 @@ constexpr int ID_SETTINGS_EDIT = 32778;
 constexpr int ID_SETTINGS_DEFAULTS = 32779;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
+// timers of the main dialog
+constexpr int ID_TIMER_PATTERN_STEP = 1;
+constexpr int ID_TIMER_PATTERN_DURATION = 2;
+constexpr int ID_TIMER_PROTOCOL_CYCLE = 3;
+constexpr int ID_TIMER_PROTOCOL_DURATION = 4;
+
 // ---- main dialog 102 ----
 constexpr int IDC_PROTOCOL_LIST = 1000;
 constexpr int IDC_PATTERN_LOAD = 1021;

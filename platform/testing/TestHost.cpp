@@ -1,6 +1,7 @@
 #include "platform/testing/TestHost.h"
 
 #include <algorithm>
+#include <ctime>
 
 TestHost::TestHost(std::string folder)
     : bus([this] { return nowNs_; }, [this](int64_t ns) { nowNs_ += ns; }), folder_(std::move(folder)) {
@@ -111,4 +112,18 @@ std::optional<std::string> TestHost::FileDialog(Dialog*, const FileDialogRequest
 bool TestHost::OpenDocument(const std::string& path, std::string&) {
     openedDocuments.push_back(path);
     return true;
+}
+
+LocalTime TestHost::Now() {
+    std::tm tm{};
+    tm.tm_year = localTime.year - 1900;
+    tm.tm_mon = localTime.month - 1;
+    tm.tm_mday = localTime.day;
+    tm.tm_hour = localTime.hour;
+    tm.tm_min = localTime.minute;
+    tm.tm_sec = localTime.second;
+    // Calendar arithmetic without time zones, so tests agree everywhere.
+    const std::time_t t = timegm(&tm) + std::time_t(nowNs_ / 1000000000);
+    gmtime_r(&t, &tm);
+    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }

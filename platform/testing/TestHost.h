@@ -43,8 +43,10 @@ public:
     void SleepMs(unsigned ms) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override;
-    LocalTime Now() override { return localTime; }
+    // The local time follows the virtual clock from localTime on.
+    LocalTime Now() override;
     std::string ExecutableFolder() override { return folder_; }
+    std::string WorkingFolder() override { return workingFolder.empty() ? folder_ : workingFolder; }
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
@@ -77,7 +79,8 @@ public:
     // ---- settings ----
     bool counterFails = false;
     bool frequencyFails = false;
-    LocalTime localTime{2026, 12, 15, 10, 30, 0};
+    LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
+    std::string workingFolder;                      // empty: the program's folder
 
 private:
     struct Timer {
