@@ -21,7 +21,7 @@ bool LinuxPortIo::Claimed(uint16_t port) const {
     return false;
 }
 
-bool LinuxPortIo::Claim(uint16_t first, uint16_t count, std::string& reason) {
+bool LinuxPortIo::Claim(PortUse, uint16_t first, uint16_t count, std::string& reason) {
     const uint32_t end = uint32_t(first) + count;
     if (count == 0 || end > 0x10000) {
         reason = "ungültiger Portbereich";

@@ -12,7 +12,8 @@ public:
     ~LinuxPortIo() override;
     uint8_t ReadPort(uint16_t port) override;
     void WritePort(uint16_t port, uint8_t value) override;
-    bool Claim(uint16_t first, uint16_t count, std::string& reason) override;
+    bool Claim(PortUse use, uint16_t first, uint16_t count, std::string& reason) override;
+    void Release() override {}
 
 private:
     bool Claimed(uint16_t port) const;
