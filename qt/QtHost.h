@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/Host.h"
-#include "platform/LinuxPortIo.h"
+#include "platform/ports/LinuxPortIo.h"
 
 class DialogWindow;
 class QTimer;
