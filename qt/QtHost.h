@@ -62,3 +62,7 @@ private:
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };
+
+// What Ctrl+C in a message box puts on the clipboard: caption, text and the
+// buttons' captions (three spaces apart), each between lines of dashes.
+QString MessageBoxCopyText(const QString& caption, const QString& text, const QStringList& buttons);
