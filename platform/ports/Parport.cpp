@@ -95,8 +95,7 @@ int ClaimBounded(int fd) {
     setitimer(ITIMER_REAL, &bound, &previous);
     const int rc = ioctl(fd, PPCLAIM);
     const int err = rc == 0 ? 0 : errno;
-    itimerval off{};
-    setitimer(ITIMER_REAL, &off, nullptr);
+    setitimer(ITIMER_REAL, &previous, nullptr);  // as it was: normally off
     sigaction(SIGALRM, &old, nullptr);
     return err;
 }
