@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Dialog.h"
+#include "platform/PortIo.h"
 #include "ports/ValueConverter.h"
 #include "settings/SettingsRecord.h"
 
@@ -128,7 +129,7 @@ protected:
     void CloseProtocolFile();
 
 private:
-    bool ClaimPorts(uint16_t first, uint16_t count);
+    bool ClaimPorts(PortUse use, uint16_t first, uint16_t count);
     void ReadControls();  // validate and read; the caller carries on regardless
 
     // handlers

@@ -194,5 +194,7 @@ void CMainDialog::ExitProgram() {
     if (LptWritable()) WriteLptRawZeros();
     CloseProtocolFile();
     if (!UpdateData(true)) return;  // range message shown; the window stays
+    // only now: the zeros above must reach the port before it is let go
+    GetHost().Ports().Release();
     EndDialog(IDOK);
 }

@@ -15,17 +15,19 @@ void CMainDialog::WriteLptRawZeros() {
 
 // Without the right to a port, the first port instruction would kill the
 // process: ask first, and fall back to simulation with a clear message.
-bool CMainDialog::ClaimPorts(uint16_t first, uint16_t count) {
+bool CMainDialog::ClaimPorts(PortUse use, uint16_t first, uint16_t count) {
     if (SimulatePorts || first == 0) return true;
     std::string reason;
-    if (GetHost().Ports().Claim(first, count, reason)) return true;
-    MessageBox("Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + " (" + reason +
-                   ").\n\nDer direkte Portzugriff braucht das Recht CAP_SYS_RAWIO. Es kann z. B. mit\n"
-                   "sudo setcap cap_sys_rawio+ep <Programmdatei>\nvergeben werden (oder das Programm als root "
-                   "starten).\n\nDie Ports werden jetzt simuliert.",
-               "Fehler", MsgIcon::Error);
+    if (GetHost().Ports().Claim(use, first, count, reason)) return true;
+    // Simulation goes on before the box: timers keep ticking while it is open
+    // and must not reach the unclaimed port. An LPT claimed and written
+    // before is left at zero, as on exit.
+    if (use == PortUse::Gameport) WriteLptRawZeros();
     SimulatePorts = true;
     SetCheck(IDC_SIMULATE, 1);
+    MessageBox("Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + ".\n\n" + reason +
+                   "\n\nDie Ports werden jetzt simuliert.",
+               "Fehler", MsgIcon::Error);
     return false;
 }
 
@@ -33,7 +35,7 @@ void CMainDialog::SelectLptAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_LPT_ADDRESS);
     LptBaseAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_LPT_ADDRESS, sel)));
-    ClaimPorts(LptBaseAddress, 3);
+    ClaimPorts(PortUse::Lpt, LptBaseAddress, 3);
     Enable(IDC_LPT_ADDRESS, false);
     for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) Enable(id, true);
     LptChosen = true;
@@ -49,7 +51,7 @@ void CMainDialog::SelectGameportAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_GAMEPORT_ADDRESS);
     GameportAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
-    ClaimPorts(GameportAddress, 1);
+    ClaimPorts(PortUse::Gameport, GameportAddress, 1);
     Enable(IDC_GAMEPORT_ADDRESS, false);
     Enable(IDC_PROTOCOL_CREATE, true);
     Enable(IDC_INVERT_ALL_INPUTS, true);
@@ -64,6 +66,6 @@ void CMainDialog::OnSimulate() {
     UpdateData(true);
     if (SimulatePorts) return;
     // switched off: the chosen ports are used from the next cycle on
-    const bool lptOk = !LptChosen || ClaimPorts(LptBaseAddress, 3);
-    if (lptOk && GameportChosen) ClaimPorts(GameportAddress, 1);
+    const bool lptOk = !LptChosen || ClaimPorts(PortUse::Lpt, LptBaseAddress, 3);
+    if (lptOk && GameportChosen) ClaimPorts(PortUse::Gameport, GameportAddress, 1);
 }

@@ -1,14 +1,18 @@
 #include "qt/QtHost.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -30,6 +34,53 @@ QtHost::~QtHost() {
 QWidget* QtHost::WindowOf(Dialog* dlg) { return dlg ? dynamic_cast<DialogWindow*>(dlg->View()) : nullptr; }
 
 // ---------------------------------------------------------------- boxes
+
+QString MessageBoxCopyText(const QString& caption, const QString& text, const QStringList& buttons) {
+    const QString line = QStringLiteral("---------------------------\n");
+    return line + caption + u'\n' + line + text + u'\n' + line + buttons.join(QStringLiteral("   ")) + u'\n' + line;
+}
+
+namespace {
+// Ctrl+C in a box puts caption, text and buttons on the clipboard, so a box
+// can be pasted into a mail or a bug report.
+class BoxCopier : public QObject {
+public:
+    explicit BoxCopier(QMessageBox& box) : QObject(&box), box_(box) {
+        box.installEventFilter(this);
+        for (QWidget* w : box.findChildren<QWidget*>()) w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (key->matches(QKeySequence::Copy)) {
+                if (e->type() == QEvent::KeyPress) QGuiApplication::clipboard()->setText(Text());
+                e->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QString Text() const {
+        // the buttons in the order the user sees them, without their mnemonics
+        QList<QAbstractButton*> buttons = box_.buttons();
+        std::stable_sort(buttons.begin(), buttons.end(), [this](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(&box_, QPoint(0, 0)).x() < b->mapTo(&box_, QPoint(0, 0)).x();
+        });
+        QStringList captions;
+        for (QAbstractButton* b : buttons) {
+            QString t = b->text();
+            t.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+            captions << t;
+        }
+        return MessageBoxCopyText(box_.windowTitle(), box_.text(), captions);
+    }
+    QMessageBox& box_;
+};
+}  // namespace
 
 int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                        MsgButtons buttons) {
@@ -65,6 +116,7 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    new BoxCopier(box);  // owned by the box
 
     if (owner) {
         box.exec();  // modal; timers keep firing in its loop

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/Host.h"
-#include "platform/LinuxPortIo.h"
+#include "platform/ports/LinuxPortIo.h"
 
 class DialogWindow;
 class QTimer;
@@ -63,3 +63,7 @@ private:
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };
+
+// What Ctrl+C in a message box puts on the clipboard: caption, text and the
+// buttons' captions (three spaces apart), each between lines of dashes.
+QString MessageBoxCopyText(const QString& caption, const QString& text, const QStringList& buttons);

@@ -94,9 +94,8 @@ TEST_F(MainDialogTest, RefusedPortRightFallsBackToSimulation) {
     ASSERT_EQ(BoxCount(), before + 1);
     EXPECT_EQ(LastBox().caption, "Fehler");
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
-    EXPECT_NE(LastBox().text.find("888"), std::string::npos);
-    EXPECT_NE(LastBox().text.find("Operation not permitted"), std::string::npos);
-    EXPECT_NE(LastBox().text.find("CAP_SYS_RAWIO"), std::string::npos);
+    EXPECT_EQ(LastBox().text, "Kein Zugriff auf die Ports ab Adresse 888.\n\n" + host.bus.refuseReason +
+                                  "\n\nDie Ports werden jetzt simuliert.");
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
     EXPECT_TRUE(d.IsEnabled(IDC_A1_BIT0));  // the output side opens all the same
 
@@ -110,6 +109,68 @@ TEST_F(MainDialogTest, RefusedPortRightFallsBackToSimulation) {
     d.Close();
     EXPECT_TRUE(host.bus.log.empty());
     EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
+}
+
+// A timer tick may run a cycle while the refusal box is open: it must find
+// simulation already on and touch no unclaimed port.
+TEST_F(MainDialogTest, RefusalBoxOpensWithSimulationAlreadyOn) {
+    struct Case {
+        const char* name;
+        bool viaSimulateBox;  // refusal when simulation is switched off, else on the gameport choice
+    } cases[] = {{"gameport choice", false}, {"simulation switched off", true}};
+    for (const auto& c : cases) {
+        TestHost h(folder);
+        CMainDialog d(h);
+        h.Open(d);
+        if (c.viaSimulateBox) d.Click(IDC_SIMULATE);
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        if (c.viaSimulateBox) d.SelectItem(IDC_GAMEPORT_ADDRESS, 1);
+        h.bus.refuseClaims = true;
+        int checkWhileOpen = -1;
+        h.Answer({0, 0, [&] {
+                      checkWhileOpen = d.GetCheck(IDC_SIMULATE);
+                      d.RunIoCycle(false, false);  // what a tick does
+                  }});
+        if (c.viaSimulateBox)
+            d.Click(IDC_SIMULATE);
+        else
+            d.SelectItem(IDC_GAMEPORT_ADDRESS, 1);
+        ASSERT_EQ(h.boxes.back().caption, "Fehler") << c.name;
+        EXPECT_EQ(checkWhileOpen, 1) << c.name;
+        EXPECT_EQ(h.bus.unclaimedAccesses, 0u) << c.name;
+        EXPECT_EQ(h.bus.ReadCount(544), 0u) << c.name;
+    }
+}
+
+TEST_F(MainDialogTest, RefusedGameportAfterAWrittenLptLeavesItAtZero) {
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_MANUAL);
+    d.Click(IDC_A1_BIT0);
+    d.Click(IDC_A3_BIT0 + 2);
+    auto w = host.bus.Writes();
+    ASSERT_GE(w.size(), 2u);
+    ASSERT_EQ(w.back().port, 890);
+    ASSERT_EQ(w[w.size() - 2].value, 0x01);
+
+    host.bus.ClearLog();
+    host.bus.refuseClaims = true;
+    size_t writesAtBox = 99;
+    host.Answer({0, 0, [&] { writesAtBox = host.bus.Writes().size(); }});
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 1);
+    ASSERT_EQ(writesAtBox, 2u);  // the zeros come before the box
+    w = host.bus.Writes();
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_EQ(w[0].port, 888);
+    EXPECT_EQ(w[0].value, 0);
+    EXPECT_EQ(w[1].port, 890);
+    EXPECT_EQ(w[1].value, 0);
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+    EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
+
+    d.Click(IDC_A1_BIT0 + 1);  // simulated from now on
+    d.ChooseMenu(ID_PROGRAM_EXIT);
+    EXPECT_EQ(host.bus.Writes().size(), 2u);
 }
 
 TEST_F(MainDialogTest, ExitWritesRawZerosOnlyToARealChosenPort) {
@@ -134,6 +195,9 @@ TEST_F(MainDialogTest, ExitWritesRawZerosOnlyToARealChosenPort) {
             EXPECT_EQ(w[0].value, 0);
             EXPECT_EQ(w[1].port, 890);
             EXPECT_EQ(w[1].value, 0);
+            // the port is let go only after the zeros
+            EXPECT_EQ(h.bus.releases, std::vector<size_t>{h.bus.log.size()});
+            EXPECT_TRUE(h.bus.claims.empty());
         } else {
             EXPECT_TRUE(w.empty()) << c.chooseLpt << c.simulate;
         }

@@ -52,13 +52,20 @@ void SimulatedPortBus::WritePort(uint16_t port, uint8_t value) {
     latch_.emplace_back(port, value);
 }
 
-bool SimulatedPortBus::Claim(uint16_t first, uint16_t count, std::string& reason) {
+bool SimulatedPortBus::Claim(PortUse use, uint16_t first, uint16_t count, std::string& reason) {
     if (refuseClaims) {
         reason = refuseReason;
         return false;
     }
+    if (claimThrough && !claimThrough->Claim(use, first, count, reason)) return false;
     claims.emplace_back(first, count);
     return true;
+}
+
+void SimulatedPortBus::Release() {
+    if (claimThrough) claimThrough->Release();
+    releases.push_back(log.size());
+    claims.clear();
 }
 
 std::vector<PortAccess> SimulatedPortBus::Writes() const {

@@ -23,7 +23,8 @@ public:
 
     uint8_t ReadPort(uint16_t port) override;
     void WritePort(uint16_t port, uint8_t value) override;
-    bool Claim(uint16_t first, uint16_t count, std::string& reason) override;
+    bool Claim(PortUse use, uint16_t first, uint16_t count, std::string& reason) override;
+    void Release() override;
 
     // ---- what the test sees ----
     std::vector<PortAccess> log;
@@ -32,10 +33,14 @@ public:
     void ClearLog() { log.clear(); }
     std::vector<std::pair<uint16_t, uint16_t>> claims;
     uint64_t unclaimedAccesses = 0;  // accesses outside every claimed range
+    std::vector<size_t> releases;    // log size at each release: what came before it
 
     // ---- what the test sets ----
     bool refuseClaims = false;
-    std::string refuseReason = "Operation not permitted";
+    std::string refuseReason = "Der Zugriff wurde verweigert.";
+    // When set, claims are decided (and their refusals worded) by this backend;
+    // reads and writes stay on the bus.
+    PortIo* claimThrough = nullptr;
 
     struct Gameport {
         uint16_t address = 0;          // 0: no gameport on the bus

@@ -9,11 +9,15 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -311,6 +315,54 @@ TEST(QtHostTimers, TicksArriveUntilKilledAndStopWithTheDialog) {
     dlg.reset();
     EXPECT_FALSE(host.TimerArmed(*gone, 2));
     QCoreApplication::processEvents();  // a stale tick would crash here
+}
+
+TEST(QtHostBoxCopy, TextIsCaptionTextAndButtonsBetweenLinesOfDashes) {
+    const QString dashes = "---------------------------\n";
+    EXPECT_EQ(MessageBoxCopyText("Fehler", "Zeile 1\nZeile 2", {"OK", "Abbrechen"}),
+              dashes + "Fehler\n" + dashes + "Zeile 1\nZeile 2\n" + dashes + "OK   Abbrechen\n" + dashes);
+    EXPECT_EQ(MessageBoxCopyText("", "", {"OK"}), dashes + "\n" + dashes + "\n" + dashes + "OK\n" + dashes);
+}
+
+// Ctrl+C in a real box, with and without owner, while it is open.
+TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
+    host.answerBoxes = nullptr;
+    const QString dashes = "---------------------------\n";
+    struct Case {
+        bool withOwner;
+        MsgButtons buttons;
+        std::vector<QMessageBox::StandardButton> standard;
+    } cases[] = {{true, MsgButtons::Ok, {QMessageBox::Ok}},
+                 {false, MsgButtons::YesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}}};
+    for (const auto& c : cases) {
+        QGuiApplication::clipboard()->clear();
+        QString copied, expectedButtons;
+        QTimer::singleShot(0, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            ASSERT_NE(box, nullptr);
+            // the captions in on-screen order, without mnemonics
+            std::vector<QAbstractButton*> shown;
+            for (auto sb : c.standard) shown.push_back(box->button(sb));
+            std::sort(shown.begin(), shown.end(), [&](QAbstractButton* a, QAbstractButton* b) {
+                return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+            });
+            QStringList captions;
+            for (auto* b : shown) captions << b->text().remove(u'&');
+            expectedButtons = captions.join("   ");
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+            QApplication::sendEvent(box->button(c.standard.front()), &press);
+            copied = QGuiApplication::clipboard()->text();
+            box->button(c.standard.back())->click();
+        });
+        host.MessageBox(c.withOwner ? dlg.get() : nullptr, "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.",
+                        "Fehler", MsgIcon::Error, c.buttons);
+        EXPECT_EQ(copied.toStdString(), (dashes + "Fehler\n" + dashes +
+                                         "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.\n" + dashes +
+                                         expectedButtons + "\n" + dashes)
+                                            .toStdString());
+    }
 }
 
 }  // namespace
