@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/DataExchange.h"
+#include "platform/Utf8.h"
 #include "ports/CGameportCalibrate.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -16,8 +17,8 @@ CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate
 void CEinstellungen::DoDataExchange(DataExchange& dx) {
     dx.UInt(IDC_SET_PAUSE, PauseMs);
     dx.UInt(IDC_SET_LOOP_LIMIT, GameportLoopLimit, 1000, UINT32_MAX);
-    dx.Text(IDC_SET_LPT_ADDRESSES, LptAddresses, kAddressTextLimit);
-    dx.Text(IDC_SET_GAMEPORT_ADDRESSES, GameportAddresses, kAddressTextLimit);
+    dx.Text(IDC_SET_LPT_ADDRESSES, LptAddresses, kAddressTextLimit, true);
+    dx.Text(IDC_SET_GAMEPORT_ADDRESSES, GameportAddresses, kAddressTextLimit, true);
     dx.Int(IDC_SET_PATTERN_DURATION, DefaultPatternDuration, 1, INT32_MAX);
     dx.Int(IDC_SET_PATTERN_CRITERION, DefaultPatternCriterion, 0, 2);
     dx.Int(IDC_SET_PROTOCOL_DURATION, DefaultProtocolDuration, 1, INT32_MAX);
@@ -55,6 +56,10 @@ void CEinstellungen::OnOK() {
     r.IconRegister3 = chosen(IDC_SET_ICON_REG3, IconRegister3);
     r.IconGameport = chosen(IDC_SET_ICON_GAMEPORT, IconGameport);
     r.MainIcon = chosen(IDC_SET_MAIN_ICON, MainIcon);
+    // The space that the exchange did not count is the loader's own and
+    // would make the line too long to read back.
+    for (std::string* text : {&r.LptAddresses, &r.GameportAddresses})
+        if (utf8::Length(*text) > kAddressTextLimit) text->pop_back();
     SettingsSaved = SaveSettings(GetHost(), this, r);
     EndDialog(IDOK);
 }
