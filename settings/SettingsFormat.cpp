@@ -372,10 +372,10 @@ SettingsReadResult ReadSettingsBytes(std::string_view bytes) {
         total += *field;
     }
 
-    // A missing checksum fails like a wrong one; what follows it is not read.
+    // A missing or unreadable checksum counts as 0; what follows it is not read.
     uint64_t checksum = 0;
-    if (!in.ReadUnsigned(std::numeric_limits<uint64_t>::max(), checksum) || checksum != ~total)
-        return fail(Failure::Checksum);
+    if (!in.ReadUnsigned(std::numeric_limits<uint64_t>::max(), checksum)) checksum = 0;
+    if (checksum != ~total) return fail(Failure::Checksum);
     return r;
 }
 

@@ -18,7 +18,7 @@ struct SettingsReadResult {
         None,
         Read,      // no number, a number too large for its type, a text too long, the end of the file
         Invalid,   // a check number that does not complement its value
-        Checksum,  // the total does not match, or the checksum is missing
+        Checksum,  // the total does not match (a missing checksum counts as 0)
     };
     Failure failure = Failure::None;
     // Records 1..valuesRead had their value read into `values` (texts excepted);
