@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "platform/DataExchange.h"
-#include "platform/Utf8.h"
 #include "ports/CGameportCalibrate.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFormat.h"
 
 CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate()) {
     PauseMs = 1;
@@ -17,6 +17,8 @@ CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate
 void CEinstellungen::DoDataExchange(DataExchange& dx) {
     dx.UInt(IDC_SET_PAUSE, PauseMs);
     dx.UInt(IDC_SET_LOOP_LIMIT, GameportLoopLimit, 1000, UINT32_MAX);
+    // No longer text than the reader of Settings.dat takes back; the end space
+    // that the loader puts after the last item is free.
     dx.Text(IDC_SET_LPT_ADDRESSES, LptAddresses, kAddressTextLimit, true);
     dx.Text(IDC_SET_GAMEPORT_ADDRESSES, GameportAddresses, kAddressTextLimit, true);
     dx.Int(IDC_SET_PATTERN_DURATION, DefaultPatternDuration, 1, INT32_MAX);
@@ -56,10 +58,9 @@ void CEinstellungen::OnOK() {
     r.IconRegister3 = chosen(IDC_SET_ICON_REG3, IconRegister3);
     r.IconGameport = chosen(IDC_SET_ICON_GAMEPORT, IconGameport);
     r.MainIcon = chosen(IDC_SET_MAIN_ICON, MainIcon);
-    // The space that the exchange did not count is the loader's own and
-    // would make the line too long to read back.
-    for (std::string* text : {&r.LptAddresses, &r.GameportAddresses})
-        if (utf8::Length(*text) > kAddressTextLimit) text->pop_back();
+    // the end space the exchange did not count would not read back
+    r.LptAddresses = AddressTextForFile(std::move(r.LptAddresses));
+    r.GameportAddresses = AddressTextForFile(std::move(r.GameportAddresses));
     SettingsSaved = SaveSettings(GetHost(), this, r);
     EndDialog(IDOK);
 }

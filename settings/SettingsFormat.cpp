@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 // Unicode of the Windows-1252 bytes 0x80-0x9F. The five bytes the code page
@@ -221,6 +223,11 @@ std::string FormatCalibration(double value) {
         const size_t count = text.size() - digits;
         if (count < 3) text.insert(digits, 3 - count, '0');
     }
+    return text;
+}
+
+std::string AddressTextForFile(std::string text) {
+    if (utf8::Length(text) > kAddressTextLimit && !text.empty() && text.back() == ' ') text.pop_back();
     return text;
 }
 

@@ -12,6 +12,8 @@
 constexpr int kSettingsRecordCount = 17;
 // getline-style limit of a text record: 999 characters, the TAB not counted.
 constexpr size_t kSettingsTextLimit = 999;
+// The longest address text that reads back: the line break before it is taken too.
+constexpr size_t kAddressTextLimit = kSettingsTextLimit - 1;
 
 struct SettingsReadResult {
     enum class Failure {
@@ -46,6 +48,11 @@ std::string FormatCalibration(double value);
 int64_t ScaledCalibration(double value);
 // Character sum of Windows-1252 bytes, each a signed 8-bit number, wrapping.
 uint32_t CharacterSum(std::string_view cp1252);
+
+// The loader ends every item of an address list with a space, so a list read
+// from a full line is one character longer than the line may be. That end
+// space is left out when saving, so every list that loads saves and loads again.
+std::string AddressTextForFile(std::string text);
 
 // The runs of digits of an address text, in order; everything but digits and
 // spaces is dropped, a space ends a run.
