@@ -38,13 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.failure != SettingsReadResult::Failure::None) return 0;
     if (first.recordsPassed != kSettingsRecordCount) std::abort();
 
+    // Every record that loads saves, as the settings dialog saves it, and loads again unchanged.
+    auto forFile = [](SettingsRecord r) {
+        r.GameportAddresses = AddressTextForFile(std::move(r.GameportAddresses));
+        r.LptAddresses = AddressTextForFile(std::move(r.LptAddresses));
+        return r;
+    };
     const SettingsRecord record = Loaded(first);
-    // Lists longer than the reader takes cannot come back; that is known.
-    if (record.GameportAddresses.size() >= kSettingsTextLimit || record.LptAddresses.size() >= kSettingsTextLimit)
-        return 0;
-    const std::string written = FormatSettingsFile(record);
+    const std::string written = FormatSettingsFile(forFile(record));
     const SettingsReadResult second = ReadSettingsBytes(written);
     if (second.failure != SettingsReadResult::Failure::None) std::abort();
-    if (FormatSettingsFile(Loaded(second)) != written) std::abort();
+    const SettingsRecord again = Loaded(second);
+    if (again.GameportAddresses != record.GameportAddresses || again.LptAddresses != record.LptAddresses) std::abort();
+    if (FormatSettingsFile(forFile(again)) != written) std::abort();
     return 0;
 }

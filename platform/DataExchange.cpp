@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Dialog.h"
+#include "platform/Utf8.h"
 
 namespace {
 const char* kCaption = "Quendrix";
@@ -43,17 +44,28 @@ void DataExchange::Fail(int id, const std::string& message) {
     dlg_.SetFocus(id);
 }
 
+// A number of the member's type is stored even when it lies outside the
+// accepted range, before the range message: a caller that goes on after a
+// failed exchange works with the value as typed. Only a text that is no number
+// of that type leaves the member as it was.
+void DataExchange::Whole(int id, long long& value, long long typeMin, long long typeMax, long long min,
+                         long long max) {
+    long long v = 0;
+    if (!ParseWhole(dlg_.GetText(id), v)) return Fail(id, "Bitte eine ganze Zahl eingeben.");
+    if (v >= typeMin && v <= typeMax) value = v;
+    if (v < min || v > max)
+        return Fail(id, "Bitte eine ganze Zahl zwischen " + std::to_string(min) + " und " + std::to_string(max) +
+                            " eingeben.");
+}
+
 void DataExchange::Int(int id, int32_t& value, int32_t min, int32_t max) {
     if (failed_) return;
     if (!saving_) {
         dlg_.SetText(id, std::to_string(value));
         return;
     }
-    long long v = 0;
-    if (!ParseWhole(dlg_.GetText(id), v)) return Fail(id, "Bitte eine ganze Zahl eingeben.");
-    if (v < min || v > max)
-        return Fail(id, "Bitte eine ganze Zahl zwischen " + std::to_string(min) + " und " + std::to_string(max) +
-                            " eingeben.");
+    long long v = value;
+    Whole(id, v, INT32_MIN, INT32_MAX, min, max);
     value = static_cast<int32_t>(v);
 }
 
@@ -63,14 +75,12 @@ void DataExchange::UInt(int id, uint32_t& value, uint32_t min, uint32_t max) {
         dlg_.SetText(id, std::to_string(value));
         return;
     }
-    long long v = 0;
-    if (!ParseWhole(dlg_.GetText(id), v) || v < min || v > max)
-        return Fail(id, "Bitte eine ganze Zahl zwischen " + std::to_string(min) + " und " + std::to_string(max) +
-                            " eingeben.");
+    long long v = value;
+    Whole(id, v, 0, UINT32_MAX, min, max);
     value = static_cast<uint32_t>(v);
 }
 
-void DataExchange::Text(int id, std::string& value, size_t maxChars) {
+void DataExchange::Text(int id, std::string& value, size_t maxChars, bool endSpaceFree) {
     if (failed_) return;
     if (!saving_) {
         dlg_.SetText(id, value);
@@ -78,7 +88,8 @@ void DataExchange::Text(int id, std::string& value, size_t maxChars) {
         return;
     }
     std::string t = dlg_.GetText(id);
-    if (maxChars && t.size() > maxChars)
+    const size_t chars = utf8::Length(t) - (endSpaceFree && !t.empty() && t.back() == ' ' ? 1 : 0);
+    if (maxChars && chars > maxChars)
         return Fail(id, "Bitte nicht mehr als " + std::to_string(maxChars) + " Zeichen eingeben.");
     value = std::move(t);
 }

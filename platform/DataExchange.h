@@ -15,7 +15,10 @@ public:
 
     void Int(int id, int32_t& value, int32_t min, int32_t max);
     void UInt(int id, uint32_t& value, uint32_t min = 0, uint32_t max = UINT32_MAX);
-    void Text(int id, std::string& value, size_t maxChars = 0);
+    // maxChars counts characters (UTF-8 code points); 0: no limit. With
+    // endSpaceFree one space at the end is not counted when reading: a list
+    // whose every item ends in a space still fits when its items do.
+    void Text(int id, std::string& value, size_t maxChars = 0, bool endSpaceFree = false);
     void Check(int id, int& value);
     void Check(int id, bool& value);
     void Radio(int firstId, int& index);
@@ -25,6 +28,7 @@ public:
 
 private:
     void Fail(int id, const std::string& message);
+    void Whole(int id, long long& value, long long typeMin, long long typeMax, long long min, long long max);
     Dialog& dlg_;
     bool saving_;
     bool failed_ = false;

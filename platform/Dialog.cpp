@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "platform/DataExchange.h"
+#include "platform/Utf8.h"
 
 Dialog::Dialog(Host& host, const DialogTemplate& tpl) : host_(host), tpl_(&tpl) {
     controls_.reserve(tpl.controls.size());
@@ -103,7 +104,7 @@ void Dialog::TypeText(int id, const std::string& text) {
     } else {
         t = text;
     }
-    if (c->textLimit && t.size() > c->textLimit) t.resize(c->textLimit);
+    if (c->textLimit) t.resize(utf8::PrefixBytes(t, c->textLimit));
     if (kind == ControlKind::Combo && c->selection != -1) {
         c->selection = -1;  // a typed text is no item
         Notify_(id, Change::Selection);

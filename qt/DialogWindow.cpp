@@ -16,11 +16,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QValidator>
 #include <QStyle>
 #include <qdrawutil.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "qt/Images.h"
 #include "qt/ListBox.h"
@@ -37,6 +39,49 @@ public:
 
 protected:
     void nextCheckState() override {}
+};
+
+// What an edit takes from the user: only digits where the template says so,
+// and at most the dialog's limit in characters (code points), as the dialog
+// counts. QLineEdit's own maximum counts UTF-16 units and may cut a
+// character in half. Of a paste that does not fit, the part that fits stays.
+class EditRules : public QValidator {
+public:
+    EditRules(bool digitsOnly, std::function<QString()> previous, QObject* parent)
+        : QValidator(parent), digitsOnly_(digitsOnly), previous_(std::move(previous)) {}
+    void SetLimit(size_t limit) { limit_ = qsizetype(std::min<size_t>(limit, 1u << 30)); }
+
+    State validate(QString& input, int& pos) const override {
+        if (digitsOnly_)
+            for (QChar c : input)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+        if (!limit_) return Acceptable;
+        const qsizetype count = CodePoints(input);
+        const qsizetype before = CodePoints(previous_());
+        if (count <= limit_ || count <= before) return Acceptable;  // shortening is always allowed
+        // What was just put in ends at the cursor: cut its end.
+        const qsizetype excess = count - limit_;
+        if (excess > count - before) return Invalid;
+        qsizetype from = pos;
+        for (qsizetype n = 0; n < excess && from > 0; ++n) {
+            --from;
+            if (from > 0 && input[from].isLowSurrogate() && input[from - 1].isHighSurrogate()) --from;
+        }
+        input.remove(from, pos - from);
+        pos = int(from);
+        return Acceptable;
+    }
+
+private:
+    static qsizetype CodePoints(const QString& s) {
+        qsizetype n = 0;
+        for (qsizetype i = 0; i < s.size(); ++i, ++n)
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ++i;
+        return n;
+    }
+    bool digitsOnly_;
+    std::function<QString()> previous_;
+    qsizetype limit_ = 0;
 };
 
 // Static texts show "&&" as "&" and hide a single "&".
@@ -254,8 +299,7 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
             w = e;
         } else {
             auto* e = new QLineEdit(this);
-            if (t.style & Style::DigitsOnly)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            if (t.style & Style::DigitsOnly) e->setValidator(MakeEditRules(id, true, e));
             if (t.style & Style::RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             connect(e, &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
             w = e;
@@ -485,7 +529,21 @@ void DialogWindow::ApplyLimit(int id) {
     QLineEdit* e = qobject_cast<QLineEdit*>(Widget(id));
     if (!e)
         if (auto* cb = qobject_cast<QComboBox*>(Widget(id))) e = cb->lineEdit();
-    if (e) e->setMaxLength(c.textLimit ? int(std::min<size_t>(c.textLimit, 32767)) : 32767);
+    if (!e) return;
+    auto* rules = dynamic_cast<EditRules*>(const_cast<QValidator*>(e->validator()));
+    if (!rules) {
+        if (!c.textLimit) return;
+        rules = static_cast<EditRules*>(MakeEditRules(id, false, e));
+        e->setValidator(rules);
+    }
+    rules->SetLimit(c.textLimit);
+}
+
+QValidator* DialogWindow::MakeEditRules(int id, bool digitsOnly, QObject* parent) {
+    return new EditRules(
+        digitsOnly,
+        [this, id] { return dlg_ && dlg_->Has(id) ? QString::fromStdString(dlg_->Ctl(id).text) : QString(); },
+        parent);
 }
 
 void DialogWindow::ApplyListSelection(int id) {

@@ -11,6 +11,7 @@
 class LineModel;
 class LineListView;
 class QMenuBar;
+class QValidator;
 
 class DialogWindow : public QDialog, public DialogView {
 public:
@@ -52,6 +53,7 @@ private:
     void ApplyItems(int id);
     void ApplySelection(int id);
     void ApplyLimit(int id);
+    QValidator* MakeEditRules(int id, bool digitsOnly, QObject* parent);
     void ApplyListSelection(int id);
     void FitText(QWidget* w, ControlKind kind, const QString& text);
 

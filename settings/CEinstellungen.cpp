@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsFormat.h"
 
 CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate()) {
     PauseMs = 1;
@@ -16,8 +17,10 @@ CEinstellungen::CEinstellungen(Host& host) : Dialog(host, SettingsDialogTemplate
 void CEinstellungen::DoDataExchange(DataExchange& dx) {
     dx.UInt(IDC_SET_PAUSE, PauseMs);
     dx.UInt(IDC_SET_LOOP_LIMIT, GameportLoopLimit, 1000, UINT32_MAX);
-    dx.Text(IDC_SET_LPT_ADDRESSES, LptAddresses, kAddressTextLimit);
-    dx.Text(IDC_SET_GAMEPORT_ADDRESSES, GameportAddresses, kAddressTextLimit);
+    // No longer text than the reader of Settings.dat takes back; the end space
+    // that the loader puts after the last item is free.
+    dx.Text(IDC_SET_LPT_ADDRESSES, LptAddresses, kAddressTextLimit, true);
+    dx.Text(IDC_SET_GAMEPORT_ADDRESSES, GameportAddresses, kAddressTextLimit, true);
     dx.Int(IDC_SET_PATTERN_DURATION, DefaultPatternDuration, 1, INT32_MAX);
     dx.Int(IDC_SET_PATTERN_CRITERION, DefaultPatternCriterion, 0, 2);
     dx.Int(IDC_SET_PROTOCOL_DURATION, DefaultProtocolDuration, 1, INT32_MAX);
@@ -55,6 +58,9 @@ void CEinstellungen::OnOK() {
     r.IconRegister3 = chosen(IDC_SET_ICON_REG3, IconRegister3);
     r.IconGameport = chosen(IDC_SET_ICON_GAMEPORT, IconGameport);
     r.MainIcon = chosen(IDC_SET_MAIN_ICON, MainIcon);
+    // the end space the exchange did not count would not read back
+    r.LptAddresses = AddressTextForFile(std::move(r.LptAddresses));
+    r.GameportAddresses = AddressTextForFile(std::move(r.GameportAddresses));
     SettingsSaved = SaveSettings(GetHost(), this, r);
     EndDialog(IDOK);
 }

@@ -11,10 +11,6 @@ class CEinstellungen : public Dialog, public SettingsRecord {
 public:
     explicit CEinstellungen(Host& host);
 
-    // The reader of Settings.dat takes at most 998 characters of an address
-    // text, so no longer text may be saved.
-    static constexpr size_t kAddressTextLimit = 998;
-
     // The settings fields are the dialog's own copy; the members below are
     // what the dialog needs besides them.
     bool SettingsSaved = false;

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <limits>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 // Unicode of the Windows-1252 bytes 0x80-0x9F. The five bytes the code page
@@ -224,6 +226,11 @@ std::string FormatCalibration(double value) {
     return text;
 }
 
+std::string AddressTextForFile(std::string text) {
+    if (utf8::Length(text) > kAddressTextLimit && !text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
 std::vector<std::string> SplitAddressList(std::string_view text) {
     std::vector<std::string> tokens;
     std::string token;
@@ -372,10 +379,10 @@ SettingsReadResult ReadSettingsBytes(std::string_view bytes) {
         total += *field;
     }
 
-    // A missing checksum fails like a wrong one; what follows it is not read.
+    // A missing or unreadable checksum counts as 0; what follows it is not read.
     uint64_t checksum = 0;
-    if (!in.ReadUnsigned(std::numeric_limits<uint64_t>::max(), checksum) || checksum != ~total)
-        return fail(Failure::Checksum);
+    if (!in.ReadUnsigned(std::numeric_limits<uint64_t>::max(), checksum)) checksum = 0;
+    if (checksum != ~total) return fail(Failure::Checksum);
     return r;
 }
 

@@ -12,13 +12,15 @@
 constexpr int kSettingsRecordCount = 17;
 // getline-style limit of a text record: 999 characters, the TAB not counted.
 constexpr size_t kSettingsTextLimit = 999;
+// The longest address text that reads back: the line break before it is taken too.
+constexpr size_t kAddressTextLimit = kSettingsTextLimit - 1;
 
 struct SettingsReadResult {
     enum class Failure {
         None,
         Read,      // no number, a number too large for its type, a text too long, the end of the file
         Invalid,   // a check number that does not complement its value
-        Checksum,  // the total does not match, or the checksum is missing
+        Checksum,  // the total does not match (a missing checksum counts as 0)
     };
     Failure failure = Failure::None;
     // Records 1..valuesRead had their value read into `values` (texts excepted);
@@ -46,6 +48,11 @@ std::string FormatCalibration(double value);
 int64_t ScaledCalibration(double value);
 // Character sum of Windows-1252 bytes, each a signed 8-bit number, wrapping.
 uint32_t CharacterSum(std::string_view cp1252);
+
+// The loader ends every item of an address list with a space, so a list read
+// from a full line is one character longer than the line may be. That end
+// space is left out when saving, so every list that loads saves and loads again.
+std::string AddressTextForFile(std::string text);
 
 // The runs of digits of an address text, in order; everything but digits and
 // spaces is dropped, a space ends a run.

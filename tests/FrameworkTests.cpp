@@ -97,6 +97,102 @@ TEST(Framework, ExchangeShowsAndReadsInOrderAndStopsAtFirstFailure) {
     }
 }
 
+// A signed and an unsigned edit that take any text, so that signs and letters reach the exchange.
+class Numbers : public Dialog {
+public:
+    explicit Numbers(Host& h) : Dialog(h, Tpl()) {}
+    static const DialogTemplate& Tpl() {
+        static DialogTemplate t = [] {
+            DialogTemplate d;
+            d.id = 501;
+            d.caption = "Zahlen";
+            d.controls = {
+                {60, ControlKind::Edit, "", 0, 0, 10, 10, Style::None, {}, 0},
+                {61, ControlKind::Edit, "", 0, 0, 10, 10, Style::None, {}, 0},
+            };
+            return d;
+        }();
+        return t;
+    }
+    int32_t whole = 5;
+    uint32_t count = 5000;
+
+protected:
+    void DoDataExchange(DataExchange& dx) override {
+        dx.Int(60, whole, 1, 100);
+        dx.UInt(61, count, 1000, UINT32_MAX);
+    }
+};
+
+TEST(Framework, WholeNumberOfTheTypeIsStoredEvenOutsideTheRange) {
+    const std::string notANumber = "Bitte eine ganze Zahl eingeben.";
+    const std::string signedRange = "Bitte eine ganze Zahl zwischen 1 und 100 eingeben.";
+    const std::string unsignedRange = "Bitte eine ganze Zahl zwischen 1000 und 4294967295 eingeben.";
+    struct Case {
+        int id;
+        std::string text;
+        std::string message;
+        long long stored;  // the member afterwards
+    } cases[] = {
+        {60, "101", signedRange, 101},
+        {60, "-7", signedRange, -7},
+        {60, "2147483648", signedRange, 5},  // no 32-bit number: the old value stays
+        {60, "", notANumber, 5},
+        {60, "12a", notANumber, 5},
+        {61, "999", unsignedRange, 999},
+        {61, "0", unsignedRange, 0},
+        {61, "4294967296", unsignedRange, 5000},
+        {61, "-1", unsignedRange, 5000},
+        {61, "", notANumber, 5000},
+        {61, "x", notANumber, 5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " \"" + c.text + "\"");
+        TestHost host;
+        Numbers n(host);
+        host.Open(n);
+        n.TypeText(60, c.id == 60 ? c.text : "50");
+        n.TypeText(61, c.id == 61 ? c.text : "2000");
+        EXPECT_FALSE(n.UpdateData(true));
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text, c.message);
+        EXPECT_EQ(n.FocusId(), c.id);
+        EXPECT_EQ(c.id == 60 ? (long long)n.whole : (long long)n.count, c.stored);
+    }
+}
+
+TEST(Framework, TextLimitCountsCharactersAndNeverSplitsOne) {
+    struct Case {
+        const char* typed;
+        const char* kept;  // limit 5
+    } cases[] = {
+        {"äöüßéx", "äöüßé"},
+        {"a😀bcdef", "a😀bcd"},
+        {"abcd😀", "abcd😀"},
+        {"abcde😀", "abcde"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TestHost host;
+        Probe p(host);
+        host.Open(p);
+        p.TypeText(11, c.typed);
+        EXPECT_EQ(p.GetText(11), c.kept);
+        EXPECT_TRUE(p.UpdateData(true));
+        EXPECT_EQ(p.text, c.kept);
+        EXPECT_TRUE(host.boxes.empty());
+    }
+    // Reading counts the same way: six characters are one too many.
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    p.SetText(11, "äöüßéx");
+    EXPECT_FALSE(p.UpdateData(true));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Bitte nicht mehr als 5 Zeichen eingeben.");
+    EXPECT_EQ(p.text, "abc");
+}
+
 TEST(Framework, ClicksChangeControlsLikeTheWindowThenDispatch) {
     TestHost host;
     Probe p(host);

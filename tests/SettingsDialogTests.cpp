@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST_F(SettingsDialogTest, RefusedMainDialogFieldStillOpensTheDialog) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Bitte eine ganze Zahl zwischen 1 und 100000 eingeben.");
     EXPECT_EQ(boxes[0].ownerTemplate, IDD_MAIN);
-    EXPECT_EQ(shown, "500");
+    EXPECT_EQ(shown, "0");  // a 32-bit number outside the range is read all the same
 }
 
 TEST_F(SettingsDialogTest, CancelChangesNothing) {
@@ -142,6 +143,9 @@ TEST_F(SettingsDialogTest, OutOfRangeValueKeepsTheDialogOpen) {
         {IDC_SET_PROTOCOL_DURATION, "0", "Bitte eine ganze Zahl zwischen 1 und 2147483647 eingeben."},
         {IDC_SET_PROTOCOL_CRITERION, "2", "Bitte eine ganze Zahl zwischen 0 und 1 eingeben."},
         {IDC_SET_PROTOCOL_CYCLE, "9", "Bitte eine ganze Zahl zwischen 10 und 2147483647 eingeben."},
+        {IDC_SET_PAUSE, "", "Bitte eine ganze Zahl eingeben."},
+        {IDC_SET_LOOP_LIMIT, "", "Bitte eine ganze Zahl eingeben."},
+        {IDC_SET_PATTERN_DURATION, "", "Bitte eine ganze Zahl eingeben."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -205,6 +209,62 @@ TEST_F(SettingsDialogTest, AddressTextsStopAtWhatTheFileCanHoldAndReadBack) {
     EXPECT_EQ(typed, 998u);
     EXPECT_TRUE(NewBoxes().empty());  // saved and loaded back
     EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 499);
+}
+
+TEST_F(SettingsDialogTest, ListsAtTheLimitOfTheFileLoadAndConfirmUnchanged) {
+    // 998 characters without an end space: the loader makes 999 of them.
+    std::string full = "11";
+    for (int i = 0; i < 498; ++i) full += " 1";
+    SettingsRecord r = SettingsRecord::Defaults();
+    r.LptAddresses = full;
+    r.GameportAddresses = full;
+    ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    const std::string saved = File();
+    auto& d = Start();
+    boxesBefore = host.boxes.size();
+    EXPECT_EQ(d.LptAddresses.size(), 999u);
+    size_t shown = 0;
+    Edit([&](Dialog& s) {
+        shown = s.GetText(IDC_SET_LPT_ADDRESSES).size();
+        s.Click(IDOK);
+    });
+    EXPECT_EQ(shown, 999u);
+    EXPECT_TRUE(NewBoxes().empty());
+    EXPECT_EQ(File(), saved);  // the same lines again, so they load again
+    EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 499);
+    EXPECT_EQ(d.ComboCount(IDC_GAMEPORT_ADDRESS), 499);
+
+    // Only the one end space is free: a 999th character of its own is refused.
+    bool open = false;
+    Edit([&](Dialog& s) {
+        s.SetText(IDC_SET_GAMEPORT_ADDRESSES, full + "2");
+        s.Click(IDOK);
+        open = !s.IsEnded();
+        s.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(open);
+    auto boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Bitte nicht mehr als 998 Zeichen eingeben.");
+    EXPECT_EQ(File(), saved);
+}
+
+TEST_F(SettingsDialogTest, AddressTextLimitCountsCharacters) {
+    auto& d = StartWithFile();
+    std::string typed;
+    for (int i = 0; i < 500; ++i) typed += "1ä";  // 1000 characters, 1500 bytes
+    std::string kept;
+    Edit([&](Dialog& s) {
+        s.TypeText(IDC_SET_LPT_ADDRESSES, typed);
+        kept = s.GetText(IDC_SET_LPT_ADDRESSES);
+        s.Click(IDOK);
+    });
+    EXPECT_EQ(kept, typed.substr(0, 1497));  // 998 characters, the last one whole
+    EXPECT_TRUE(NewBoxes().empty());
+    // one byte per character in the file: the line reads back
+    EXPECT_EQ(FileLine(File(), 7).find('\t'), 998u);
+    ASSERT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 1);
+    EXPECT_EQ(d.ComboItem(IDC_LPT_ADDRESS, 0), std::string(499, '1'));
 }
 
 TEST_F(SettingsDialogTest, IconsChosenAreInForceAfterOk) {

@@ -434,15 +434,18 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     }
     WriteFileBytes(SettingsPath(), "old settings");
     {
-        SCOPED_TRACE("temporary file cannot be created");
-        fs::create_directory(SettingsPath() + ".tmp");
+        // No write bit at all: refused for every user, root included, where
+        // the replace through a temporary file would have gone through.
+        SCOPED_TRACE("read-only file");
+        fs::permissions(SettingsPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         const size_t before = BoxCount();
         EXPECT_FALSE(SaveSettings(host, &d, SettingsRecord::Defaults()));
         EXPECT_EQ(BoxCount(), before + 1);
         expectSaveBox(host);
         EXPECT_EQ(ReadFileBytes(SettingsPath()), "old settings");
-        EXPECT_TRUE(fs::is_directory(SettingsPath() + ".tmp"));
-        fs::remove(SettingsPath() + ".tmp");
+        EXPECT_EQ(fs::status(SettingsPath()).permissions(), fs::perms(0444));
+        EXPECT_FALSE(fs::exists(SettingsPath() + ".tmp"));
+        fs::permissions(SettingsPath(), fs::perms(0644));
     }
     {
         SCOPED_TRACE("disk full while writing");
@@ -462,6 +465,94 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
         expectSaveBox(host);
         EXPECT_EQ(ReadFileBytes(SettingsPath()), "old settings");
         EXPECT_FALSE(fs::exists(SettingsPath() + ".tmp"));
+    }
+}
+
+TEST_F(SettingsFileTest, SavingKeepsTheFilesModeAndWritesThroughALink) {
+    const auto mode = [](const std::string& p) { return fs::status(p).permissions(); };
+    for (fs::perms m : {fs::perms(0600), fs::perms(0664), fs::perms(0640)}) {
+        SCOPED_TRACE(int(m));
+        WriteFileBytes(SettingsPath(), "old");
+        fs::permissions(SettingsPath(), m);
+        ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+        EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
+        EXPECT_EQ(mode(SettingsPath()), m);
+    }
+    fs::remove(SettingsPath());
+
+    fs::create_directory(folder + "store");
+    WriteFileBytes(folder + "store/real.dat", "old");
+    fs::permissions(folder + "store/real.dat", fs::perms(0600));
+    fs::create_symlink("store/real.dat", SettingsPath());
+    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    EXPECT_TRUE(fs::is_symlink(SettingsPath()));
+    EXPECT_EQ(ReadFileBytes(folder + "store/real.dat"), kDefaultFile);
+    EXPECT_EQ(mode(folder + "store/real.dat"), fs::perms(0600));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder + "store"), fs::directory_iterator()), 1);
+    CMainDialog& d = Restart();
+    ExpectOnlyTheWarningBox();
+    EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
+
+    // A link that leads nowhere yet: the file is made where it points.
+    fs::remove(SettingsPath());
+    fs::create_symlink("store/new.dat", SettingsPath());
+    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    EXPECT_TRUE(fs::is_symlink(SettingsPath()));
+    EXPECT_EQ(ReadFileBytes(folder + "store/new.dat"), kDefaultFile);
+}
+
+TEST_F(SettingsFileTest, WithoutRoomForTheTemporaryFileAWritableFileIsWrittenInPlace) {
+    WriteFileBytes(SettingsPath(), "old settings, longer than nothing but shorter than the new ones");
+    fs::permissions(SettingsPath(), fs::perms(0640));
+    // Something that is no file of ours holds the temporary name.
+    fs::create_directory(SettingsPath() + ".tmp");
+    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
+    EXPECT_EQ(fs::status(SettingsPath()).permissions(), fs::perms(0640));
+    EXPECT_TRUE(fs::is_directory(SettingsPath() + ".tmp"));
+    fs::remove(SettingsPath() + ".tmp");
+
+    // A longer old file is cut to the new length.
+    WriteFileBytes(SettingsPath(), kDefaultFile + std::string(5000, 'x'));
+    fs::create_directory(SettingsPath() + ".tmp");
+    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
+    fs::remove(SettingsPath() + ".tmp");
+
+    // A folder the user may not write to: saved all the same. (Root may write
+    // there and goes through the temporary file; a user takes the in-place road.)
+    fs::permissions(folder, fs::perms(0555));
+    WriteFileBytes(SettingsPath(), "old");
+    const bool saved = SaveSettings(host, nullptr, SettingsRecord::Defaults());
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFileTest, AMissingOrUnreadableChecksumCountsAsZero) {
+    // The defaults total 10002064; this criterion makes the total all ones,
+    // whose complement, and so the checksum, is 0.
+    ValueTexts v = TextsOf(SettingsRecord::Defaults());
+    v[1] = "-10002065";
+    const auto lines = ConsistentLines(v);
+    ASSERT_EQ(lines[17], "0");
+    const std::string body = Join(lines, 17);
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"checksum 0", body + "\r\n0"},
+        {"checksum missing", body + "\r\n"},
+        {"file ends after line 17", body},
+        {"checksum not a number", body + "\r\nx"},
+        {"checksum beyond 64 bits", body + "\r\n99999999999999999999"},
+    };
+    for (const auto& [name, file] : cases) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(SettingsPath(), file);
+        CMainDialog& d = Restart();
+        ExpectOnlyTheWarningBox();
+        EXPECT_EQ(d.DefaultPatternCriterion, -10002065);
+        EXPECT_EQ(d.ComboSelection(IDC_PATTERN_CRITERION), -1);
     }
 }
 

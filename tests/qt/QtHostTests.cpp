@@ -179,6 +179,55 @@ TEST(QtHostEdits, TypedTextReachesTheDialogCutAsTheDialogCutsIt) {
     window.reset();
 }
 
+TEST(QtHostEdits, TextLimitCountsCharactersAndNeverSplitsOne) {
+    DialogTemplate tpl;
+    tpl.id = 901;
+    tpl.caption = "Probe";
+    tpl.w = 100;
+    tpl.h = 40;
+    tpl.controls = {ControlTemplate{11, ControlKind::Edit, "", 5, 5, 80, 13, Style::None, {}, 0}};
+    QtHost host;
+    Dialog dlg(host, tpl);
+    auto window = host.Show(dlg);
+    dlg.SetTextLimit(11, 3);
+    auto* edit = qobject_cast<QLineEdit*>(window->Widget(11));
+    ASSERT_NE(edit, nullptr);
+    auto type = [&](const char* text) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(text));
+        QCoreApplication::sendEvent(edit, &e);
+    };
+    // A character outside the 16-bit plane is two UTF-16 units but one character.
+    type("a");
+    type("😀");
+    type("b");
+    type("c");  // over the limit
+    EXPECT_EQ(dlg.GetText(11), "a😀b");
+    EXPECT_EQ(edit->text(), QString::fromUtf8("a😀b"));
+
+    // A paste that does not fit keeps the whole characters that fit.
+    const std::pair<const char*, const char*> pastes[] = {
+        {"x😀y😀z", "x😀y"}, {"xy😀z", "xy😀"}, {"ää😀", "ää😀"}, {"😀😀😀😀", "😀😀😀"}};
+    for (const auto& [pasted, kept] : pastes) {
+        SCOPED_TRACE(pasted);
+        dlg.SetText(11, "");
+        edit->insert(QString::fromUtf8(pasted));
+        EXPECT_EQ(dlg.GetText(11), kept);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(kept));
+    }
+
+    // A text the dialog set longer than the limit shows whole; it takes no
+    // more characters, but it can be shortened.
+    dlg.SetText(11, "abcd");
+    EXPECT_EQ(edit->text(), QStringLiteral("abcd"));
+    edit->end(false);
+    type("e");
+    EXPECT_EQ(dlg.GetText(11), "abcd");
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &back);
+    EXPECT_EQ(dlg.GetText(11), "abc");
+    window.reset();
+}
+
 TEST_F(QtMainWindowTest, ListShowsTheDialogsLinesAndPassesTheUsersSelection) {
     auto* list = qobject_cast<QListView*>(W(IDC_PROTOCOL_LIST));
     ASSERT_NE(list, nullptr);
