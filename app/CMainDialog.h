@@ -58,6 +58,9 @@ public:
     void StopProtocol();
     void RecordProtocolLine(bool patternStep, bool record);
 
+    // ---- pattern form (pattern/PatternForm.cpp) ----
+    void CreatePatternForm();
+
     // ================= state =================
     // icons
     int AppIcon = 0;

@@ -55,6 +55,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
         On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),
+        On<D>(Notify::Clicked, IDC_PATTERN_CREATE, &D::CreatePatternForm),
         On<D>(Notify::Clicked, IDC_PROTOCOL_STOP, &D::StopProtocol),
     };
     return Dispatch<D>(this, std::span<const MapEntry<D>>(map), code, id);

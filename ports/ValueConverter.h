@@ -1,5 +1,6 @@
 #pragma once
-// Stateless conversions shared by the dialog: address texts, bit texts.
+// Stateless conversions shared by the dialog: address texts, bit texts,
+// the pattern form.
 #include <cstdint>
 #include <string>
 
@@ -15,4 +16,7 @@ public:
     // 4 characters, bit 0 first; a value above 15 shows the 4-bit message
     // (no owner) and fails with text left empty.
     bool ToBitText4(Host& host, uint8_t value, std::string& text) const;
+    // Writes the empty pattern form to path (replacing a file there); when the
+    // file cannot be written, says so (no owner) and returns false.
+    bool WritePatternForm(Host& host, const std::string& path) const;
 };

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -283,14 +285,17 @@ std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogReq
 }
 
 bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
-    const QString file = QString::fromStdString(path);
+    // The opener runs in the home folder, so a relative path must not depend on ours.
+    const QString file = QFileInfo(QString::fromStdString(path)).absoluteFilePath();
     if (!QFileInfo::exists(file)) {
         reason = "Die Datei " + path + " ist nicht vorhanden.";
         return false;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
-        return false;
-    }
-    return true;
+    // The desktop's "open", started in the user's home folder rather than
+    // wherever we were started. Detached, so it outlives us and leaves no zombie.
+    if (QProcess::startDetached(documentOpener, {file}, QDir::homePath())) return true;
+    // No xdg-open (not a freedesktop desktop): Qt's own way.
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+    reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
+    return false;
 }

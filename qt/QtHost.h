@@ -1,6 +1,7 @@
 #pragma once
 // The real platform: Qt windows, timers, boxes and file dialogs, the clock,
 // and the Linux ports.
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -53,6 +54,8 @@ public:
     std::function<int(const BoxRequest&)> answerBoxes;
     // When set, replaces the folder of the executable.
     std::string programFolder;
+    // The program that opens a document with the desktop's "open".
+    QString documentOpener = QStringLiteral("xdg-open");
     bool TimerArmed(const Dialog& dlg, int id) const;
 
     // "Text (*.txt)|*.txt||" as Qt's name filters: "Text (*.txt)".

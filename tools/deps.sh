@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
           libgtest-dev googletest clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
+# The tests read the pattern form back with an independent reader.
+packages+=(python3-xlrd)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

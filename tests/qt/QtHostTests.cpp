@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QClipboard>
@@ -18,8 +19,12 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 #include "app/CMainDialog.h"
 #include "qt/DialogWindow.h"
@@ -328,6 +333,38 @@ TEST(QtHostFilters, WindowsFiltersBecomeQtNameFilters) {
         {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(QtHost::QtFilters(c.in), c.out) << c.in;
+}
+
+TEST(QtHostDocuments, OpenerGetsTheFullPathAndStartsInTheHomeFolder) {
+    namespace fs = std::filesystem;
+    const std::string dir = fs::canonical(FreshFolder()).string() + "/";
+    const std::string record = dir + "opened.txt";
+    const std::string opener = dir + "opener.sh";
+    {
+        std::ofstream f(opener);
+        f << "#!/bin/sh\n{ pwd -P; printf '%s\\n' \"$@\"; } > '" << record << ".tmp' && mv '" << record << ".tmp' '"
+          << record << "'\n";
+    }
+    fs::permissions(opener, fs::perms::owner_all);
+    std::ofstream(dir + "form.xls") << "x";
+
+    QtHost host;
+    host.documentOpener = QString::fromStdString(opener);
+    std::string reason;
+    // a relative path means ours, not the opener's folder
+    const fs::path ours = fs::current_path();
+    fs::current_path(dir);
+    const bool opened = host.OpenDocument("form.xls", reason);
+    fs::current_path(ours);
+    EXPECT_TRUE(opened) << reason;
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(record);
+    const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(seen, fs::canonical(QDir::homePath().toStdString()).string() + "\n" + dir + "form.xls\n");
+
+    EXPECT_FALSE(host.OpenDocument(dir + "fehlt.xls", reason));
+    EXPECT_EQ(reason, "Die Datei " + dir + "fehlt.xls ist nicht vorhanden.");
+    fs::remove_all(dir);
 }
 
 class TickingDialog : public Dialog {
