@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "pattern/PatternProgram.h"
 #include "platform/Dialog.h"
 #include "ports/ValueConverter.h"
 #include "settings/SettingsRecord.h"
@@ -64,6 +65,7 @@ public:
     int MainWindowIcon = 0;
 
     ValueConverter Converter;
+    PatternProgram Pattern;
 
     // texts
     std::string PatternStatusText;
@@ -141,4 +143,5 @@ private:
     void OnSimulate();
     void SwitchToAutomatic();
     void OnDoNothing();
+    void OnLoadPattern();
 };

@@ -54,6 +54,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
+        On<D>(Notify::Clicked, IDC_PATTERN_LOAD, &D::OnLoadPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),
         On<D>(Notify::Clicked, IDC_PROTOCOL_STOP, &D::StopProtocol),
     };
