@@ -53,6 +53,7 @@ public:
     // ---- pattern and protocol: what the cycle and the reset need so far ----
     void SetPatternPanel(bool enable);
     void SwitchOutputsOff();
+    void RunPattern();
     void StopPattern();
     void SetProtocolPanel(bool enable);
     void StopProtocol();
@@ -122,6 +123,7 @@ protected:
     void OnCancel() override;
     void OnSysCommand(unsigned code) override;
     bool OnNotify(Notify code, int id) override;
+    void OnTimer(int id) override;
 
     void KillRunningTimers();
     // Arm and stop the four timers with their running flags kept in step.
@@ -144,4 +146,11 @@ private:
     void SwitchToAutomatic();
     void OnDoNothing();
     void OnLoadPattern();
+    void OnPatternLimited();
+    void OnPatternEndless();
+    void OnPatternCriterion();
+    void PatternStepTick();
+    void ProtocolCycleTick();
+    void ProtocolDurationTick();
+    void CountPatternStep();
 };

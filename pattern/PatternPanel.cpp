@@ -51,15 +51,3 @@ void CMainDialog::SwitchToAutomatic() {
     UpdateData(true);
     SetPatternPanel(false);
 }
-
-void CMainDialog::StopPattern() {
-    StopTimer(ID_TIMER_PATTERN_STEP);
-    StopTimer(ID_TIMER_PATTERN_DURATION);
-    WriteLptRawZeros();
-    RegisterA1 = 0;
-    RegisterA3 = 0;
-    RunIoCycle(false, false);
-    LastStepIndex = 0;
-    SetPatternPanel(false);
-    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
-}

@@ -155,3 +155,219 @@ TEST_F(PatternRunTest, CancelledOrFailedLoadFallsBackToAus) {
         EXPECT_EQ(d.A3BitText, "0000");
     }
 }
+
+TEST_F(PatternRunTest, StepsSixOutputsRowsZeroToOneThenZero) {
+    auto& d = Run(kSteps, "6");
+    host.AdvanceMs(1);
+    EXPECT_EQ(DataBytes(), std::vector<int>{1});  // the first row 1 ms after the start
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 0}));
+    ExpectStopped(d);
+    EXPECT_EQ(d.A3BitText, "0000");
+}
+
+TEST_F(PatternRunTest, PassesTwoOutputsTheProgramTwiceThenZero) {
+    auto& d = Run(kPasses, "2");
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 4, 8, 0}));
+    ExpectStopped(d);
+}
+
+TEST_F(PatternRunTest, PassesCountJumpsBackOnly) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ends;
+    } cases[] = {
+        // row 0 -> zero entry -> row 0: the zero entry's jump is a pass
+        {"zero entry", "3\t1\t5\r\n2\t2\t5\r\n0\t3\t5", true},
+        // row 1 jumps to itself for ever
+        {"self jump", "1\t1\t5\r\n1\t2\t5\r\n0\t3\t5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& d = Run(kPasses, "2", c.bytes);
+        host.AdvanceMs(1000);
+        EXPECT_EQ(host.TimerArmed(d, ID_TIMER_PATTERN_STEP), !c.ends);
+    }
+}
+
+TEST_F(PatternRunTest, MillisecondsAreRaisedToTenAndEndTheRun) {
+    auto& d = Run(kMillis, "5");
+    EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "10");
+    EXPECT_EQ(host.TimerPeriod(d, ID_TIMER_PATTERN_DURATION), 10u);
+    for (int id : {IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION, IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS})
+        EXPECT_FALSE(d.IsEnabled(id)) << id;
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_STOP));
+    host.AdvanceMs(9);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    host.AdvanceMs(1);
+    ExpectStopped(d);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 0}));
+}
+
+TEST_F(PatternRunTest, EndlessSuppressesTheListAndNeverEnds) {
+    auto& d = StartAutomatic();
+    Load("muster.txt", kFourRows);
+    d.Click(IDC_PATTERN_ENDLESS);
+    EXPECT_EQ(d.GetCheck(IDC_LIST_SUPPRESSED), 1);
+    d.Click(IDC_PATTERN_LIMITED);
+    EXPECT_EQ(d.GetCheck(IDC_LIST_SUPPRESSED), 0);
+    d.Click(IDC_PATTERN_ENDLESS);
+    d.SelectItem(IDC_PATTERN_CRITERION, kSteps);
+    d.TypeText(IDC_PATTERN_DURATION, "1");
+    d.Click(IDC_PATTERN_RUN);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+    host.AdvanceMs(10000);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    EXPECT_EQ(d.GetCheck(IDC_LIST_SUPPRESSED), 1);
+}
+
+TEST_F(PatternRunTest, CountsNeedAGameportChoice) {
+    host.bus.gameport.address = 513;
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_AUTOMATIC);
+    Load("muster.txt", kFourRows);
+    d.SelectItem(IDC_PATTERN_CRITERION, kSteps);
+    d.TypeText(IDC_PATTERN_DURATION, "1");
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(5000);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+}
+
+TEST_F(PatternRunTest, StopZeroesThePortAndReturnsToReadyToLoad) {
+    auto& d = Run(kSteps, "100");
+    host.AdvanceMs(600);
+    host.bus.ClearLog();
+    d.Click(IDC_PATTERN_STOP);
+    const auto w = host.bus.Writes();
+    ASSERT_GE(w.size(), 2u);
+    // written directly first, then through the cycle
+    EXPECT_EQ(w[0].port, kData);
+    EXPECT_EQ(w[0].value, 0);
+    EXPECT_EQ(w[1].port, kControl);
+    EXPECT_EQ(w[1].value, 0);
+    EXPECT_EQ(DataBytes(), std::vector<int>{0});
+    EXPECT_EQ(d.A1BitText, "00000000");
+    EXPECT_EQ(d.A3BitText, "0000");
+    ExpectStopped(d);
+    host.AdvanceMs(1000);
+    EXPECT_EQ(DataBytes(), std::vector<int>{0});
+}
+
+TEST_F(PatternRunTest, AusWhileRunningStopsBothTimers) {
+    auto& d = Run(kMillis, "5000");
+    host.AdvanceMs(700);
+    host.bus.ClearLog();
+    d.Click(IDC_MODE_OFF);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+    EXPECT_EQ(DataBytes(), std::vector<int>{0});
+    EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_LOAD));
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), std::vector<int>{0});
+}
+
+TEST_F(PatternRunTest, AutomatikDuringARunLetsItGoOn) {
+    auto& d = Run(kSteps, "6");
+    host.AdvanceMs(600);
+    d.Click(IDC_MODE_AUTOMATIC);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_LOAD));
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 0}));
+}
+
+TEST_F(PatternRunTest, StepValuesSplitIntoBothRegisters) {
+    // 0x0A3C and 4095 (A1 255, A3 15); the control register has bits 0, 1, 3 toggled
+    auto lptWrites = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& w : host.bus.Writes())
+            if (w.port == kData || w.port == kControl) out.push_back({w.port, w.value});
+        host.bus.ClearLog();
+        return out;
+    };
+    using Writes = std::vector<std::pair<int, int>>;
+    auto& d = Run(kSteps, "100", "1\t2620\t5\r\n0\t4095\t5\r\n");
+    host.AdvanceMs(1);
+    EXPECT_EQ(lptWrites(), (Writes{{kData, 0x3C}, {kControl, 0x0A ^ 0x0B}}));
+    EXPECT_EQ(d.A3BitText, "0101");
+    host.AdvanceMs(5);
+    EXPECT_EQ(lptWrites(), (Writes{{kData, 0xFF}, {kControl, 0x0F ^ 0x0B}}));
+    EXPECT_EQ(d.A3BitText, "1111");
+}
+
+TEST_F(PatternRunTest, RefusedValueShowsOneBoxAndNoFurtherStep) {
+    // 1 ms steps: while the box is open the step timer keeps firing; those
+    // ticks must neither nest nor step on afterwards.
+    auto& d = StartAutomatic();
+    Load("muster.txt", "1\t4660\t1\r\n0\t1\t1\r\n");
+    const size_t boxes = BoxCount();
+    host.Answer({0, 100, nullptr});
+    host.bus.ClearLog();
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(1);
+    host.AdvanceMs(500);
+    ASSERT_EQ(BoxTextsSince(boxes), std::vector<std::string>{kFourBit});
+    EXPECT_EQ(host.boxes[boxes].ownerTemplate, 0);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    // 0x34 once (the value reached the port), then only zeros: row 1 never came
+    EXPECT_EQ(DataBytes(), (std::vector<int>{0x34, 0}));
+    EXPECT_EQ(host.bus.Writes()[1].value, 0x12 ^ 0x0B);
+}
+
+TEST_F(PatternRunTest, TickWithoutALoadedPatternResets) {
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    EXPECT_TRUE(d.IsEnabled(IDC_MODE_AUTOMATIC));
+    const size_t boxes = BoxCount();
+    d.DeliverTimer(ID_TIMER_PATTERN_STEP);  // as the host delivers a tick
+    ASSERT_EQ(BoxTextsSince(boxes),
+              (std::vector<std::string>{"Das Muster wurde nicht geladen", "Fehler beim Laden der Einstellungen"}));
+    EXPECT_EQ(host.boxes[boxes].caption, "Fehler");
+    EXPECT_EQ(host.boxes[boxes].icon, MsgIcon::Warning);
+    EXPECT_FALSE(d.IsEnabled(IDC_MODE_AUTOMATIC));  // the LPT address must be chosen again
+    EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
+}
+
+TEST_F(PatternRunTest, RunPressedAgainRestartsTheCountFromTheCurrentRow) {
+    auto& d = Run(kSteps, "6");
+    host.AdvanceMs(1100);  // rows 0, 1, 2 are out
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 4, 8, 1, 0}));
+    ExpectStopped(d);
+}
+
+TEST_F(PatternRunTest, AReachedLimitDoesNotEndTheNextRun) {
+    auto& d = Run(kSteps, "2");
+    host.AdvanceMs(600);  // rows 0 and 1: the limit is reached, the next tick would stop
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(5000);
+    EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 0}));
+    ExpectStopped(d);
+}
+
+TEST_F(PatternRunTest, TheShippedExampleCountsOnA1) {
+    const std::string example = ReadFileBytes(std::string(QUENDRIX_EXAMPLES_DIR) + "4BitZähler.txt");
+    std::string expected;
+    for (int r = 0; r < 16; ++r) expected += std::to_string(r < 15 ? r + 1 : 0) + "\t" + std::to_string(r) + "\t500\r\n";
+    ASSERT_EQ(example, expected);
+
+    auto& d = StartAutomatic();
+    Load("4BitZähler.txt", example);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " 4BitZähler.txt");
+    d.SelectItem(IDC_PATTERN_CRITERION, kPasses);
+    d.TypeText(IDC_PATTERN_DURATION, "1");
+    host.bus.ClearLog();
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(20000);
+    std::vector<int> counted;
+    for (int v = 0; v < 16; ++v) counted.push_back(v);
+    counted.push_back(0);
+    EXPECT_EQ(DataBytes(), counted);
+    ExpectStopped(d);
+}
