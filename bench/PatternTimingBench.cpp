@@ -1,10 +1,13 @@
 // Step timing of a running pattern: the real program on the Qt host with its
 // real (precise) timers, ports replaced by a recorder that timestamps every
 // write to the data register. Each row's measured period is set against the
-// requested time plus PauseMs, and beside it the same figure for a bare loop
-// of clock_nanosleep with absolute deadlines, measured in the same run.
+// requested time plus PauseMs, and beside it the same figure for a bare
+// repeating precise QTimer and for a bare loop of clock_nanosleep with
+// absolute deadlines, measured in the same run.
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <thread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +128,25 @@ double TickCostUs(BenchHost& host, CMainDialog& dlg) {
     return double(costs[costs.size() / 2]) / 1000.0;
 }
 
+// A bare repeating precise QTimer: Qt keeps its schedule against absolute
+// deadlines, unlike a timer re-armed after every step. The slot sleeps the
+// pause as the cycle does.
+std::vector<int64_t> RepeatingQtTimer(unsigned timeMs, unsigned pauseMs, size_t steps) {
+    std::vector<int64_t> stamps;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        stamps.push_back(NowNs());
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (stamps.size() > steps) loop.quit();
+    });
+    timer.start(int(timeMs + pauseMs));
+    loop.exec();
+    timer.stop();
+    return Periods(stamps);
+}
+
 std::vector<int64_t> SleepLoop(unsigned periodMs, size_t steps) {
     std::vector<int64_t> stamps;
     timespec next{};
@@ -159,20 +181,23 @@ int main(int argc, char** argv) {
         auto window = host.Show(dlg);
         dlg.SelectItem(IDC_LPT_ADDRESS, 1);  // written through the recorder
 
-        std::printf("Schrittzeiten eines laufenden Musters (Qt, PreciseTimer) gegen clock_nanosleep mit absoluten "
-                    "Fristen\n");
-        std::printf("%6s %6s %6s | %8s %8s %10s | %8s %8s %10s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
-                    "p99 +ms", "Median", "p99", "p99 +ms");
-        std::printf("%22s | %-30s | %-30s\n", "", "Muster (Verhaeltnis)", "clock_nanosleep (Verhaeltnis)");
+        std::printf("Schrittzeiten eines laufenden Musters (Qt, PreciseTimer) als Verhaeltnis zu Zeit + Pause, "
+                    "daneben ein wiederholender QTimer und clock_nanosleep mit absoluten Fristen\n");
+        std::printf("%22s | %-30s | %-30s | %-30s\n", "", "Muster", "QTimer wiederholend",
+                    "clock_nanosleep");
+        std::printf("%6s %6s %6s | %8s %8s %10s | %8s %8s %10s | %8s %8s %10s\n", "Zeit", "Pause", "Zeilen",
+                    "Median", "p99", "p99 +ms", "Median", "p99", "p99 +ms", "Median", "p99", "p99 +ms");
         bool met = true;
         for (unsigned pause : {0u, 1u}) {
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 20 : 150;
+                const size_t steps = t >= 100 ? 15 : 120;
                 const double requested = double(t + pause);
                 const Figures qt = Summarise(RunPattern(host, dlg, t, pause, steps), requested);
+                const Figures repeating = Summarise(RepeatingQtTimer(t, pause, steps), requested);
                 const Figures base = Summarise(SleepLoop(t + pause, steps), requested);
-                std::printf("%4u ms %4u ms %6zu | %8.3f %8.3f %10.3f | %8.3f %8.3f %10.3f\n", t, pause, steps,
-                            qt.median, qt.p99, qt.p99OverMs, base.median, base.p99, base.p99OverMs);
+                std::printf("%4u ms %4u ms %6zu | %8.3f %8.3f %10.3f | %8.3f %8.3f %10.3f | %8.3f %8.3f %10.3f\n", t,
+                            pause, steps, qt.median, qt.p99, qt.p99OverMs, repeating.median, repeating.p99,
+                            repeating.p99OverMs, base.median, base.p99, base.p99OverMs);
                 met = met && qt.median <= 1.05 && qt.p99OverMs <= 1.0;
             }
         }
