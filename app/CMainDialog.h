@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "pattern/PatternProgram.h"
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
 #include "ports/ValueConverter.h"
@@ -53,6 +54,7 @@ public:
     // ---- pattern and protocol: what the cycle and the reset need so far ----
     void SetPatternPanel(bool enable);
     void SwitchOutputsOff();
+    void RunPattern();
     void StopPattern();
     void SetProtocolPanel(bool enable);
     void StopProtocol();
@@ -68,6 +70,7 @@ public:
     int MainWindowIcon = 0;
 
     ValueConverter Converter;
+    PatternProgram Pattern;
 
     // texts
     std::string PatternStatusText;
@@ -124,6 +127,7 @@ protected:
     void OnCancel() override;
     void OnSysCommand(unsigned code) override;
     bool OnNotify(Notify code, int id) override;
+    void OnTimer(int id) override;
 
     void KillRunningTimers();
     // Arm and stop the four timers with their running flags kept in step.
@@ -145,4 +149,12 @@ private:
     void OnSimulate();
     void SwitchToAutomatic();
     void OnDoNothing();
+    void OnLoadPattern();
+    void OnPatternLimited();
+    void OnPatternEndless();
+    void OnPatternCriterion();
+    void PatternStepTick();
+    void ProtocolCycleTick();
+    void ProtocolDurationTick();
+    void CountPatternStep();
 };

@@ -1,6 +1,22 @@
 #include "app/CMainDialog.h"
 #include "res/Resource.h"
 
+void CMainDialog::OnLoadPattern() {
+    UpdateData(true);
+    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText)) {
+        UpdateData(false);
+        ListReset(IDC_PROTOCOL_LIST);
+        PatternLoaded = true;
+        SetPatternPanel(true);
+        UpdateData(false);
+        return;
+    }
+    StopPattern();
+    SwitchOutputsOff();
+    OutputSignalMode = 0;
+    UpdateData(false);
+}
+
 void CMainDialog::SetPatternPanel(bool enable) {
     UpdateData(true);
     if (!enable) {
@@ -30,19 +46,8 @@ void CMainDialog::SwitchOutputsOff() {
     UpdateData(false);
 }
 
+// A running pattern goes on; only the panel returns to "ready to load".
 void CMainDialog::SwitchToAutomatic() {
     UpdateData(true);
     SetPatternPanel(false);
-}
-
-void CMainDialog::StopPattern() {
-    StopTimer(ID_TIMER_PATTERN_STEP);
-    StopTimer(ID_TIMER_PATTERN_DURATION);
-    WriteLptRawZeros();
-    RegisterA1 = 0;
-    RegisterA3 = 0;
-    RunIoCycle(false, false);
-    LastStepIndex = 0;
-    SetPatternPanel(false);
-    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
 }

@@ -3,6 +3,7 @@
 // the pattern form.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Host;
 
@@ -19,4 +20,8 @@ public:
     // Writes the empty pattern form to path (replacing a file there); when the
     // file cannot be written, says so (no owner) and returns false.
     bool WritePatternForm(Host& host, const std::string& path) const;
+    // A pattern file's text into its three columns (defined in pattern/);
+    // a failure has shown its message.
+    bool ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
+                           std::vector<uint16_t>& values, std::vector<uint32_t>& times) const;
 };

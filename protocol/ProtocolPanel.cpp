@@ -37,8 +37,5 @@ void CMainDialog::StopProtocol() {
 
 void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
     if (!GameportChosen) return;
-    if (patternStep && record && PatternEndless == 0) {
-        // the pattern's cursor comes with the pattern program
-        if (DefaultPatternCriterion == 1 && ++PatternCount >= DefaultPatternDuration) StopRequested = true;
-    }
+    if (patternStep && record) CountPatternStep();
 }

@@ -48,6 +48,12 @@ protected:
         return *dlg;
     }
     std::string SettingsPath() const { return folder + "Settings.dat"; }
+    // "&Muster laden" with this file chosen ("Automatik" must be on).
+    void LoadPatternFile(const std::string& name, const std::string& bytes) {
+        WriteFileBytes(folder + name, bytes);
+        host.fileAnswers.push_back(folder + name);
+        dlg->Click(IDC_PATTERN_LOAD);
+    }
     size_t BoxCount() const { return host.boxes.size(); }
     const RecordedBox& LastBox() const { return host.boxes.back(); }
 

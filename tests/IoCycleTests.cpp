@@ -121,11 +121,13 @@ TEST_F(IoCycleTest, PauseSitsBetweenOutputAndInput) {
 TEST_F(IoCycleTest, RegisterA3AboveFifteenIsWrittenOnceThenEverythingStops) {
     auto& d = StartManual(false, true);
     d.Click(kOutputInvertBoxes[0]);  // per-bit inversion only
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t4096\t5\r\n0\t0\t5\r\n");  // 0x1000: Register A3 becomes 16
+    d.Click(IDC_PATTERN_RUN);
     host.bus.ClearLog();
     host.sleeps.clear();
     const size_t boxesBefore = BoxCount();
-    d.RegisterA3 = 16;  // as a pattern value of 0x1000 would set it
-    d.RunIoCycle(true, true);
+    host.AdvanceMs(1);
 
     ASSERT_EQ(BoxCount(), boxesBefore + 1);
     EXPECT_EQ(LastBox().text, "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden");

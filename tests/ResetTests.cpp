@@ -24,7 +24,12 @@ TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
     d.Click(IDC_MODE_MANUAL);
     d.Click(IDC_A1_BIT0 + 4);
-    for (int id : {1, 2, 3, 4}) {  // as a pattern and a protocol run would hold them
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t500\r\n0\t2\t500\r\n");
+    d.TypeText(IDC_PATTERN_DURATION, "5000");
+    d.Click(IDC_PATTERN_RUN);  // "Millisekunden": step and duration timers
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+    for (int id : {ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION}) {  // as a protocol run holds them
         d.TimerRunning[id - 1] = true;
         d.SetTimer(id, 50);
     }

@@ -48,6 +48,14 @@ protected:
         return {host.boxes.begin() + std::ptrdiff_t(boxesBefore), host.boxes.end()};
     }
     std::string File() const { return ReadFileBytes(SettingsPath()); }
+    // The duration edit opens with a loaded pattern.
+    void OpenPatternPanel() {
+        dlg->SelectItem(IDC_LPT_ADDRESS, 1);
+        dlg->Click(IDC_MODE_AUTOMATIC);
+        LoadPatternFile("muster.txt", "1\t1\t500\r\n0\t2\t500\r\n");
+        ASSERT_TRUE(dlg->IsEnabled(IDC_PATTERN_DURATION));
+        boxesBefore = host.boxes.size();
+    }
     size_t boxesBefore = 0;
 };
 }  // namespace
@@ -63,7 +71,7 @@ TEST_F(SettingsDialogTest, OkOnTheDefaultsWritesTheWorkedExample) {
 
 TEST_F(SettingsDialogTest, ShowsTheMainDialogsCurrentValues) {
     auto& d = StartWithFile();
-    d.SetPatternPanel(true);  // the duration edit opens with a loaded pattern
+    OpenPatternPanel();
     d.TypeText(IDC_PATTERN_DURATION, "1234");
     Edit([](Dialog& s) {
         EXPECT_EQ(s.GetText(IDC_SET_PAUSE), "1");
@@ -89,7 +97,7 @@ TEST_F(SettingsDialogTest, ShowsTheMainDialogsCurrentValues) {
 
 TEST_F(SettingsDialogTest, RefusedMainDialogFieldStillOpensTheDialog) {
     auto& d = StartWithFile();
-    d.SetPatternPanel(true);  // the duration edit opens with a loaded pattern
+    OpenPatternPanel();
     d.TypeText(IDC_PATTERN_DURATION, "0");
     std::string shown;
     Edit([&](Dialog& s) {

@@ -1,0 +1,134 @@
+#include "pattern/PatternFormat.h"
+
+#include <algorithm>
+
+#include "ports/ValueConverter.h"
+
+namespace {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool IsPatternByte(unsigned char byte) {
+    // taken as a signed byte, so everything from 0x80 up passes
+    return IsDigit(char(byte)) || static_cast<signed char>(byte) <= 0x22;
+}
+
+PatternParse ParsePatternText(const ValueConverter& converter, std::string_view text,
+                              std::vector<uint32_t>& nextSteps, std::vector<uint16_t>& values,
+                              std::vector<uint32_t>& times) {
+    // Nothing of an earlier pattern may show through a field without digits.
+    nextSteps.clear();
+    values.clear();
+    times.clear();
+
+    const size_t length = text.size();
+    auto at = [&](size_t p) { return p < length ? text[p] : '\0'; };
+    size_t limit = 9;
+    size_t count = 0;
+
+    // Scans the digits from start; false when one lies beyond the limit or,
+    // for fields 1 and 2, is the text's last byte.
+    auto scan = [&](size_t start, bool mayEndText, size_t& end) {
+        size_t p = start;
+        for (; IsDigit(at(p)); ++p)
+            if (p > limit || (!mayEndText && p + 1 == length)) return false;
+        end = p;
+        return true;
+    };
+    auto number = [&](size_t from, size_t to) {
+        return uint32_t(converter.ParseDecimal(std::string(text.substr(from, to - from))));
+    };
+    auto invalid = [&] {
+        nextSteps.assign(1, 0);
+        values.assign(1, 0);
+        times.assign(1, 0);
+        return PatternParse::InvalidData;
+    };
+
+    size_t row = 0;
+    size_t i = 0;
+    while (i < length) {
+        size_t e1 = 0, e2 = 0, e3 = 0;
+        if (!scan(i, false, e1)) return invalid();
+        if (e1 > i) {
+            limit = e1 + 10;
+            nextSteps.resize(row + 2);
+            nextSteps[row] = number(i, e1);
+            ++count;
+        }
+        const size_t s2 = e1 + 1;
+        if (!scan(s2, false, e2)) return invalid();
+        if (e2 > s2) {
+            limit = e2 + 10;
+            values.resize(row + 2);
+            values[row] = uint16_t(number(s2, e2));
+            ++count;
+        }
+        const size_t s3 = e2 + 1;
+        if (s3 > length) {
+            // The text ended right after the separator behind field 1. A row
+            // without any digit there is only trailing filler.
+            if (e1 > i) return invalid();
+            break;
+        }
+        if (!scan(s3, true, e3)) return invalid();  // the text may end inside field 3
+        if (e3 > s3) {
+            limit = e3 + 10;
+            times.resize(row + 2);
+            times[row] = number(s3, e3);
+            ++count;
+        }
+        ++row;
+        i = e3 + 2;  // the line break is skipped unseen
+    }
+
+    if (count % 3 != 0) return PatternParse::MissingValue;
+    // A row may lack a field in one column only if another row makes up the
+    // count; the missing entry reads as 0, as in a fresh table.
+    const size_t size = std::max({nextSteps.size(), values.size(), times.size()});
+    nextSteps.resize(size);
+    values.resize(size);
+    times.resize(size);
+    return PatternParse::Ok;
+}
+
+PatternCheck CheckPatternTables(const std::vector<uint32_t>& nextSteps) {
+    PatternCheck c;
+    const size_t s = nextSteps.size();
+    c.rows = s == 0 ? 0 : s - 1;
+    if (s < 3) {
+        c.kind = PatternCheck::Kind::TooFewRows;
+        return c;
+    }
+    if (nextSteps[s - 2] >= nextSteps[s - 3]) {
+        c.kind = PatternCheck::Kind::NoJumpBack;
+        return c;
+    }
+    // The zero entry (index rows) is a valid target; anything beyond is not.
+    for (size_t r = 0; r < c.rows; ++r)
+        if (nextSteps[r] > c.rows) {
+            c.kind = PatternCheck::Kind::StepBeyondEnd;
+            c.row = r;
+            c.step = nextSteps[r];
+            return c;
+        }
+    return c;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    const size_t point = name.find_last_of('.');
+    return point == std::string::npos ? std::string() : name.substr(point + 1);
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}

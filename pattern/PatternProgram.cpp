@@ -1,0 +1,114 @@
+#include "pattern/PatternProgram.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "pattern/PatternFormat.h"
+#include "platform/Host.h"
+#include "ports/ValueConverter.h"
+
+bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
+                                       std::vector<uint16_t>& values, std::vector<uint32_t>& times) const {
+    switch (ParsePatternText(*this, text, nextSteps, values, times)) {
+    case PatternParse::Ok:
+        return true;
+    case PatternParse::InvalidData:
+        host.MessageBox(nullptr, "Die Musterprogramm Datei enthält ungültige Daten", "Fehler", MsgIcon::Error);
+        return false;
+    case PatternParse::MissingValue:
+        host.MessageBox(nullptr, "Es fehlt mindestens ein Wert", "Fehler", MsgIcon::Warning);
+        return false;
+    }
+    return false;
+}
+
+bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter,
+                                 std::string& statusText) {
+    FileDialogRequest req;
+    req.open = true;
+    req.defaultExt = "txt";
+    req.filter = "TXT Tabellen (*.txt)|*.txt||";
+    req.initialFolder = host.ExecutableFolder();
+    req.fileMustExist = true;
+    req.hideReadOnly = true;
+
+    host.MessageBox(nullptr,
+                    "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: "
+                    "4BitZähler.txt",
+                    "Hinweis", MsgIcon::Information);
+    std::string path;
+    for (;;) {
+        std::optional<std::string> chosen = host.FileDialog(owner, req);
+        if (!chosen) return false;
+        path = *chosen;
+        statusText = " " + FileNameOf(path);
+        if (EqualsIgnoringCase(ExtensionOf(path), "TXT")) break;
+    }
+    return ReadPatternFile(host, converter, path);
+}
+
+bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        host.MessageBox(nullptr, "Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
+        return false;
+    }
+    std::string text;
+    for (std::istreambuf_iterator<char> it(file), end; it != end; ++it) {
+        if (!IsPatternByte(static_cast<unsigned char>(*it))) {
+            // the earlier pattern stays as it was
+            host.MessageBox(nullptr, "Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
+                            MsgIcon::Error);
+            return false;
+        }
+        text += *it;
+    }
+    file.close();
+
+    Cursor = 0;
+    if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
+        Loaded = false;
+        host.MessageBox(nullptr, "Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
+        return false;
+    }
+    const PatternCheck check = CheckPatternTables(NextSteps);
+    switch (check.kind) {
+    case PatternCheck::Kind::Ok:
+        break;
+    case PatternCheck::Kind::TooFewRows:
+        Loaded = false;
+        host.MessageBox(nullptr, "Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
+                        MsgIcon::Warning);
+        return false;
+    case PatternCheck::Kind::NoJumpBack:
+        Loaded = false;
+        host.MessageBox(nullptr, "Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
+                        MsgIcon::Warning);
+        return false;
+    case PatternCheck::Kind::StepBeyondEnd:
+        Loaded = false;
+        host.MessageBox(nullptr,
+                        "Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
+                            " den nächsten Schritt " + std::to_string(check.step) +
+                            "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
+                        "Fehler", MsgIcon::Warning);
+        return false;
+    }
+    Loaded = true;
+    host.MessageBox(nullptr, "Das Muster wurde erfolgreich geladen", "Hinweis", MsgIcon::Information);
+    return true;
+}
+
+bool PatternProgram::AdvancePatternStep(Host& host) {
+    if (!Loaded) {
+        host.MessageBox(nullptr, "Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
+        return false;
+    }
+    // A load checked every next step against the row count, so the cursor
+    // stays inside the tables.
+    const size_t r = size_t(Cursor);
+    CurrentTime = Times[r];
+    CurrentValue = Values[r];
+    Cursor = int32_t(NextSteps[r]);
+    return true;
+}

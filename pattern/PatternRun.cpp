@@ -1,0 +1,81 @@
+#include <algorithm>
+
+#include "app/CMainDialog.h"
+#include "res/Resource.h"
+
+void CMainDialog::OnPatternLimited() {
+    UpdateData(true);
+    ListSuppressed = 0;
+    UpdateData(false);
+}
+
+// An endless run would fill the list without end.
+void CMainDialog::OnPatternEndless() {
+    UpdateData(true);
+    ListSuppressed = 1;
+    UpdateData(false);
+}
+
+void CMainDialog::OnPatternCriterion() { DefaultPatternCriterion = ComboSelection(IDC_PATTERN_CRITERION); }
+
+void CMainDialog::RunPattern() {
+    UpdateData(true);
+    for (int id : {IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION, IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS})
+        Enable(id, false);
+    LastStepIndex = 0;
+    PatternCount = 0;
+    // An earlier run's or recording's limit must not end this run.
+    StopRequested = false;
+    LastListedA1.clear();
+    if (ComboSelection(IDC_PATTERN_CRITERION) == 0 && DefaultPatternDuration < 10) DefaultPatternDuration = 10;
+    StartTimer(ID_TIMER_PATTERN_STEP, 1);
+    if (PatternEndless == 0 && DefaultPatternCriterion == 0)
+        StartTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(DefaultPatternDuration, 0)));
+    UpdateData(false);
+}
+
+void CMainDialog::PatternStepTick() {
+    if (StopRequested) {
+        StopPattern();
+        if (ProtocolFileOpen) StopProtocol();
+        return;
+    }
+    LastStepIndex = Pattern.Cursor;
+    if (!Pattern.AdvancePatternStep(GetHost())) {
+        ResetProgram();
+        return;
+    }
+    RegisterA1 = uint8_t(Pattern.CurrentValue & 0xFF);
+    RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
+    RunIoCycle(true, true);
+    // the cycle stops the run when it refuses the value
+    if (TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StartTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
+}
+
+// Counting for the stop criterion, at the end of a step's cycle.
+void CMainDialog::CountPatternStep() {
+    if (PatternEndless != 0) return;
+    if (DefaultPatternCriterion == 1) {
+        if (++PatternCount >= DefaultPatternDuration) StopRequested = true;
+    } else if (DefaultPatternCriterion == 2) {
+        if (uint32_t(LastStepIndex) > uint32_t(Pattern.Cursor)) ++PatternCount;  // jumped back: a pass
+        if (PatternCount >= DefaultPatternDuration) {
+            StopRequested = true;
+            // Only a recording of its own ends at once; without one, the last
+            // row keeps its time and the next tick stops the run.
+            if (ProtocolMode == 0 && ProtocolFileOpen) StopProtocol();
+        }
+    }
+}
+
+void CMainDialog::StopPattern() {
+    StopTimer(ID_TIMER_PATTERN_STEP);
+    StopTimer(ID_TIMER_PATTERN_DURATION);
+    WriteLptRawZeros();
+    RegisterA1 = 0;
+    RegisterA3 = 0;
+    RunIoCycle(false, false);
+    LastStepIndex = 0;
+    SetPatternPanel(false);
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+}
