@@ -9,6 +9,7 @@
 
 #include "platform/Host.h"
 #include "platform/LinuxPortIo.h"
+#include "platform/ProgramFolders.h"
 
 class DialogWindow;
 class QTimer;
@@ -32,6 +33,7 @@ public:
     std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;
     std::string ExecutableFolder() override;
+    std::string SettingsFolder() override;
     std::string WorkingFolder() override;
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
@@ -51,7 +53,8 @@ public:
     };
     // When set, boxes are answered by this instead of being shown.
     std::function<int(const BoxRequest&)> answerBoxes;
-    // When set, replaces the folder of the executable.
+    // When set, replaces the folder of the running executable; the folder
+    // rule still applies to it.
     std::string programFolder;
     bool TimerArmed(const Dialog& dlg, int id) const;
 
@@ -60,6 +63,7 @@ public:
 
 private:
     static QWidget* WindowOf(Dialog* dlg);
+    ProgramFolders Folders() const;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };

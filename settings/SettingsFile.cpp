@@ -40,13 +40,16 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string SettingsFilePath(Host& host) { return host.ExecutableFolder() + "Settings.dat"; }
+std::string SettingsFilePath(Host& host) { return host.SettingsFolder() + "Settings.dat"; }
 
 bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record) {
     const std::string path = SettingsFilePath(host);
     const std::string temp = path + ".tmp";
     const std::string bytes = FormatSettingsFile(record);
 
+    // The user's config folder may not exist yet; if it cannot be made, the write fails and says so.
+    std::error_code folderError;
+    std::filesystem::create_directories(host.SettingsFolder(), folderError);
     std::error_code ec;
     const bool written = WriteWholeFile(temp, bytes);
     if (written) std::filesystem::rename(temp, path, ec);
