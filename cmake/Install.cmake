@@ -36,8 +36,9 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Quendrix")
 set(CPACK_PACKAGE_CONTACT "Quendrix <quendrix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tool for trying out digital circuits on the parallel port and gameport")
+# CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n Quendrix drives twelve output bits on a PC parallel port, reads eight input\n bits from a PC gameport, runs timed output patterns, records how the\n circuit answers and replays the recording. Without hardware it runs on\n simulated ports. The program speaks German.")
+    "Quendrix drives twelve output bits on a PC parallel port, reads eight input\nbits from a PC gameport, runs timed output patterns, records how the\ncircuit answers and replays the recording. Without hardware it runs on\nsimulated ports. The program speaks German.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

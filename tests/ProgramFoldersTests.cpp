@@ -158,5 +158,4 @@ TEST_F(SettingsFolderTest, LoadsAndSavesInTheSettingsFolderAndMakesItWhenSaving)
         EXPECT_EQ(ReadFileBytes(SettingsPath()), defaults) << exists;  // the program's own copy unchanged
         EXPECT_EQ(dlg->PauseMs, 7u) << exists;
     }
-
 }
