@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack and checks its name, contents and the Qt runtime
-# packages it depends on:  DebTest.sh <build>
+# packages it depends on:  DebTest.sh <build> [examples]
 set -euo pipefail
 build="$1"
+examples="${2:-}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FEHLER: $*" >&2; exit 1; }
@@ -24,4 +25,9 @@ contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/quendrix ./usr/share/applications/quendrix.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quendrix.svg ./usr/share/icons/hicolor/48x48/apps/quendrix.png; do
     grep -q " $f\$" <<<"$contents" || fail "$f fehlt im Paket"
+done
+IFS=';' read -r -a listed <<<"$examples"
+for f in "${listed[@]}"; do
+    [ -z "$f" ] && continue
+    grep -Fq " ./usr/share/quendrix/$(basename "$f")" <<<"$contents" || fail "Beispiel $(basename "$f") fehlt im Paket"
 done
