@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/Dialog.h"
+#include "platform/ProgramFolders.h"
 #include "qt/DialogWindow.h"
 
 QtHost::QtHost() {

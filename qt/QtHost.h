@@ -9,11 +9,11 @@
 
 #include "platform/Host.h"
 #include "platform/LinuxPortIo.h"
-#include "platform/ProgramFolders.h"
 
 class DialogWindow;
 class QTimer;
 class QWidget;
+struct ProgramFolders;
 
 class QtHost : public Host {
 public:

@@ -2,9 +2,10 @@
 # Installs what the build and the tests need on Debian, only what is missing.
 set -euo pipefail
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-          libgtest-dev googletest clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core
-          dpkg-dev desktop-file-utils)
+          libgtest-dev googletest clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
 missing=()
+# Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
+packages+=(dpkg-dev desktop-file-utils)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
