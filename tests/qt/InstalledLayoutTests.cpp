@@ -120,6 +120,12 @@ TEST_F(InstalledLayoutTest, SavesSettingsInTheConfigFolderAndOpensFilesInTheDocu
         }
     });
     answerer.start();
+    QTimer giveUp;  // never hang: a settings window that was not found is closed
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    giveUp.start(10000);
     dlg.ChooseMenu(ID_SETTINGS_EDIT);
     answerer.stop();
     EXPECT_EQ(settingsShown, 1);
