@@ -51,8 +51,12 @@ public:
     virtual std::optional<int64_t> QueryFrequency() = 0;
     virtual LocalTime Now() = 0;
 
-    // Folder of the running executable, with a trailing '/'.
+    // The program's folder, with a trailing '/': where the file dialogs open.
+    // The folder of the running executable, unless the host keeps the user's
+    // files elsewhere (an installed program may not write its own folder).
     virtual std::string ExecutableFolder() = 0;
+    // Where Settings.dat lives, with a trailing '/'; it may not exist yet.
+    virtual std::string SettingsFolder() = 0;
     // The process's current folder, with a trailing '/': where files named
     // without a folder go.
     virtual std::string WorkingFolder() = 0;

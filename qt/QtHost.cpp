@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/Dialog.h"
+#include "platform/ProgramFolders.h"
 #include "qt/DialogWindow.h"
 
 QtHost::QtHost() {
@@ -227,15 +228,24 @@ LocalTime QtHost::Now() {
 
 // ---------------------------------------------------------------- files
 
-std::string QtHost::ExecutableFolder() {
-    if (!programFolder.empty()) return programFolder;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "./";
-    std::string folder = exe.parent_path().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder;
+// The one place that decides where the files live; the core only asks.
+ProgramFolders QtHost::Folders() const {
+    std::string exeFolder = programFolder;
+    if (exeFolder.empty()) {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        exeFolder = ec ? "./" : exe.parent_path().string();
+    }
+    return ChooseProgramFolders(exeFolder, FolderWritable(exeFolder), ProcessEnvironment());
 }
+
+std::string QtHost::ExecutableFolder() {
+    const ProgramFolders folders = Folders();
+    PrepareProgramFolder(folders);  // first use: the folder and its examples
+    return folders.program;
+}
+
+std::string QtHost::SettingsFolder() { return Folders().settings; }
 
 std::string QtHost::WorkingFolder() {
     std::error_code ec;

@@ -14,6 +14,7 @@
 class DialogWindow;
 class QTimer;
 class QWidget;
+struct ProgramFolders;
 
 class QtHost : public Host {
 public:
@@ -33,6 +34,7 @@ public:
     std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;
     std::string ExecutableFolder() override;
+    std::string SettingsFolder() override;
     std::string WorkingFolder() override;
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
@@ -52,7 +54,8 @@ public:
     };
     // When set, boxes are answered by this instead of being shown.
     std::function<int(const BoxRequest&)> answerBoxes;
-    // When set, replaces the folder of the executable.
+    // When set, replaces the folder of the running executable; the folder
+    // rule still applies to it.
     std::string programFolder;
     // The program that opens a document with the desktop's "open".
     QString documentOpener = QStringLiteral("xdg-open");
@@ -63,6 +66,7 @@ public:
 
 private:
     static QWidget* WindowOf(Dialog* dlg);
+    ProgramFolders Folders() const;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };

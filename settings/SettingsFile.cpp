@@ -98,9 +98,12 @@ bool WriteSettingsBytes(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string SettingsFilePath(Host& host) { return host.ExecutableFolder() + "Settings.dat"; }
+std::string SettingsFilePath(Host& host) { return host.SettingsFolder() + "Settings.dat"; }
 
 bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record) {
+    // The user's config folder may not exist yet; if it cannot be made, the write fails and says so.
+    std::error_code folderError;
+    std::filesystem::create_directories(host.SettingsFolder(), folderError);
     if (!WriteSettingsBytes(SettingsFilePath(host), FormatSettingsFile(record))) {
         host.MessageBox(owner, "Fehler beim Speichern der Einstellungen", "Fehler", MsgIcon::Error);
         return false;

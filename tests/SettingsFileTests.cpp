@@ -425,12 +425,13 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
     };
 
     {
-        SCOPED_TRACE("folder missing");
-        TestHost elsewhere(folder + "no-such-folder/");
+        SCOPED_TRACE("folder cannot be made");
+        WriteFileBytes(folder + "a-file", "");
+        TestHost elsewhere(folder + "a-file/no-such-folder/");
         EXPECT_FALSE(SaveSettings(elsewhere, &d, SettingsRecord::Defaults()));
         EXPECT_EQ(elsewhere.boxes.size(), 1u);
         expectSaveBox(elsewhere);
-        EXPECT_FALSE(fs::exists(folder + "no-such-folder"));
+        EXPECT_EQ(ReadFileBytes(folder + "a-file"), "");
     }
     WriteFileBytes(SettingsPath(), "old settings");
     {

@@ -6,6 +6,8 @@ packages=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-de
 # The tests read the pattern form back with an independent reader.
 packages+=(python3-xlrd)
 missing=()
+# Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
+packages+=(dpkg-dev desktop-file-utils)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -46,6 +46,7 @@ public:
     // The local time follows the virtual clock from localTime on.
     LocalTime Now() override;
     std::string ExecutableFolder() override { return folder_; }
+    std::string SettingsFolder() override { return settingsFolder.empty() ? folder_ : settingsFolder; }
     std::string WorkingFolder() override { return workingFolder.empty() ? folder_ : workingFolder; }
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
@@ -81,6 +82,7 @@ public:
     bool frequencyFails = false;
     LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
     std::string workingFolder;                      // empty: the program's folder
+    std::string settingsFolder;                     // empty: the program's folder
 
 private:
     struct Timer {

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack and checks its name, contents and the Qt runtime
+# packages it depends on:  DebTest.sh <build> [examples]
+set -euo pipefail
+build="$1"
+examples="${2:-}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FEHLER: $*" >&2; exit 1; }
+
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1) ||
+    { cat "$work/log" >&2; fail "cpack"; }
+debs=("$work"/quendrix_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "kein quendrix_*.deb"
+deb="${debs[0]}"
+
+[ "$(dpkg-deb -f "$deb" Package)" = quendrix ] || fail "Paketname"
+depends="$(dpkg-deb -f "$deb" Depends)"
+echo "Depends: $depends"
+names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
+for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6; do
+    grep -Fqx "$p" <<<"$names" || fail "Depends nennt $p nicht"
+done
+contents="$(dpkg-deb -c "$deb")"
+for f in ./usr/bin/quendrix ./usr/share/applications/quendrix.desktop \
+         ./usr/share/icons/hicolor/scalable/apps/quendrix.svg ./usr/share/icons/hicolor/48x48/apps/quendrix.png; do
+    grep -q " $f\$" <<<"$contents" || fail "$f fehlt im Paket"
+done
+IFS=';' read -r -a listed <<<"$examples"
+for f in "${listed[@]}"; do
+    [ -z "$f" ] && continue
+    grep -Fq " ./usr/share/quendrix/$(basename "$f")" <<<"$contents" || fail "Beispiel $(basename "$f") fehlt im Paket"
+done
