@@ -1,7 +1,8 @@
 #include "platform/Dialog.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/DataExchange.h"
 
@@ -33,7 +34,14 @@ bool Dialog::Has(int id) const { return Find(id) != nullptr; }
 
 ControlState& Dialog::Mut(int id) {
     ControlState* c = Find(id);
-    assert(c && "unknown control number");
+    // A wrong number is a fault in the program, in every build type: stop
+    // at once and say which, instead of working on some other control.
+    if (!c) {
+        const std::string message = "Quendrix: unknown control number " + std::to_string(id) + " in dialog " +
+                                    std::to_string(tpl_->id) + "\n";
+        std::fputs(message.c_str(), stderr);
+        std::abort();
+    }
     return *c;
 }
 const ControlState& Dialog::Ctl(int id) const { return const_cast<Dialog*>(this)->Mut(id); }
@@ -207,13 +215,18 @@ void Dialog::OnSysCommand(unsigned code) {
 
 // ---------------------------------------------------------------- timers
 
-void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, ms); }
+// Both hosts get the same period: 0 would be a busy loop on a real event loop.
+void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, std::max(ms, kShortestTimerMs)); }
 void Dialog::KillTimer(int id) { host_.KillTimer(*this, id); }
+
+bool Dialog::TickRunning(int id) const {
+    return std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end();
+}
 
 void Dialog::DeliverTimer(int id) {
     // A tick whose previous tick of the same timer is still being handled
     // (waiting in a box) is dropped, so nesting stays bounded.
-    if (std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end()) return;
+    if (TickRunning(id)) return;
     timersInTick_.push_back(id);
     OnTimer(id);
     timersInTick_.erase(std::find(timersInTick_.begin(), timersInTick_.end(), id));
@@ -364,5 +377,10 @@ void Dialog::ListSelect(int id, int index, bool on) {
 }
 
 int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {
-    return host_.MessageBox(this, text, caption, icon, buttons);
+    return MessageBox(Owner::Dialog, text, caption, icon, buttons);
+}
+
+int Dialog::MessageBox(Owner owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                       MsgButtons buttons) {
+    return host_.MessageBox(owner == Owner::Dialog ? this : nullptr, text, caption, icon, buttons);
 }
