@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/Dialog.h"
@@ -126,7 +128,9 @@ void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
         Dialog* d = &dlg;
         QObject::connect(timer, &QTimer::timeout, timer, [d, id] { d->DeliverTimer(id); });
     }
-    timer->start(int(std::min<unsigned>(ms, unsigned(std::numeric_limits<int>::max()))));  // re-arms
+    // Dialog has raised 0 to the shortest period already; never a busy loop.
+    ms = std::clamp<unsigned>(ms, Dialog::kShortestTimerMs, unsigned(std::numeric_limits<int>::max()));
+    timer->start(int(ms));  // re-arms
 }
 
 void QtHost::KillTimer(Dialog& dlg, int id) {

@@ -48,7 +48,7 @@ int TestHost::RunModal(Dialog& dlg, Dialog*) {
 }
 
 void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
-    if (ms == 0) ms = 1;
+    ms = std::max(ms, Dialog::kShortestTimerMs);
     timers_[{&dlg, id}] = {ms, nowNs_ + int64_t(ms) * 1000000, ++serial_};
 }
 
@@ -69,7 +69,7 @@ std::optional<unsigned> TestHost::TimerPeriod(const Dialog& dlg, int id) const {
 
 void TestHost::AdvanceMs(int64_t ms) {
     const int64_t target = nowNs_ + ms * 1000000;
-    for (;;) {
+    while (nowNs_ <= target) {
         // earliest due timer; ties go to the one armed first
         auto best = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
@@ -79,9 +79,13 @@ void TestHost::AdvanceMs(int64_t ms) {
                 best = it;
         if (best == timers_.end()) break;
         auto key = best->first;
-        nowNs_ = std::max(nowNs_, best->second.dueNs);
-        best->second.dueNs += int64_t(best->second.periodMs) * 1000000;
-        const_cast<Dialog*>(key.first)->DeliverTimer(key.second);
+        Timer& t = best->second;
+        nowNs_ = std::max(nowNs_, t.dueNs);
+        const int64_t period = int64_t(t.periodMs) * 1000000;
+        t.dueNs = std::max(t.dueNs + period, nowNs_ + period);
+        auto* dlg = const_cast<Dialog*>(key.first);
+        if (!dlg->TickRunning(key.second)) ticks.push_back({dlg, dlg->Template().id, key.second, nowNs_});
+        dlg->DeliverTimer(key.second);
     }
     nowNs_ = std::max(nowNs_, target);
 }

@@ -21,6 +21,15 @@ struct RecordedBox {
     int64_t atMs = 0;
 };
 
+// One tick that reached its dialog's handler.
+struct DeliveredTick {
+    const Dialog* dialog = nullptr;
+    int dialogTemplate = 0;
+    int id = 0;
+    int64_t atNs = 0;  // virtual time when the handler started
+    int64_t AtMs() const { return atNs / 1000000; }
+};
+
 struct BoxAnswer {
     int button = 0;          // 0: the box's first button
     unsigned advanceMs = 0;  // virtual time that passes while the box is open
@@ -54,7 +63,11 @@ public:
     // ---- driving ----
     // Opens a dialog as its window would be created, without a modal run.
     void Open(Dialog& dlg) { dlg.InitDialog(); }
-    // Lets virtual time pass; due timer ticks are delivered in order.
+    // Lets virtual time pass; due timer ticks are delivered in order. A timer
+    // behaves as a real one: a handler that takes longer than the period gets
+    // the next tick as soon as it returns, and missed periods are skipped
+    // (next due = the later of due + period and delivery + period). Returns
+    // once the time is over, even when a tick is overdue then.
     void AdvanceMs(int64_t ms);
     int64_t NowMs() const { return nowNs_ / 1000000; }
     int64_t NowNs() const { return nowNs_; }
@@ -74,6 +87,7 @@ public:
     std::vector<FileDialogRequest> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
+    std::vector<DeliveredTick> ticks;  // every tick a handler got, in order
     SimulatedPortBus bus;
 
     // ---- settings ----
