@@ -53,6 +53,7 @@ void Dialog::Notify_(int id, Change what, int index) {
 // ---------------------------------------------------------------- user actions
 
 void Dialog::Click(int id) {
+    if (!IsWindowEnabled()) return;
     ControlState* c = Find(id);
     if (c) {
         if (!c->enabled || ended_) return;
@@ -89,7 +90,7 @@ void Dialog::Click(int id) {
 
 void Dialog::SelectItem(int id, int index) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled()) return;
     if (c->tpl->kind == ControlKind::ListBox) {
         SetListSelection(id, {index}, index);
         return;
@@ -101,7 +102,7 @@ void Dialog::SelectItem(int id, int index) {
 
 void Dialog::TypeText(int id, const std::string& text) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled()) return;
     auto kind = c->tpl->kind;
     if (kind != ControlKind::Edit && kind != ControlKind::Combo) return;
     std::string t;
@@ -122,7 +123,7 @@ void Dialog::TypeText(int id, const std::string& text) {
 
 void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_ || c->tpl->kind != ControlKind::ListBox) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled() || c->tpl->kind != ControlKind::ListBox) return;
     std::fill(c->selected.begin(), c->selected.end(), 0);
     for (int i : lines)
         if (i >= 0 && i < int(c->lines.size())) c->selected[size_t(i)] = 1;
@@ -132,7 +133,7 @@ void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) 
 }
 
 void Dialog::PressKey(Key key) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     if (key == Key::Escape) {
         DispatchCommand(Notify::Clicked, IDCANCEL);
         return;
@@ -147,17 +148,17 @@ void Dialog::PressKey(Key key) {
 }
 
 void Dialog::ChooseMenu(int command) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     DispatchCommand(Notify::Command, command);
 }
 
 void Dialog::ChooseSystemMenu(unsigned code) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     OnSysCommand(code);
 }
 
 void Dialog::Close() {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     OnCancel();
 }
 

@@ -69,6 +69,10 @@ public:
     void InitDialog();  // the window exists: runs OnInitDialog
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
+    // A box or file dialog owned by this dialog disables it while open: user
+    // actions do nothing then. Calls nest.
+    void EnableWindow(bool on) { windowDisabled_ += on ? -1 : 1; }
+    bool IsWindowEnabled() const { return windowDisabled_ <= 0; }
     int Result() const { return result_; }
 
     // ---- timers; the host delivers ticks through DeliverTimer ----
@@ -192,6 +196,7 @@ private:
     int focus_ = -1;
     int windowIcon_ = 0;
     bool ended_ = false;
+    int windowDisabled_ = 0;
     int result_ = 0;
     std::vector<int> timersInTick_;
     std::vector<MenuItem> systemMenu_;
