@@ -1,8 +1,6 @@
 #include "qt/QtHost.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -17,9 +15,12 @@
 #include <thread>
 
 #include "platform/Dialog.h"
+#include "platform/Path.h"
+#include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 
-QtHost::QtHost() {
+QtHost::QtHost(Desktop* desktop)
+    : ownDesktop_(desktop ? nullptr : std::make_unique<Desktop>()), desktop_(desktop ? desktop : ownDesktop_.get()) {
     // The program ends when the main dialog ends, not when some window closes
     // (a box without owner may close while the main window is hidden).
     QApplication::setQuitOnLastWindowClosed(false);
@@ -35,8 +36,6 @@ QWidget* QtHost::WindowOf(Dialog* dlg) { return dlg ? dynamic_cast<DialogWindow*
 
 int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                        MsgButtons buttons) {
-    if (answerBoxes) return answerBoxes(BoxRequest{owner, text, caption, icon, buttons});
-
     QWidget* parent = WindowOf(owner);
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(caption));
@@ -68,19 +67,8 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
         break;
     }
 
-    if (owner) {
-        box.exec();  // modal; timers keep firing in its loop
-    } else {
-        // Without an owner the main window stays usable: a plain window and
-        // a local loop that waits for it.
-        box.setWindowModality(Qt::NonModal);
-        QEventLoop loop;
-        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-        box.show();
-        box.raise();
-        box.activateWindow();
-        loop.exec();
-    }
+    // Without an owner the main window stays usable; timers fire in both.
+    desktop_->Run(box, owner != nullptr);
 
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return IDOK;
@@ -226,12 +214,9 @@ std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogReq
     if (!req.defaultExt.empty()) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
     if (!req.initialFolder.empty()) fd.setDirectory(QString::fromStdString(req.initialFolder));
     if (!req.fileName.empty()) fd.selectFile(QString::fromStdString(req.fileName));
-    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
-    QString path = fd.selectedFiles().first();
-    // Native dialogs may ignore the default suffix.
-    if (!req.defaultExt.empty() && QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
-        path += QLatin1Char('.') + QString::fromStdString(req.defaultExt);
-    return path.toStdString();
+    if (desktop_->Run(fd, true) != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
+    // the rule of the test host too (native dialogs may ignore the default suffix)
+    return WithDefaultExtension(fd.selectedFiles().first().toStdString(), req.defaultExt);
 }
 
 bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
@@ -240,7 +225,7 @@ bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
         reason = "Die Datei " + path + " ist nicht vorhanden.";
         return false;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+    if (!desktop_->OpenUrl(QUrl::fromLocalFile(file))) {
         reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
         return false;
     }

@@ -10,13 +10,16 @@
 #include "platform/Host.h"
 #include "platform/LinuxPortIo.h"
 
+class Desktop;
 class DialogWindow;
 class QTimer;
 class QWidget;
 
 class QtHost : public Host {
 public:
-    QtHost();
+    // desktop: who runs boxes and file dialogs and opens documents; the real
+    // desktop when null. It must outlive the host.
+    explicit QtHost(Desktop* desktop = nullptr);
     ~QtHost() override;
 
     // ---- Host ----
@@ -42,15 +45,6 @@ public:
     std::unique_ptr<DialogWindow> Show(Dialog& dlg, Dialog* owner = nullptr);
 
     // ---- for tests ----
-    struct BoxRequest {
-        Dialog* owner;
-        std::string text;
-        std::string caption;
-        MsgIcon icon;
-        MsgButtons buttons;
-    };
-    // When set, boxes are answered by this instead of being shown.
-    std::function<int(const BoxRequest&)> answerBoxes;
     // When set, replaces the folder of the executable.
     std::string programFolder;
     bool TimerArmed(const Dialog& dlg, int id) const;
@@ -60,6 +54,8 @@ public:
 
 private:
     static QWidget* WindowOf(Dialog* dlg);
+    std::unique_ptr<Desktop> ownDesktop_;
+    Desktop* desktop_;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };

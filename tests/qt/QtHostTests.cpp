@@ -22,6 +22,7 @@
 #include "qt/QtHost.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
+#include "tests/qt/ScriptedDesktop.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ class QtMainWindowTest : public ::testing::Test {
 protected:
     QtMainWindowTest() {
         host.programFolder = folder;
-        host.answerBoxes = [this](const QtHost::BoxRequest& b) {
-            boxes.push_back(b);
-            return b.buttons == MsgButtons::YesNo || b.buttons == MsgButtons::YesNoCancel ? IDYES : IDOK;
-        };
         dlg = std::make_unique<CMainDialog>(host);
         window = host.Show(*dlg);
     }
@@ -61,8 +58,9 @@ protected:
     }
 
     std::string folder = FreshFolder();
-    QtHost host;
-    std::vector<QtHost::BoxRequest> boxes;
+    ScriptedDesktop desktop;
+    std::vector<ScriptedDesktop::SeenBox>& boxes = desktop.boxes;
+    QtHost host{&desktop};
     std::unique_ptr<CMainDialog> dlg;
     std::unique_ptr<DialogWindow> window;
 };
@@ -71,7 +69,8 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
     // the warning first, then the missing settings file
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "<<< !!! WICHTIGER HINWEIS !!! >>>");
-    EXPECT_EQ(boxes[0].owner, dlg.get());
+    EXPECT_EQ(boxes[0].parent, window.get());  // owned by the main window, modal
+    EXPECT_TRUE(boxes[0].modal);
     EXPECT_EQ(boxes[1].text, "Fehler beim Laden der Einstellungen");
 
     const DialogTemplate& tpl = MainDialogTemplate();
