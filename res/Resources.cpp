@@ -1,8 +1,8 @@
 #include "res/Resources.h"
 
 #include "platform/Host.h"
+#include "res/IconTables.h"
 #include "res/Resource.h"
-#include "settings/SettingsRecord.h"
 
 namespace {
 using K = ControlKind;
