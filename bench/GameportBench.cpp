@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include "platform/PortIo.h"
 #include "platform/testing/TestHost.h"
@@ -60,13 +61,15 @@ void BM_BarePortAndCounterReads(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePortAndCounterReads);
 
-// Keeps the time per iteration of every run for the ratio at the end.
+// Keeps the processor time per iteration of every run for the ratio at the
+// end (processor time: other load on the machine disturbs it least).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
+                perIteration[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> perIteration;
