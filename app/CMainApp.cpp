@@ -1,8 +1,10 @@
 #include "app/CMainApp.h"
 
 #include "app/CMainDialog.h"
+#include "res/Resources.h"
 
 int CMainApp::InitInstance(Host& host) {
+    host.SetProgramName(kProgramName);
     CMainDialog dlg(host);
     dlg.DoModal(nullptr);  // the result is not looked at
     return 0;

@@ -1,16 +1,12 @@
 #include "platform/DataExchange.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
+#include <system_error>
 
 #include "platform/Dialog.h"
 #include "platform/Utf8.h"
 
 namespace {
-const char* kCaption = "Quendrix";
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Whole number with optional sign, surrounding blanks allowed.
@@ -33,14 +29,33 @@ bool ParseWhole(const std::string& text, long long& out) {
 }  // namespace
 
 std::string FormatDouble15(double v) {
+    // %.15g, with a point whatever the locale says
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+    // As strtod reads it in the "C" locale: blanks before, a sign, decimal or
+    // exponent form, then only blanks.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && IsSpace(*p)) ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (p == end || *p == '+' || *p == '-') return false;
+    double v = 0;
+    const auto r = std::from_chars(p, end, v, std::chars_format::general);
+    if (r.ec != std::errc()) return false;
+    for (p = r.ptr; p != end; ++p)
+        if (!IsSpace(*p)) return false;
+    out = negative ? -v : v;
+    return true;
 }
 
 void DataExchange::Fail(int id, const std::string& message) {
     failed_ = true;
-    dlg_.MessageBox(message, kCaption, MsgIcon::Warning);
+    dlg_.MessageBox(message, dlg_.GetHost().ProgramName(), MsgIcon::Warning);
     dlg_.SetFocus(id);
 }
 
@@ -144,12 +159,7 @@ void DataExchange::Double(int id, double& value) {
         dlg_.SetText(id, FormatDouble15(value));
         return;
     }
-    std::string t = dlg_.GetText(id);
-    const char* s = t.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    while (end && *end && IsSpace(*end)) ++end;
-    if (end == s || (end && *end) || errno == ERANGE) return Fail(id, "Bitte eine Zahl eingeben.");
+    double v = 0;
+    if (!ParseDouble(dlg_.GetText(id), v)) return Fail(id, "Bitte eine Zahl eingeben.");
     value = v;
 }

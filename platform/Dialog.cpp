@@ -1,7 +1,8 @@
 #include "platform/Dialog.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/DataExchange.h"
 #include "platform/Utf8.h"
@@ -34,7 +35,14 @@ bool Dialog::Has(int id) const { return Find(id) != nullptr; }
 
 ControlState& Dialog::Mut(int id) {
     ControlState* c = Find(id);
-    assert(c && "unknown control number");
+    // A wrong number is a fault in the program, in every build type: stop
+    // at once and say which, instead of working on some other control.
+    if (!c) {
+        const std::string message = "Quendrix: unknown control number " + std::to_string(id) + " in dialog " +
+                                    std::to_string(tpl_->id) + "\n";
+        std::fputs(message.c_str(), stderr);
+        std::abort();
+    }
     return *c;
 }
 const ControlState& Dialog::Ctl(int id) const { return const_cast<Dialog*>(this)->Mut(id); }
@@ -46,6 +54,7 @@ void Dialog::Notify_(int id, Change what, int index) {
 // ---------------------------------------------------------------- user actions
 
 void Dialog::Click(int id) {
+    if (!IsWindowEnabled()) return;
     ControlState* c = Find(id);
     if (c) {
         if (!c->enabled || ended_) return;
@@ -82,7 +91,7 @@ void Dialog::Click(int id) {
 
 void Dialog::SelectItem(int id, int index) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled()) return;
     if (c->tpl->kind == ControlKind::ListBox) {
         SetListSelection(id, {index}, index);
         return;
@@ -94,7 +103,7 @@ void Dialog::SelectItem(int id, int index) {
 
 void Dialog::TypeText(int id, const std::string& text) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled()) return;
     auto kind = c->tpl->kind;
     if (kind != ControlKind::Edit && kind != ControlKind::Combo) return;
     std::string t;
@@ -115,7 +124,7 @@ void Dialog::TypeText(int id, const std::string& text) {
 
 void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) {
     ControlState* c = Find(id);
-    if (!c || !c->enabled || ended_ || c->tpl->kind != ControlKind::ListBox) return;
+    if (!c || !c->enabled || ended_ || !IsWindowEnabled() || c->tpl->kind != ControlKind::ListBox) return;
     std::fill(c->selected.begin(), c->selected.end(), 0);
     for (int i : lines)
         if (i >= 0 && i < int(c->lines.size())) c->selected[size_t(i)] = 1;
@@ -125,7 +134,7 @@ void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) 
 }
 
 void Dialog::PressKey(Key key) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     if (key == Key::Escape) {
         DispatchCommand(Notify::Clicked, IDCANCEL);
         return;
@@ -140,17 +149,17 @@ void Dialog::PressKey(Key key) {
 }
 
 void Dialog::ChooseMenu(int command) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     DispatchCommand(Notify::Command, command);
 }
 
 void Dialog::ChooseSystemMenu(unsigned code) {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     OnSysCommand(code);
 }
 
 void Dialog::Close() {
-    if (ended_) return;
+    if (ended_ || !IsWindowEnabled()) return;
     OnCancel();
 }
 
@@ -208,13 +217,18 @@ void Dialog::OnSysCommand(unsigned code) {
 
 // ---------------------------------------------------------------- timers
 
-void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, ms); }
+// Both hosts get the same period: 0 would be a busy loop on a real event loop.
+void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, std::max(ms, kShortestTimerMs)); }
 void Dialog::KillTimer(int id) { host_.KillTimer(*this, id); }
+
+bool Dialog::TickRunning(int id) const {
+    return std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end();
+}
 
 void Dialog::DeliverTimer(int id) {
     // A tick whose previous tick of the same timer is still being handled
     // (waiting in a box) is dropped, so nesting stays bounded.
-    if (std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end()) return;
+    if (TickRunning(id)) return;
     timersInTick_.push_back(id);
     OnTimer(id);
     timersInTick_.erase(std::find(timersInTick_.begin(), timersInTick_.end(), id));
@@ -365,5 +379,10 @@ void Dialog::ListSelect(int id, int index, bool on) {
 }
 
 int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {
-    return host_.MessageBox(this, text, caption, icon, buttons);
+    return MessageBox(Owner::Dialog, text, caption, icon, buttons);
+}
+
+int Dialog::MessageBox(Owner owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                       MsgButtons buttons) {
+    return host_.MessageBox(owner == Owner::Dialog ? this : nullptr, text, caption, icon, buttons);
 }

@@ -14,6 +14,11 @@ class DataExchange;
 
 enum class Notify { Clicked, SelChange, Command };
 
+// Whether a box belongs to the dialog that shows it. A box of the dialog
+// keeps the dialog from being used until it is closed; a box without owner
+// leaves every window usable.
+enum class Owner { Dialog, None };
+
 enum class Change { Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon };
 
 struct ControlState {
@@ -64,12 +69,19 @@ public:
     void InitDialog();  // the window exists: runs OnInitDialog
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
+    // A box or file dialog owned by this dialog disables it while open: user
+    // actions do nothing then. Calls nest.
+    void EnableWindow(bool on) { windowDisabled_ += on ? -1 : 1; }
+    bool IsWindowEnabled() const { return windowDisabled_ <= 0; }
     int Result() const { return result_; }
 
     // ---- timers; the host delivers ticks through DeliverTimer ----
-    void SetTimer(int id, unsigned ms);
+    static constexpr unsigned kShortestTimerMs = 1;
+    void SetTimer(int id, unsigned ms);  // below the shortest period: the shortest
     void KillTimer(int id);
     void DeliverTimer(int id);
+    // A tick of this timer is being handled (its handler waits in a box).
+    bool TickRunning(int id) const;
 
     // ---- data exchange: true = validate and read, false = show ----
     bool UpdateData(bool saveAndValidate = true);
@@ -113,7 +125,10 @@ public:
     int ListCaret(int id) const;
     void ListSelect(int id, int index, bool on);
 
+    // A box owned by this dialog.
     int MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons = MsgButtons::Ok);
+    int MessageBox(Owner owner, const std::string& text, const std::string& caption, MsgIcon icon,
                    MsgButtons buttons = MsgButtons::Ok);
 
     void SetView(DialogView* view) { view_ = view; }
@@ -181,6 +196,7 @@ private:
     int focus_ = -1;
     int windowIcon_ = 0;
     bool ended_ = false;
+    int windowDisabled_ = 0;
     int result_ = 0;
     std::vector<int> timersInTick_;
     std::vector<MenuItem> systemMenu_;

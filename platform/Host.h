@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 class Dialog;
 class PortIo;
@@ -64,4 +65,12 @@ public:
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 
     virtual PortIo& Ports() = 0;
+
+    // The program's name, the caption of the framework's own boxes. The
+    // program sets it once at start; the platform knows no program.
+    const std::string& ProgramName() const { return programName_; }
+    void SetProgramName(std::string name) { programName_ = std::move(name); }
+
+private:
+    std::string programName_;
 };

@@ -3,9 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
-#include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -18,13 +15,17 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <thread>
 
 #include "platform/Dialog.h"
+#include "platform/Path.h"
 #include "platform/ProgramFolders.h"
+#include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 
-QtHost::QtHost() {
+QtHost::QtHost(Desktop* desktop)
+    : ownDesktop_(desktop ? nullptr : std::make_unique<Desktop>()), desktop_(desktop ? desktop : ownDesktop_.get()) {
     // The program ends when the main dialog ends, not when some window closes
     // (a box without owner may close while the main window is hidden).
     QApplication::setQuitOnLastWindowClosed(false);
@@ -87,8 +88,6 @@ private:
 
 int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                        MsgButtons buttons) {
-    if (answerBoxes) return answerBoxes(BoxRequest{owner, text, caption, icon, buttons});
-
     QWidget* parent = WindowOf(owner);
     QMessageBox box(parent);
     box.setWindowTitle(QString::fromStdString(caption));
@@ -121,19 +120,8 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
     }
     new BoxCopier(box);  // owned by the box
 
-    if (owner) {
-        box.exec();  // modal; timers keep firing in its loop
-    } else {
-        // Without an owner the main window stays usable: a plain window and
-        // a local loop that waits for it.
-        box.setWindowModality(Qt::NonModal);
-        QEventLoop loop;
-        QObject::connect(&box, &QMessageBox::finished, &loop, &QEventLoop::quit);
-        box.show();
-        box.raise();
-        box.activateWindow();
-        loop.exec();
-    }
+    // Without an owner the main window stays usable; timers fire in both.
+    desktop_->Run(box, owner != nullptr);
 
     switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return IDOK;
@@ -181,7 +169,9 @@ void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
         Dialog* d = &dlg;
         QObject::connect(timer, &QTimer::timeout, timer, [d, id] { d->DeliverTimer(id); });
     }
-    timer->start(int(std::min<unsigned>(ms, unsigned(std::numeric_limits<int>::max()))));  // re-arms
+    // Dialog has raised 0 to the shortest period already; never a busy loop.
+    ms = std::clamp<unsigned>(ms, Dialog::kShortestTimerMs, unsigned(std::numeric_limits<int>::max()));
+    timer->start(int(ms));  // re-arms
 }
 
 void QtHost::KillTimer(Dialog& dlg, int id) {
@@ -286,12 +276,9 @@ std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogReq
     if (!req.defaultExt.empty()) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
     if (!req.initialFolder.empty()) fd.setDirectory(QString::fromStdString(req.initialFolder));
     if (!req.fileName.empty()) fd.selectFile(QString::fromStdString(req.fileName));
-    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
-    QString path = fd.selectedFiles().first();
-    // Native dialogs may ignore the default suffix.
-    if (!req.defaultExt.empty() && QFileInfo(path).suffix().isEmpty() && !QFileInfo(path).fileName().contains('.'))
-        path += QLatin1Char('.') + QString::fromStdString(req.defaultExt);
-    return path.toStdString();
+    if (desktop_->Run(fd, true) != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
+    // the rule of the test host too (native dialogs may ignore the default suffix)
+    return WithDefaultExtension(fd.selectedFiles().first().toStdString(), req.defaultExt);
 }
 
 bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
@@ -301,11 +288,9 @@ bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
         reason = "Die Datei " + path + " ist nicht vorhanden.";
         return false;
     }
-    // The desktop's "open", started in the user's home folder rather than
-    // wherever we were started. Detached, so it outlives us and leaves no zombie.
-    if (QProcess::startDetached(documentOpener, {file}, QDir::homePath())) return true;
-    // No xdg-open (not a freedesktop desktop): Qt's own way.
-    if (QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
-    reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
-    return false;
+    if (!desktop_->OpenUrl(QUrl::fromLocalFile(file))) {
+        reason = "Kein Programm zum Öffnen von " + path + " gefunden.";
+        return false;
+    }
+    return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/Host.h"
 #include "platform/ports/LinuxPortIo.h"
 
+class Desktop;
 class DialogWindow;
 class QTimer;
 class QWidget;
@@ -18,7 +19,9 @@ struct ProgramFolders;
 
 class QtHost : public Host {
 public:
-    QtHost();
+    // desktop: who runs boxes and file dialogs and opens documents; the real
+    // desktop when null. It must outlive the host.
+    explicit QtHost(Desktop* desktop = nullptr);
     ~QtHost() override;
 
     // ---- Host ----
@@ -45,20 +48,9 @@ public:
     std::unique_ptr<DialogWindow> Show(Dialog& dlg, Dialog* owner = nullptr);
 
     // ---- for tests ----
-    struct BoxRequest {
-        Dialog* owner;
-        std::string text;
-        std::string caption;
-        MsgIcon icon;
-        MsgButtons buttons;
-    };
-    // When set, boxes are answered by this instead of being shown.
-    std::function<int(const BoxRequest&)> answerBoxes;
     // When set, replaces the folder of the running executable; the folder
     // rule still applies to it.
     std::string programFolder;
-    // The program that opens a document with the desktop's "open".
-    QString documentOpener = QStringLiteral("xdg-open");
     bool TimerArmed(const Dialog& dlg, int id) const;
 
     // "Text (*.txt)|*.txt||" as Qt's name filters: "Text (*.txt)".
@@ -67,6 +59,8 @@ public:
 private:
     static QWidget* WindowOf(Dialog* dlg);
     ProgramFolders Folders() const;
+    std::unique_ptr<Desktop> ownDesktop_;
+    Desktop* desktop_;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
     LinuxPortIo ports_;
 };

@@ -1,8 +1,8 @@
 #include "res/Resources.h"
 
 #include "platform/Host.h"
+#include "res/IconTables.h"
 #include "res/Resource.h"
-#include "settings/SettingsRecord.h"
 
 namespace {
 using K = ControlKind;
@@ -16,7 +16,7 @@ ControlTemplate C(int id, K kind, std::string caption, int x, int y, int w, int 
 DialogTemplate BuildMain() {
     DialogTemplate d;
     d.id = IDD_MAIN;
-    d.caption = "Quendrix";
+    d.caption = kProgramName;
     d.w = 496;
     d.h = 335;
     d.menuId = IDR_MAINMENU;

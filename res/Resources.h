@@ -3,6 +3,10 @@
 
 #include "platform/Template.h"
 
+// The program's name: the main window's caption and the caption of the
+// boxes that carry the program's name.
+inline constexpr char kProgramName[] = "Quendrix";
+
 const DialogTemplate& AboutDialogTemplate();
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& CalibrateDialogTemplate();

@@ -1,7 +1,6 @@
 #include "settings/SettingsFormat.h"
 
 #include <charconv>
-#include <cstdio>
 #include <initializer_list>
 #include <limits>
 
@@ -209,12 +208,10 @@ uint32_t CharacterSum(std::string_view cp1252) {
 }
 
 std::string FormatCalibration(double value) {
+    // %.6g with a point, whatever the numeric locale says
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6g", value);
-    std::string text(buf);
-    // The file always has a point, whatever the numeric locale says.
-    for (char& c : text)
-        if (c == ',') c = '.';
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    std::string text(buf, r.ptr);
     // The file's exponent has at least three digits (7.5e-005).
     const size_t e = text.find('e');
     if (e != std::string::npos) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "res/IconTables.h"  // the icon choices the four icon fields index
+
 struct SettingsRecord {
     int32_t DefaultPatternDuration = 0;
     int32_t DefaultPatternCriterion = 0;
@@ -21,18 +23,3 @@ struct SettingsRecord {
 
     static SettingsRecord Defaults();
 };
-
-struct IconSet {
-    const char* name;
-    int off;
-    int on;
-};
-constexpr int kIconSetCount = 6;
-extern const IconSet kIconSets[kIconSetCount];
-
-struct MainIconEntry {
-    const char* name;
-    int icon;
-};
-constexpr int kMainIconCount = 18;
-extern const MainIconEntry kMainIcons[kMainIconCount];

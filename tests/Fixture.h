@@ -11,6 +11,7 @@
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
 #include "res/Resource.h"
+#include "res/Resources.h"
 
 inline std::string MakeTempFolder() {
     namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 class MainDialogTest : public ::testing::Test {
 protected:
-    MainDialogTest() : folder(MakeTempFolder()), host(folder) {}
+    MainDialogTest() : folder(MakeTempFolder()), host(folder) { host.SetProgramName(kProgramName); }
     ~MainDialogTest() override { std::filesystem::remove_all(folder); }
 
     // Starts the program as the user does: warning box, then the idle state.

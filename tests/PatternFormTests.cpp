@@ -108,6 +108,7 @@ TEST_F(PatternFormTest, ExistingFormIsOverwrittenWithoutAQuestion) {
 
 TEST_F(PatternFormTest, OpenBranchAsksAgainUntilAnXlsFileIsChosen) {
     fs::create_directories(folder + "a.xls");
+    for (const char* name : {"muster.txt", "a.xls/b", "Muster.XlS"}) WriteFileBytes(folder + name, "x");
     StartReady();
     Create(false, {folder + "muster.txt", folder + "ohne", folder + "a.xls/b", folder + "Muster.XlS"});
 
@@ -118,7 +119,9 @@ TEST_F(PatternFormTest, OpenBranchAsksAgainUntilAnXlsFileIsChosen) {
     EXPECT_EQ(host.boxes[1].buttons, MsgButtons::Ok);
     EXPECT_EQ(host.boxes[1].ownerTemplate, IDD_MAIN);
 
-    ASSERT_EQ(host.fileDialogs.size(), 4u);
+    // names without extension get ".XLS", which do not exist: the dialog itself stays open
+    ASSERT_EQ(host.fileDialogs.size(), 2u);
+    EXPECT_EQ(host.fileDialogs[1].refused, (std::vector<std::string>{folder + "ohne.XLS", folder + "a.xls/b.XLS"}));
     for (const auto& req : host.fileDialogs) {
         EXPECT_TRUE(req.open);
         EXPECT_EQ(req.defaultExt, "XLS");
@@ -129,7 +132,7 @@ TEST_F(PatternFormTest, OpenBranchAsksAgainUntilAnXlsFileIsChosen) {
         EXPECT_TRUE(req.hideReadOnly);
     }
     EXPECT_EQ(host.openedDocuments, std::vector<std::string>{folder + "Muster.XlS"});
-    EXPECT_EQ(FilesInFolder(), std::vector<std::string>{"a.xls"});  // nothing written
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Muster.XlS", "a.xls", "b", "muster.txt"}));  // nothing written
 }
 
 TEST_F(PatternFormTest, CancelDoesNothing) {

@@ -110,7 +110,9 @@ TEST_F(PatternRunTest, OtherExtensionsReopenTheDialogWithoutAMessage) {
     host.fileAnswers = {folder + "a.csv", folder + "ohne", folder + "B.TXT"};
     const size_t boxes = BoxCount();
     d.Click(IDC_PATTERN_LOAD);
-    EXPECT_EQ(host.fileDialogs.size(), 3u);
+    // "ohne" becomes "ohne.txt", which does not exist: the dialog itself stays open
+    ASSERT_EQ(host.fileDialogs.size(), 2u);
+    EXPECT_EQ(host.fileDialogs[1].refused, (std::vector<std::string>{folder + "ohne.txt"}));
     EXPECT_EQ(BoxTextsSince(boxes), (std::vector<std::string>{kHint, kLoaded}));  // the hint once
     EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " B.TXT");
     EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));

@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on Debian, only what is missing.
 set -euo pipefail
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev
-          libgtest-dev googletest clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core)
+          libgtest-dev googletest clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core locales)
 # The tests read the pattern form back with an independent reader.
 packages+=(python3-xlrd)
 missing=()
@@ -11,9 +11,12 @@ packages+=(dpkg-dev desktop-file-utils)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installiere: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installiere: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# A German locale (decimal comma) for the test that numbers ignore the locale.
+locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' || $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8

@@ -2,6 +2,28 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/Path.h"
+
+namespace {
+// A box or file dialog with an owner keeps the user off the owner while open.
+class OwnedWindow {
+public:
+    explicit OwnedWindow(Dialog* owner) : owner_(owner) {
+        if (owner_) owner_->EnableWindow(false);
+    }
+    ~OwnedWindow() {
+        if (owner_) owner_->EnableWindow(true);
+    }
+    OwnedWindow(const OwnedWindow&) = delete;
+    OwnedWindow& operator=(const OwnedWindow&) = delete;
+
+private:
+    Dialog* owner_;
+};
+}  // namespace
 
 TestHost::TestHost(std::string folder)
     : bus([this] { return nowNs_; }, [this](int64_t ns) { nowNs_ += ns; }), folder_(std::move(folder)) {
@@ -13,6 +35,7 @@ TestHost::~TestHost() = default;
 int TestHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                          MsgButtons buttons) {
     boxes.push_back({owner ? owner->Template().id : 0, text, caption, icon, buttons, NowMs()});
+    OwnedWindow open(owner);
     BoxAnswer a;
     if (!boxAnswers.empty()) {
         a = std::move(boxAnswers.front());
@@ -48,7 +71,7 @@ int TestHost::RunModal(Dialog& dlg, Dialog*) {
 }
 
 void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
-    if (ms == 0) ms = 1;
+    ms = std::max(ms, Dialog::kShortestTimerMs);
     timers_[{&dlg, id}] = {ms, nowNs_ + int64_t(ms) * 1000000, ++serial_};
 }
 
@@ -69,7 +92,7 @@ std::optional<unsigned> TestHost::TimerPeriod(const Dialog& dlg, int id) const {
 
 void TestHost::AdvanceMs(int64_t ms) {
     const int64_t target = nowNs_ + ms * 1000000;
-    for (;;) {
+    while (nowNs_ <= target) {
         // earliest due timer; ties go to the one armed first
         auto best = timers_.end();
         for (auto it = timers_.begin(); it != timers_.end(); ++it)
@@ -79,9 +102,13 @@ void TestHost::AdvanceMs(int64_t ms) {
                 best = it;
         if (best == timers_.end()) break;
         auto key = best->first;
-        nowNs_ = std::max(nowNs_, best->second.dueNs);
-        best->second.dueNs += int64_t(best->second.periodMs) * 1000000;
-        const_cast<Dialog*>(key.first)->DeliverTimer(key.second);
+        Timer& t = best->second;
+        nowNs_ = std::max(nowNs_, t.dueNs);
+        const int64_t period = int64_t(t.periodMs) * 1000000;
+        t.dueNs = std::max(t.dueNs + period, nowNs_ + period);
+        auto* dlg = const_cast<Dialog*>(key.first);
+        if (!dlg->TickRunning(key.second)) ticks.push_back({dlg, dlg->Template().id, key.second, nowNs_});
+        dlg->DeliverTimer(key.second);
     }
     nowNs_ = std::max(nowNs_, target);
 }
@@ -101,12 +128,38 @@ std::optional<int64_t> TestHost::QueryFrequency() {
     return 1000000000;
 }
 
-std::optional<std::string> TestHost::FileDialog(Dialog*, const FileDialogRequest& req) {
-    fileDialogs.push_back(req);
-    if (fileAnswers.empty()) return std::nullopt;
-    auto a = std::move(fileAnswers.front());
-    fileAnswers.pop_front();
-    return a;
+std::optional<std::string> TestHost::FileDialog(Dialog* owner, const FileDialogRequest& req) {
+    const size_t record = fileDialogs.size();
+    RecordedFileDialog rec;
+    static_cast<FileDialogRequest&>(rec) = req;
+    rec.ownerTemplate = owner ? owner->Template().id : 0;
+    rec.atMs = NowMs();
+    fileDialogs.push_back(std::move(rec));
+    const std::string folder = req.initialFolder.empty() ? WorkingFolder() : req.initialFolder;
+
+    OwnedWindow open(owner);
+    std::optional<std::string> result;
+    while (!fileAnswers.empty()) {
+        FileAnswer a = std::move(fileAnswers.front());
+        fileAnswers.pop_front();
+        if (a.advanceMs) AdvanceMs(a.advanceMs);
+        if (a.whileOpen) a.whileOpen();
+        if (!a.path) break;
+        std::string path = *a.path;
+        if (path.empty() || path.front() != '/') path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
+        path = WithDefaultExtension(path, req.defaultExt);
+        std::error_code ec;
+        const bool isFolder = std::filesystem::is_directory(path, ec);
+        const bool missing = req.open && req.fileMustExist && !std::filesystem::exists(path, ec);
+        if (isFolder || missing) {
+            fileDialogs[record].refused.push_back(path);
+            continue;  // the dialog stays open for the next try
+        }
+        result = std::move(path);
+        break;
+    }
+    fileDialogs[record].result = result;
+    return result;
 }
 
 bool TestHost::OpenDocument(const std::string& path, std::string&) {

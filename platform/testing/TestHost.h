@@ -21,10 +21,45 @@ struct RecordedBox {
     int64_t atMs = 0;
 };
 
+// One tick that reached its dialog's handler.
+struct DeliveredTick {
+    const Dialog* dialog = nullptr;
+    int dialogTemplate = 0;
+    int id = 0;
+    int64_t atNs = 0;  // virtual time when the handler started
+    int64_t AtMs() const { return atNs / 1000000; }
+};
+
 struct BoxAnswer {
     int button = 0;          // 0: the box's first button
     unsigned advanceMs = 0;  // virtual time that passes while the box is open
     std::function<void()> whileOpen;
+};
+
+// What the user does in a file dialog: a name typed or picked (without a
+// folder it is taken in the folder the dialog shows), or cancel; time may
+// pass and other things happen while it is open. Plain strings and nullopt
+// convert, so fileAnswers.push_back("x.txt") and push_back(std::nullopt) work.
+struct FileAnswer {
+    std::optional<std::string> path;  // nullopt: cancel
+    unsigned advanceMs = 0;
+    std::function<void()> whileOpen;
+
+    FileAnswer() = default;
+    FileAnswer(std::nullopt_t) {}
+    FileAnswer(std::optional<std::string> p, unsigned advance = 0, std::function<void()> open = {})
+        : path(std::move(p)), advanceMs(advance), whileOpen(std::move(open)) {}
+    FileAnswer(std::string p) : path(std::move(p)) {}
+    FileAnswer(const char* p) : path(std::string(p)) {}
+};
+
+struct RecordedFileDialog : FileDialogRequest {
+    int ownerTemplate = 0;  // 0: no owner
+    int64_t atMs = 0;
+    // Answers the dialog turned down and stayed open: a file that must exist
+    // and does not, or a folder (the dialog opens it instead).
+    std::vector<std::string> refused;
+    std::optional<std::string> result;
 };
 
 class TestHost : public Host {
@@ -55,7 +90,11 @@ public:
     // ---- driving ----
     // Opens a dialog as its window would be created, without a modal run.
     void Open(Dialog& dlg) { dlg.InitDialog(); }
-    // Lets virtual time pass; due timer ticks are delivered in order.
+    // Lets virtual time pass; due timer ticks are delivered in order. A timer
+    // behaves as a real one: a handler that takes longer than the period gets
+    // the next tick as soon as it returns, and missed periods are skipped
+    // (next due = the later of due + period and delivery + period). Returns
+    // once the time is over, even when a tick is overdue then.
     void AdvanceMs(int64_t ms);
     int64_t NowMs() const { return nowNs_ / 1000000; }
     int64_t NowNs() const { return nowNs_; }
@@ -67,14 +106,16 @@ public:
     void Answer(BoxAnswer a) { boxAnswers.push_back(std::move(a)); }
     using ModalScript = std::function<void(Dialog&)>;
     void ScriptModal(int templateId, ModalScript script) { modalScripts_.push_back({templateId, std::move(script)}); }
-    std::deque<std::optional<std::string>> fileAnswers;  // nullopt: cancel
+    // One answer per try; none left: cancel.
+    std::deque<FileAnswer> fileAnswers;
 
     // ---- records ----
     std::vector<RecordedBox> boxes;
     std::vector<int> modalRuns;  // template numbers, in order
-    std::vector<FileDialogRequest> fileDialogs;
+    std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
+    std::vector<DeliveredTick> ticks;  // every tick a handler got, in order
     SimulatedPortBus bus;
 
     // ---- settings ----

@@ -17,6 +17,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "res/Resource.h"
+#include "tests/qt/ScriptedDesktop.h"
 
 namespace {
 
@@ -70,10 +71,6 @@ protected:
             fs::permissions(prefix / "share/quendrix", fs::perms(0555));
         }
         host.programFolder = (prefix / "bin").string() + "/";
-        host.answerBoxes = [this](const QtHost::BoxRequest& b) {
-            boxes.push_back(b.text);
-            return IDOK;
-        };
     }
     ~InstalledLayoutTest() override {
         std::error_code ec;
@@ -87,8 +84,9 @@ protected:
     EnvVar homeVar{"HOME", home};
     EnvVar configVar{"XDG_CONFIG_HOME", std::nullopt};
     fs::path prefix;
-    QtHost host;
-    std::vector<std::string> boxes;
+    ScriptedDesktop desktop;
+    QtHost host{&desktop};
+    std::vector<ScriptedDesktop::SeenBox>& boxes = desktop.boxes;
 };
 
 }  // namespace
@@ -102,7 +100,7 @@ TEST_F(InstalledLayoutTest, SavesSettingsInTheConfigFolderAndOpensFilesInTheDocu
     CMainDialog dlg(host);
     auto window = host.Show(dlg);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1], "Fehler beim Laden der Einstellungen");
+    EXPECT_EQ(boxes[1].text, "Fehler beim Laden der Einstellungen");
     EXPECT_FALSE(fs::exists(config));  // made when saving, not before
 
     // "Manuelle Einstellungen", then OK in the settings window

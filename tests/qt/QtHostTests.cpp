@@ -28,9 +28,11 @@
 
 #include "app/CMainDialog.h"
 #include "qt/DialogWindow.h"
+#include "qt/Desktop.h"
 #include "qt/QtHost.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
+#include "tests/qt/ScriptedDesktop.h"
 
 namespace {
 
@@ -49,10 +51,6 @@ class QtMainWindowTest : public ::testing::Test {
 protected:
     QtMainWindowTest() {
         host.programFolder = folder;
-        host.answerBoxes = [this](const QtHost::BoxRequest& b) {
-            boxes.push_back(b);
-            return b.buttons == MsgButtons::YesNo || b.buttons == MsgButtons::YesNoCancel ? IDYES : IDOK;
-        };
         dlg = std::make_unique<CMainDialog>(host);
         window = host.Show(*dlg);
     }
@@ -70,8 +68,9 @@ protected:
     }
 
     std::string folder = FreshFolder();
-    QtHost host;
-    std::vector<QtHost::BoxRequest> boxes;
+    ScriptedDesktop desktop;
+    std::vector<ScriptedDesktop::SeenBox>& boxes = desktop.boxes;
+    QtHost host{&desktop};
     std::unique_ptr<CMainDialog> dlg;
     std::unique_ptr<DialogWindow> window;
 };
@@ -80,7 +79,8 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
     // the warning first, then the missing settings file
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, "<<< !!! WICHTIGER HINWEIS !!! >>>");
-    EXPECT_EQ(boxes[0].owner, dlg.get());
+    EXPECT_EQ(boxes[0].parent, window.get());  // owned by the main window, modal
+    EXPECT_TRUE(boxes[0].modal);
     EXPECT_EQ(boxes[1].text, "Fehler beim Laden der Einstellungen");
 
     const DialogTemplate& tpl = MainDialogTemplate();
@@ -348,8 +348,9 @@ TEST(QtHostDocuments, OpenerGetsTheFullPathAndStartsInTheHomeFolder) {
     fs::permissions(opener, fs::perms::owner_all);
     std::ofstream(dir + "form.xls") << "x";
 
-    QtHost host;
-    host.documentOpener = QString::fromStdString(opener);
+    Desktop desktop;
+    desktop.opener = QString::fromStdString(opener);
+    QtHost host{&desktop};
     std::string reason;
     // a relative path means ours, not the opener's folder
     const fs::path ours = fs::current_path();
@@ -412,7 +413,7 @@ TEST(QtHostBoxCopy, TextIsCaptionTextAndButtonsBetweenLinesOfDashes) {
 
 // Ctrl+C in a real box, with and without owner, while it is open.
 TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
-    host.answerBoxes = nullptr;
+    desktop.answerBox = [](QMessageBox&) {};  // the test presses the keys itself
     const QString dashes = "---------------------------\n";
     struct Case {
         bool withOwner;

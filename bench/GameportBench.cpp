@@ -1,0 +1,91 @@
+// One gameport polling pass against the bare work it cannot avoid: the same
+// port read and counter read in a plain loop, measured in the same run and
+// printed as a ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "platform/PortIo.h"
+#include "platform/testing/TestHost.h"
+#include "ports/Gameport.h"
+
+namespace {
+constexpr uint16_t kAddress = 513;
+
+// A simulated gameport whose four axes end after 2, 3, 4 and 5 ms of reads.
+void SetUpPort(TestHost& host) {
+    host.bus.gameport.address = kAddress;
+    host.bus.gameport.readCostNs = 1000;
+    const int64_t ends[4] = {2000000, 3000000, 4000000, 5000000};
+    for (int k = 0; k < 4; ++k) host.bus.gameport.axisNs[k] = ends[k];
+}
+
+// Passes of one measurement on that port.
+int64_t PassesPerMeasurement() {
+    TestHost host;
+    SetUpPort(host);
+    GameportMeasurement m;
+    MeasureGameport(host, kAddress, 100000000, false, m);
+    return int64_t(host.bus.ReadCount(kAddress)) - 1;  // less the read before the trigger
+}
+
+void BM_GameportPollingPasses(benchmark::State& state) {
+    TestHost host;
+    SetUpPort(host);
+    GameportMeasurement m;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MeasureGameport(host, kAddress, 100000000, false, m));
+        host.bus.ClearLog();
+    }
+    state.SetItemsProcessed(state.iterations() * PassesPerMeasurement());
+}
+BENCHMARK(BM_GameportPollingPasses);
+
+void BM_BarePortAndCounterReads(benchmark::State& state) {
+    TestHost host;
+    SetUpPort(host);
+    PortIo& io = host.Ports();
+    const int64_t passes = PassesPerMeasurement();
+    for (auto _ : state) {
+        io.WritePort(kAddress, 0xF0);  // the same trigger, so the port answers the same
+        for (int64_t i = 0; i < passes; ++i) {
+            benchmark::DoNotOptimize(io.ReadPort(kAddress));
+            benchmark::DoNotOptimize(host.QueryCounter());
+        }
+        host.bus.ClearLog();
+    }
+    state.SetItemsProcessed(state.iterations() * passes);
+}
+BENCHMARK(BM_BarePortAndCounterReads);
+
+// Keeps the processor time per iteration of every run for the ratio at the
+// end (processor time: other load on the machine disturbs it least).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_None) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                perIteration[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perIteration;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto pass = reporter.perIteration.find("BM_GameportPollingPasses");
+    const auto bare = reporter.perIteration.find("BM_BarePortAndCounterReads");
+    if (pass != reporter.perIteration.end() && bare != reporter.perIteration.end() && bare->second > 0)
+        std::printf("Gameport polling pass / bare port and counter read: %.2f (target at most 1.2)\n",
+                    pass->second / bare->second);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The icon choices offered for the registers and the main window, in the
+// order their index is saved.
+
+struct IconSet {
+    const char* name;
+    int off;
+    int on;
+};
+constexpr int kIconSetCount = 6;
+extern const IconSet kIconSets[kIconSetCount];
+
+struct MainIconEntry {
+    const char* name;
+    int icon;
+};
+constexpr int kMainIconCount = 18;
+extern const MainIconEntry kMainIcons[kMainIconCount];

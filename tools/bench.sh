@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the benchmarks need, builds them optimised (no Qt, no tests)
+# and runs them. Results are ratios against a baseline of the same run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "install ok installed"; then
+    if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends libbenchmark-dev
+fi
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON \
+      -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench --target core_bench gameport_bench -j"$(nproc)"
+build-bench/bench/core_bench "$@"
+build-bench/bench/gameport_bench "$@"
