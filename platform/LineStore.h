@@ -18,6 +18,17 @@ public:
         chars_.append(line);
         ends_.push_back(chars_.size());
     }
+    // Appends all lines of another store (a batch, e.g. a file of lines).
+    void append(const LineStore& more) {
+        const uint64_t base = chars_.size();
+        chars_.append(more.chars_);
+        ends_.reserve(ends_.size() + more.ends_.size());
+        for (uint64_t e : more.ends_) ends_.push_back(base + e);
+    }
+    void reserve(size_t lines, size_t chars) {
+        ends_.reserve(lines);
+        chars_.reserve(chars);
+    }
     void clear() {
         chars_.clear();
         chars_.shrink_to_fit();
