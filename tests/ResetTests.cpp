@@ -65,16 +65,25 @@ TEST_F(ResetTest, ResetWritesNoPortAndStandardSettingsShowsNoMessage) {
 
 TEST_F(ResetTest, ViewerHoldsOffResetButNotStandardSettings) {
     auto& d = Start();
-    d.SelectItem(IDC_LPT_ADDRESS, 1);
-    d.ProtocolLoaded = true;  // a protocol shown in the viewer
+    WriteFileBytes(folder + "p.prt", "Register A1/3\tRegister E1\r\n10000000 0000\t00000000\r\n");
+    host.fileAnswers.push_back(folder + "p.prt");
+    d.Click(IDC_VIEWER_LOAD);  // a protocol shown in the viewer
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
     const size_t boxes = BoxCount();
     d.ChooseMenu(ID_SETTINGS_RESET);
     EXPECT_EQ(BoxCount(), boxes);
     EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
 
     d.ChooseMenu(ID_SETTINGS_DEFAULTS);
     EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
-    EXPECT_FALSE(d.ProtocolLoaded);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
+    EXPECT_FALSE(d.IsEnabled(IDC_VIEWER_NEXT));
+    // the caption stays; the next press loads again
+    EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll schließen");
+    host.fileAnswers.push_back(folder + "p.prt");
+    d.Click(IDC_VIEWER_LOAD);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
 }
 
 TEST_F(ResetTest, StandardSettingsKeepTheLoadedAddressListsUntilTheNextReset) {
