@@ -25,4 +25,13 @@ if [ -f fuzz/SettingsReaderFuzz.cpp ]; then
     build-fuzz/fuzz/settings_reader_fuzz -max_total_time=60 -max_len=4096 -print_final_stats=1 "$work"
     rm -rf "$work"
 fi
+if [ -f fuzz/ProtocolReaderFuzz.cpp ]; then
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_FUZZ=ON \
+          -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
+    cmake --build build-fuzz --target protocol_reader_fuzz -j"$jobs"
+    work="$(mktemp -d)"
+    cp -r fuzz/corpus/protocol/. "$work/"
+    build-fuzz/fuzz/protocol_reader_fuzz -max_total_time=30 -max_len=4096 -print_final_stats=1 "$work"
+    rm -rf "$work"
+fi
 echo "Alle Tests bestanden."
