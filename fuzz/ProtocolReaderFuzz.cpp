@@ -1,6 +1,7 @@
 // The protocol reader on arbitrary bytes. Beyond not crashing: every accepted
 // line is shown in the writer's form with the values its digits say, and a
-// file written from the shown lines reads back to the same lines.
+// file written from the shown lines reads back to the same lines; reading in
+// pieces changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const ProtocolReadResult first = ReadProtocol(bytes);
     const size_t n = first.lines.size();
+
+    // Read in pieces, the file gives the same result.
+    ProtocolReader pieces;
+    const size_t step = size % 13 + 1;
+    for (size_t at = 0; at < size && pieces.Feed(bytes.substr(at, step)); at += step) {
+    }
+    const ProtocolReadResult chunked = pieces.Finish();
+    if (chunked.status != first.status || chunked.lines.size() != n || chunked.a1 != first.a1 ||
+        chunked.a3 != first.a3 || chunked.e1 != first.e1)
+        std::abort();
+    for (size_t i = 0; i < n; ++i)
+        if (chunked.lines[i] != first.lines[i]) std::abort();
+
     if (first.a1.size() != n || first.a3.size() != n || first.e1.size() != n) std::abort();
     if (first.status != ProtocolReadStatus::Loaded) return 0;
     if (n == 0) std::abort();

@@ -120,46 +120,100 @@ ProtocolScan ScanProtocolLine(std::string_view line, ProtocolValues& values, std
     return r;
 }
 
-ProtocolReadResult ReadProtocol(std::string_view bytes) {
-    ProtocolReadResult result;
-    const size_t firstEnd = bytes.find('\n');
-    if (firstEnd == std::string_view::npos) {
-        result.status = ProtocolReadStatus::NoLineEnd;
-        return result;
+void ProtocolReader::Reserve(size_t fileBytes) {
+    const size_t lines = fileBytes / 24 + 1;
+    result_.a1.reserve(lines);
+    result_.a3.reserve(lines);
+    result_.e1.reserve(lines);
+    result_.lines.reserve(lines, lines * 22);
+}
+
+bool ProtocolReader::Feed(std::string_view chunk) {
+    if (ended_) return false;
+    if (!headerSkipped_) {
+        const size_t lf = chunk.find('\n');
+        if (lf == std::string_view::npos) return true;
+        headerSkipped_ = true;
+        chunk.remove_prefix(lf + 1);
     }
-    size_t pos = firstEnd + 1;
-    size_t dataChars = 0;
-    std::string display;
-    const size_t expected = (bytes.size() - pos) / 24 + 1;
-    result.a1.reserve(expected);
-    result.a3.reserve(expected);
-    result.e1.reserve(expected);
-    result.lines.reserve(expected, expected * 22);
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        const size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(pos, end - pos);
-        // a CR directly before the LF belongs to the line end
-        if (end < bytes.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        pos = next;
-        if (line.empty()) break;
-        dataChars += line.size();
-        ProtocolValues v;
-        display.clear();
-        const ProtocolScan s = ScanProtocolLine(line, v, display);
-        if (s != ProtocolScan::Ok) {
-            result.status = s == ProtocolScan::InvalidCharacter ? ProtocolReadStatus::InvalidCharacter
-                                                                : ProtocolReadStatus::InvalidSequence;
-            return result;
+    while (!chunk.empty()) {
+        const size_t lf = chunk.find('\n');
+        if (lf == std::string_view::npos) {
+            carry_.append(chunk);  // the line goes on in the next chunk
+            break;
         }
-        result.a1.push_back(v.a1);
-        result.a3.push_back(v.a3);
-        result.e1.push_back(v.e1);
-        result.lines.push_back(display);
+        std::string_view line = chunk.substr(0, lf);
+        chunk.remove_prefix(lf + 1);
+        if (!carry_.empty()) {
+            carry_.append(line);
+            line = carry_;
+        }
+        // a CR directly before the LF belongs to the line end
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        TakeLine(line);
+        carry_.clear();
+        if (ended_) return false;
     }
-    result.status = dataChars == 0 ? ProtocolReadStatus::NoData : ProtocolReadStatus::Loaded;
-    return result;
+    return true;
+}
+
+ProtocolReadResult ProtocolReader::Finish() {
+    if (!headerSkipped_) {
+        result_.status = ProtocolReadStatus::NoLineEnd;
+    } else {
+        if (!ended_ && !carry_.empty()) TakeLine(carry_);  // the last line, without a line end
+        if (!failed_) result_.status = dataChars_ == 0 ? ProtocolReadStatus::NoData : ProtocolReadStatus::Loaded;
+    }
+    ended_ = true;
+    carry_.clear();
+    return std::move(result_);
+}
+
+void ProtocolReader::TakeLine(std::string_view line) {
+    if (line.empty()) {
+        ended_ = true;  // the data end at the first empty line
+        return;
+    }
+    dataChars_ += line.size();
+    // The writer's own lines, checked and taken as they are.
+    if (line.size() == 22 && line[8] == ' ' && line[13] == '\t') {
+        unsigned a1 = 0, a3 = 0, e1 = 0;
+        bool digits = true;
+        for (size_t i = 0; i < 8; ++i) {
+            const char c1 = line[i], c3 = line[9 + (i & 3)], ce = line[14 + i];
+            digits = digits && c1 >= '0' && c1 <= '9' && c3 >= '0' && c3 <= '9' && ce >= '0' && ce <= '9';
+            a1 |= unsigned(c1 == '1') << i;
+            e1 |= unsigned(ce == '1') << i;
+            if (i < 4) a3 |= unsigned(c3 == '1') << i;
+        }
+        if (digits) {
+            result_.a1.push_back(uint8_t(a1));
+            result_.a3.push_back(uint8_t(a3));
+            result_.e1.push_back(uint8_t(e1));
+            result_.lines.push_back(line);
+            return;
+        }
+    }
+    ProtocolValues v;
+    display_.clear();
+    const ProtocolScan s = ScanProtocolLine(line, v, display_);
+    if (s != ProtocolScan::Ok) {
+        result_.status = s == ProtocolScan::InvalidCharacter ? ProtocolReadStatus::InvalidCharacter
+                                                            : ProtocolReadStatus::InvalidSequence;
+        failed_ = ended_ = true;
+        return;
+    }
+    result_.a1.push_back(v.a1);
+    result_.a3.push_back(v.a3);
+    result_.e1.push_back(v.e1);
+    result_.lines.push_back(display_);
+}
+
+ProtocolReadResult ReadProtocol(std::string_view bytes) {
+    ProtocolReader reader;
+    reader.Reserve(bytes.size());
+    reader.Feed(bytes);
+    return reader.Finish();
 }
 
 ChosenFile SplitChosenPath(const std::string& path) {

@@ -53,8 +53,29 @@ struct ProtocolReadResult {
     LineStore lines;                  // the accepted lines as the list shows them
 };
 
-// Reads a whole protocol file: line 1 skipped, data lines up to the first
-// empty line or the end. The first rejected line ends the reading.
+// Reads a protocol file as it comes, chunk by chunk: line 1 skipped, data
+// lines up to the first empty line or the end. The first rejected line ends
+// the reading.
+class ProtocolReader {
+public:
+    void Reserve(size_t fileBytes);  // room for a file of that size
+    // The next bytes of the file; false once no more are wanted.
+    bool Feed(std::string_view chunk);
+    // The end of the file.
+    ProtocolReadResult Finish();
+
+private:
+    void TakeLine(std::string_view line);
+    ProtocolReadResult result_;
+    std::string carry_;  // a line not yet ended by the chunks so far
+    std::string display_;
+    size_t dataChars_ = 0;
+    bool headerSkipped_ = false;
+    bool ended_ = false;
+    bool failed_ = false;
+};
+
+// The same for a whole file in memory.
 ProtocolReadResult ReadProtocol(std::string_view bytes);
 
 // ---- names chosen in a file dialog ----

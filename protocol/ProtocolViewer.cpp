@@ -1,5 +1,4 @@
 #include <fstream>
-#include <iterator>
 
 #include "app/CMainDialog.h"
 #include "res/Resource.h"
@@ -8,23 +7,24 @@ namespace {
 const char* const kLoadCaption = "Protokoll laden";
 const char* const kCloseCaption = "Protokoll schließen";
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+// Reads the file in pieces: a long protocol needs no second copy in memory.
+bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
     std::ifstream f(path, std::ios::binary);
     if (!f.is_open()) return false;
+    ProtocolReader reader;
     f.seekg(0, std::ios::end);
     const auto size = f.tellg();
-    if (size > 0) {
-        bytes.resize(size_t(size));
-        f.seekg(0);
-        f.read(bytes.data(), std::streamsize(bytes.size()));
-        bytes.resize(size_t(f.gcount()));
-    } else {
-        // not seekable (a pipe): read as it comes
-        f.clear();
-        f.seekg(0);
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (size > 0) reader.Reserve(size_t(size));
+    f.clear();
+    f.seekg(0);
+    std::vector<char> buffer(1 << 20);
+    while (f) {
+        f.read(buffer.data(), std::streamsize(buffer.size()));
+        const auto got = f.gcount();
+        if (got <= 0 || !reader.Feed(std::string_view(buffer.data(), size_t(got)))) break;
     }
-    return !f.bad();
+    result = reader.Finish();
+    return true;
 }
 }  // namespace
 
@@ -61,8 +61,8 @@ void CMainDialog::LoadProtocol() {
         }
     }
 
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes)) {
+    ProtocolReadResult read;
+    if (!ReadProtocolFile(path, read)) {
         MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         SetText(IDC_VIEWER_LOAD, kLoadCaption);
         return;
@@ -70,8 +70,6 @@ void CMainDialog::LoadProtocol() {
     ListReset(IDC_PROTOCOL_LIST);
     ProtocolLoaded = true;
 
-    ProtocolReadResult read = ReadProtocol(bytes);
-    bytes = std::string();
     switch (read.status) {
     case ProtocolReadStatus::NoLineEnd:
         return;  // loaded, with an empty list, until the button closes it

@@ -141,6 +141,29 @@ struct ListViewLog : DialogView {
 };
 }  // namespace
 
+TEST(Framework, LineStoreKeepsLinesOfEqualAndOfDifferentLengths) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"abc", "def", "ghi"}, {"abc", "de", "", "fghij"}, {"", "", "x"}, {"lang", "lang", "kurz", "k"}};
+    for (const auto& lines : cases) {
+        for (size_t split = 0; split <= lines.size(); ++split) {
+            // the first lines one by one, the rest as a batch
+            LineStore store, batch;
+            for (size_t i = 0; i < split; ++i) store.push_back(lines[i]);
+            for (size_t i = split; i < lines.size(); ++i) batch.push_back(lines[i]);
+            store.append(batch);
+            ASSERT_EQ(store.size(), lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(store[i], lines[i]) << i << " split " << split;
+        }
+    }
+    LineStore store;
+    store.push_back("eins");
+    store.clear();
+    store.push_back("zweite");
+    store.push_back("ab");
+    EXPECT_EQ(store[0], "zweite");
+    EXPECT_EQ(store[1], "ab");
+}
+
 TEST(Framework, ListBatchAppendCaretWithoutNoticeAndNoticesCarryTheLine) {
     TestHost host;
     Probe p(host);

@@ -122,14 +122,27 @@ TEST(ProtocolFormat, ReadingWholeFiles) {
         {"empty file", "", S::NoLineEnd, 0},
         {"bad line after good ones", "K\n" + l1 + "\n10000000\t0000\t00000000\n", S::InvalidCharacter, 1},
         {"short field", "K\n" + l1 + "\n1 0000\t00000000\n", S::InvalidSequence, 1},
+        {"a CR not before LF", "K\r\n" + l1 + "\r\r\n", S::InvalidCharacter, 0},
+        {"lenient lines", "K\n12000000 0001 00000009 Rest\n", S::Loaded, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProtocolReadResult r = ReadProtocol(c.bytes);
+        for (size_t step : {1, 2, 7}) {  // a file read in pieces: the same
+            ProtocolReader reader;
+            for (size_t at = 0; at < c.bytes.size() && reader.Feed(std::string_view(c.bytes).substr(at, step));
+                 at += step) {
+            }
+            const ProtocolReadResult p = reader.Finish();
+            EXPECT_EQ(p.status, r.status) << step;
+            EXPECT_EQ(p.a1, r.a1) << step;
+            ASSERT_EQ(p.lines.size(), r.lines.size());
+            for (size_t i = 0; i < r.lines.size(); ++i) EXPECT_EQ(p.lines[i], r.lines[i]);
+        }
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.lines.size(), c.lines);
         EXPECT_EQ(r.a1.size(), c.lines);
-        if (c.status == S::Loaded) {
+        if (c.status == S::Loaded && c.lines == 2) {
             EXPECT_EQ(r.lines[0], l1);
             EXPECT_EQ(r.a1[0], 5);
             EXPECT_EQ(r.a3[0], 2);
