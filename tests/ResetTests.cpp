@@ -24,10 +24,14 @@ TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
     d.Click(IDC_MODE_MANUAL);
     d.Click(IDC_A1_BIT0 + 4);
-    for (int id : {1, 2, 3, 4}) {  // as a pattern and a protocol run would hold them
+    for (int id : {1, 2}) {  // as a pattern run would hold them
         d.TimerRunning[id - 1] = true;
         d.SetTimer(id, 50);
     }
+    host.fileAnswers.push_back(folder + "Lauf.prt");
+    d.Click(IDC_PROTOCOL_CREATE);
+    d.Click(IDC_PROTOCOL_RUN);  // timers 3 and 4
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
     const size_t boxes = BoxCount();
     d.ChooseMenu(ID_SETTINGS_RESET);
 
