@@ -198,3 +198,20 @@ TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
     host.AdvanceMs(1000);
     EXPECT_EQ(ReadFileBytes(path), Header() + Line("01000000", "0000", "01000000") + Line("01100000", "0000", "01100000"));
 }
+
+// No path of the program puts a line behind the loaded ones; should one get
+// there, it is neither shown nor stepped from.
+TEST_F(ProtocolViewerTest, ALineBeyondTheLoadedOnesCountsAsNoCurrentLine) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    Load(WriteProtocol("drei.prt", kThree));
+    d.ListAdd(IDC_PROTOCOL_LIST, "11111111 1111\t11111111");
+    d.SetListSelection(IDC_PROTOCOL_LIST, {3}, 3);
+    EXPECT_EQ(Fields(), (Shown{"1", "0", "1", "0"}));  // still the first line
+    d.Click(IDC_VIEWER_NEXT);
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 1);
+    EXPECT_EQ(Fields(), (Shown{"0", "8", "2048", "255"}));
+    d.SetListSelection(IDC_PROTOCOL_LIST, {}, 3);
+    d.Click(IDC_VIEWER_PREVIOUS);
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
+}
