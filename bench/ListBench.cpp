@@ -63,7 +63,7 @@ Result Finish(const Stopwatch& w, double residentBefore) {
 }
 
 // Runs one measurement in a child process and returns what it reports.
-Result InChild(const std::function<Result()>& measure) {
+Result InOneChild(const std::function<Result()>& measure) {
     int fds[2];
     if (pipe(fds) != 0) std::exit(1);
     const pid_t pid = fork();
@@ -82,6 +82,16 @@ Result InChild(const std::function<Result()>& measure) {
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     return r;
+}
+
+// The best of three runs: the least disturbed by whatever else the machine does.
+Result InChild(const std::function<Result()>& measure) {
+    Result best = InOneChild(measure);
+    for (int i = 0; i < 2; ++i) {
+        const Result r = InOneChild(measure);
+        if (r.seconds < best.seconds) best = r;
+    }
+    return best;
 }
 
 std::string BitText(unsigned v, int bits) {
