@@ -2,13 +2,14 @@
 // The main dialog: owner of all runtime state. Its member functions live in
 // the folder of the subsystem they belong to.
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "pattern/PatternProgram.h"
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
 #include "ports/ValueConverter.h"
+#include "protocol/ProtocolFormat.h"
 #include "settings/SettingsRecord.h"
 
 class CMainDialog : public Dialog, public SettingsRecord {
@@ -51,17 +52,40 @@ public:
     void ApplyDefaultSettings();
     void EditSettings();
 
-    // ---- pattern and protocol: what the cycle and the reset need so far ----
+    // ---- pattern panel and runs (pattern/) ----
     void SetPatternPanel(bool enable);
     void SwitchOutputsOff();
     void RunPattern();
     void StopPattern();
+
+    // ---- protocol recording (protocol/ProtocolRecording.cpp) ----
+    void CreateProtocol();
+    void SelectProtocolWithoutPattern();
+    void SelectProtocolWithPattern();
     void SetProtocolPanel(bool enable);
+    void RunProtocol();
     void StopProtocol();
     void RecordProtocolLine(bool patternStep, bool record);
 
     // ---- pattern form (pattern/PatternForm.cpp) ----
     void CreatePatternForm();
+    // ---- protocol file and list (protocol/ProtocolList.cpp) ----
+    std::string MakeProtocolFileName();
+    void SaveProtocolList();
+    void SaveProtocolListAs();
+    void ClearProtocolList();
+    void WriteProtocolFile(const std::string& path, const std::vector<int>& indices);
+
+    // ---- protocol viewer (protocol/ProtocolViewer.cpp) ----
+    void OnViewerLoad();
+    void LoadProtocol();
+    void CloseProtocol();
+    void ShowProtocolLine(int index, bool showBits = true);
+    void ViewerPrevious();
+    void ViewerNext();
+    void ViewerFirst();
+    void ViewerLast();
+    void ViewerSelect();
 
     // ================= state =================
     // icons
@@ -78,7 +102,7 @@ public:
     std::string A1BitText, A3BitText, E1BitText;
     std::string LastListedA1, LastListedA3, LastWrittenA1, LastWrittenA3;
 
-    std::ofstream ProtocolFile;
+    ProtocolWriter ProtocolFile;
 
     // bound values
     int OutputSignalMode = 0;  // 0 Aus, 1 Automatik, 2 Manuell
@@ -118,7 +142,7 @@ public:
 
     // viewer
     int ViewerLineNumber = 0;
-    std::string ViewerA1, ViewerA3, ViewerE1;
+    std::vector<uint8_t> ViewerA1, ViewerA3, ViewerE1;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -126,10 +150,15 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     void OnSysCommand(unsigned code) override;
-    bool OnNotify(Notify code, int id) override;
     void OnTimer(int id) override;
+    bool OnNotify(Notify code, int id) override;
 
     void KillRunningTimers();
+    // The stepping handlers' common part: line c leaves the selection, line k
+    // joins it and becomes the current line.
+    void StepViewerTo(int (*choose)(int c, int n));
+    void EndFailedLoad();
+    bool ChooseProtocolFile(ChosenFile& chosen);
     // Arm and stop the four timers with their running flags kept in step.
     void StartTimer(int id, unsigned ms);
     void StopTimer(int id);

@@ -62,6 +62,19 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Clicked, IDC_PATTERN_ENDLESS, &D::OnPatternEndless),
         On<D>(Notify::SelChange, IDC_PATTERN_CRITERION, &D::OnPatternCriterion),
         On<D>(Notify::Clicked, IDC_PROTOCOL_STOP, &D::StopProtocol),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_CREATE, &D::CreateProtocol),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_WITHOUT_PATTERN, &D::SelectProtocolWithoutPattern),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_WITH_PATTERN, &D::SelectProtocolWithPattern),
+        On<D>(Notify::Clicked, IDC_PROTOCOL_RUN, &D::RunProtocol),
+        On<D>(Notify::Clicked, IDC_LIST_SAVE, &D::SaveProtocolList),
+        On<D>(Notify::Clicked, IDC_LIST_SAVE_AS, &D::SaveProtocolListAs),
+        On<D>(Notify::Clicked, IDC_LIST_CLEAR, &D::ClearProtocolList),
+        On<D>(Notify::Clicked, IDC_VIEWER_LOAD, &D::OnViewerLoad),
+        On<D>(Notify::Clicked, IDC_VIEWER_PREVIOUS, &D::ViewerPrevious),
+        On<D>(Notify::Clicked, IDC_VIEWER_NEXT, &D::ViewerNext),
+        On<D>(Notify::Clicked, IDC_VIEWER_FIRST, &D::ViewerFirst),
+        On<D>(Notify::Clicked, IDC_VIEWER_LAST, &D::ViewerLast),
+        On<D>(Notify::SelChange, IDC_PROTOCOL_LIST, &D::ViewerSelect),
     };
     return Dispatch<D>(this, std::span<const MapEntry<D>>(map), code, id);
 }
@@ -120,9 +133,9 @@ void CMainDialog::KillRunningTimers() {
 }
 
 void CMainDialog::CloseProtocolFile() {
-    if (ProtocolFile.is_open()) {
+    if (ProtocolFile.IsOpen()) {
         ProtocolFileOpen = false;
-        ProtocolFile.close();
+        ProtocolFile.Close();
     }
     ProtocolFileOpen = false;
 }

@@ -130,7 +130,10 @@ void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) 
         if (i >= 0 && i < int(c->lines.size())) c->selected[size_t(i)] = 1;
     c->caret = (caret >= 0 && caret < int(c->lines.size())) ? caret : -1;
     Notify_(id, Change::ListSelection);
+    const int outer = noticeLine_;
+    noticeLine_ = c->caret;
     DispatchCommand(Notify::SelChange, id);
+    noticeLine_ = outer;
 }
 
 void Dialog::PressKey(Key key) {
@@ -349,6 +352,18 @@ int Dialog::ListAdd(int id, std::string_view line) {
     return index;
 }
 
+void Dialog::ListAddLines(int id, LineStore&& lines) {
+    auto& c = Mut(id);
+    if (lines.empty()) return;
+    const int first = int(c.lines.size());
+    if (c.lines.empty())
+        c.lines = std::move(lines);
+    else
+        c.lines.append(lines);
+    c.selected.resize(c.lines.size(), 0);
+    Notify_(id, Change::ListAppend, first);
+}
+
 int Dialog::ListCount(int id) const { return int(Ctl(id).lines.size()); }
 
 std::string_view Dialog::ListLine(int id, int index) const {
@@ -374,8 +389,17 @@ int Dialog::ListCaret(int id) const { return Ctl(id).caret; }
 void Dialog::ListSelect(int id, int index, bool on) {
     auto& c = Mut(id);
     if (index < 0 || index >= int(c.lines.size())) return;
+    if (c.selected[size_t(index)] == (on ? 1 : 0)) return;
     c.selected[size_t(index)] = on ? 1 : 0;
-    Notify_(id, Change::ListSelection);
+    Notify_(id, Change::ListSelection, index);
+}
+
+void Dialog::ListSetCaret(int id, int index) {
+    auto& c = Mut(id);
+    if (index < 0 || index >= int(c.lines.size())) index = -1;
+    if (c.caret == index) return;
+    c.caret = index;
+    Notify_(id, Change::ListSelection, index);
 }
 
 int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {

@@ -41,7 +41,8 @@ struct ControlState {
 class DialogView {
 public:
     virtual ~DialogView() = default;
-    // For ListAppend, index is the new line; otherwise -1.
+    // For ListAppend, index is the first new line; for ListSelection the one
+    // line whose selection or caret changed (-1: any may have); otherwise -1.
     virtual void ControlChanged(int id, Change what, int index) = 0;
     virtual void WindowChanged(Change what) = 0;
 };
@@ -118,12 +119,20 @@ public:
     // list box
     void ListReset(int id);
     int ListAdd(int id, std::string_view line);
+    // Appends a batch of lines with one notice to the view (a loaded file).
+    void ListAddLines(int id, LineStore&& lines);
     int ListCount(int id) const;
     std::string_view ListLine(int id, int index) const;
     bool ListIsSelected(int id, int index) const;
     std::vector<int> ListSelection(int id) const;
     int ListCaret(int id) const;
     void ListSelect(int id, int index, bool on);
+    // Makes a line the current one (caret) without a selection notice to the
+    // dialog's handlers: only the user's own changes dispatch.
+    void ListSetCaret(int id, int index);
+    // The line a list selection notice is about: the line the user has just
+    // clicked or moved to (-1: none). Valid while the notice is handled.
+    int NoticeLine() const { return noticeLine_; }
 
     // A box owned by this dialog.
     int MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
@@ -194,6 +203,7 @@ private:
     std::vector<ControlState> controls_;
     DialogView* view_ = nullptr;
     int focus_ = -1;
+    int noticeLine_ = -1;
     int windowIcon_ = 0;
     bool ended_ = false;
     int windowDisabled_ = 0;

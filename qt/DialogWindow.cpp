@@ -419,7 +419,17 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
     case Change::ListAppend:
         if (LineModel* m = models_.value(id)) m->Appended(index);
         break;
-    case Change::ListSelection: ApplyListSelection(id); break;
+    case Change::ListSelection:
+        if (index >= 0) {
+            const ControlState& c = dlg_->Ctl(id);
+            auto* v = dynamic_cast<LineListView*>(w);
+            if (v && size_t(index) < c.selected.size()) {
+                v->MirrorLine(index, c.selected[size_t(index)] != 0, c.caret);
+                break;
+            }
+        }
+        ApplyListSelection(id);
+        break;
     case Change::Focus:
         if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
         break;

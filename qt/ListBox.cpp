@@ -164,3 +164,18 @@ void LineListView::MirrorSelection(const std::vector<char>& selected, int caret)
     }
     mirroring_ = false;
 }
+
+void LineListView::MirrorLine(int row, bool selected, int caret) {
+    QItemSelectionModel* sm = selectionModel();
+    if (!sm || !model() || row < 0 || row >= model()->rowCount()) return;
+    mirroring_ = true;
+    const QModelIndex index = model()->index(row, 0);
+    if (sm->isSelected(index) != selected)
+        sm->select(index, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+    const QModelIndex current = caret >= 0 && caret < model()->rowCount() ? model()->index(caret, 0) : QModelIndex();
+    if (current != sm->currentIndex()) {
+        sm->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        if (current.isValid()) scrollTo(current);
+    }
+    mirroring_ = false;
+}

@@ -45,6 +45,9 @@ public:
     std::function<void()> onUserSelection;
     // Mirrors the dialog's selection and caret without reporting them back.
     void MirrorSelection(const std::vector<char>& selected, int caret);
+    // The same for one line whose selection or caret changed: stepping through
+    // a long list must not rebuild the whole selection each time.
+    void MirrorLine(int row, bool selected, int caret);
     void setModel(QAbstractItemModel* model) override;
 
 protected:

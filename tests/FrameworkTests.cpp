@@ -40,6 +40,7 @@ public:
     int radio = 1;
     int check = 0;
     int clicks = 0, selChanges = 0, ticks = 0;
+    std::vector<int> noticeLines;
     std::function<void(int)> onTick;
 
 protected:
@@ -51,6 +52,7 @@ protected:
     }
     bool OnNotify(Notify code, int id) override {
         if (code == Notify::Clicked && (id == 30 || id == 31 || id == 21)) return ++clicks, true;
+        if (code == Notify::SelChange && id == 50) noticeLines.push_back(NoticeLine());
         if (code == Notify::SelChange && (id == 40 || id == 50)) return ++selChanges, true;
         return false;
     }
@@ -222,6 +224,73 @@ TEST(Framework, ListBoxHoldsLinesWithExtendedSelection) {
     p.ListReset(50);
     EXPECT_EQ(p.ListCount(50), 0);
     EXPECT_TRUE(p.ListSelection(50).empty());
+}
+
+namespace {
+// Records what a view is told about the list.
+struct ListViewLog : DialogView {
+    std::vector<std::pair<Change, int>> changes;
+    void ControlChanged(int id, Change what, int index) override {
+        if (id == 50) changes.push_back({what, index});
+    }
+    void WindowChanged(Change) override {}
+};
+}  // namespace
+
+TEST(Framework, LineStoreKeepsLinesOfEqualAndOfDifferentLengths) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"abc", "def", "ghi"}, {"abc", "de", "", "fghij"}, {"", "", "x"}, {"lang", "lang", "kurz", "k"}};
+    for (const auto& lines : cases) {
+        for (size_t split = 0; split <= lines.size(); ++split) {
+            // the first lines one by one, the rest as a batch
+            LineStore store, batch;
+            for (size_t i = 0; i < split; ++i) store.push_back(lines[i]);
+            for (size_t i = split; i < lines.size(); ++i) batch.push_back(lines[i]);
+            store.append(batch);
+            ASSERT_EQ(store.size(), lines.size());
+            for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(store[i], lines[i]) << i << " split " << split;
+        }
+    }
+    LineStore store;
+    store.push_back("eins");
+    store.clear();
+    store.push_back("zweite");
+    store.push_back("ab");
+    EXPECT_EQ(store[0], "zweite");
+    EXPECT_EQ(store[1], "ab");
+}
+
+TEST(Framework, ListBatchAppendCaretWithoutNoticeAndNoticesCarryTheLine) {
+    TestHost host;
+    Probe p(host);
+    host.Open(p);
+    ListViewLog view;
+    p.SetView(&view);
+    p.ListAdd(50, "eins");
+    LineStore batch;
+    for (int i = 0; i < 500; ++i) batch.push_back("zeile " + std::to_string(i));
+    p.ListAddLines(50, std::move(batch));
+    EXPECT_EQ(p.ListCount(50), 501);
+    EXPECT_EQ(p.ListLine(50, 0), "eins");
+    EXPECT_EQ(p.ListLine(50, 500), "zeile 499");
+    // one notice per append, the batch's naming its first line
+    EXPECT_EQ(view.changes, (std::vector<std::pair<Change, int>>{{Change::ListAppend, 0}, {Change::ListAppend, 1}}));
+
+    view.changes.clear();
+    p.ListSelect(50, 7, true);
+    p.ListSetCaret(50, 7);
+    EXPECT_EQ(p.ListCaret(50), 7);
+    EXPECT_EQ(p.ListSelection(50), (std::vector<int>{7}));
+    EXPECT_EQ(p.selChanges, 0);  // the program's own changes dispatch nothing
+    EXPECT_EQ(view.changes,
+              (std::vector<std::pair<Change, int>>{{Change::ListSelection, 7}, {Change::ListSelection, 7}}));
+
+    p.SetListSelection(50, {3, 4}, 4);  // as the user does
+    p.SetListSelection(50, {}, -1);
+    EXPECT_EQ(p.selChanges, 2);
+    EXPECT_EQ(p.noticeLines, (std::vector<int>{4, -1}));
+    EXPECT_EQ(p.NoticeLine(), -1);  // only while a notice is handled
+    p.SetView(nullptr);
 }
 
 TEST(Framework, TimerTickWhileItsPreviousTickWaitsInABoxIsDropped) {

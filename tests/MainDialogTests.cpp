@@ -209,8 +209,11 @@ TEST_F(MainDialogTest, ExitWithBadDurationKeepsWindowButZeroesAndStopsTimers) {
     d.SelectItem(IDC_LPT_ADDRESS, 1);
     d.Click(IDC_MODE_MANUAL);
     d.Click(IDC_A1_BIT0 + 2);  // data register now 0x04
-    d.TimerRunning[2] = true;  // a protocol cycle runs
-    d.SetTimer(3, 100);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    host.fileAnswers.push_back(folder + "Lauf.prt");
+    d.Click(IDC_PROTOCOL_CREATE);
+    d.Click(IDC_PROTOCOL_RUN);  // a protocol cycle runs
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     d.Enable(IDC_PATTERN_DURATION, true);
     d.TypeText(IDC_PATTERN_DURATION, "0");
     host.bus.ClearLog();
@@ -218,7 +221,8 @@ TEST_F(MainDialogTest, ExitWithBadDurationKeepsWindowButZeroesAndStopsTimers) {
     EXPECT_FALSE(d.IsEnded());
     EXPECT_EQ(LastBox().text, "Bitte eine ganze Zahl zwischen 1 und 100000 eingeben.");
     EXPECT_EQ(d.FocusId(), IDC_PATTERN_DURATION);
-    EXPECT_FALSE(host.TimerArmed(d, 3));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
     auto w = host.bus.Writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].value, 0);

@@ -29,10 +29,10 @@ TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
     d.TypeText(IDC_PATTERN_DURATION, "5000");
     d.Click(IDC_PATTERN_RUN);  // "Millisekunden": step and duration timers
     ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
-    for (int id : {ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION}) {  // as a protocol run holds them
-        d.TimerRunning[id - 1] = true;
-        d.SetTimer(id, 50);
-    }
+    host.fileAnswers.push_back(folder + "Lauf.prt");
+    d.Click(IDC_PROTOCOL_CREATE);
+    d.Click(IDC_PROTOCOL_RUN);  // timers 3 and 4
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
     const size_t boxes = BoxCount();
     d.ChooseMenu(ID_SETTINGS_RESET);
 
@@ -70,16 +70,25 @@ TEST_F(ResetTest, ResetWritesNoPortAndStandardSettingsShowsNoMessage) {
 
 TEST_F(ResetTest, ViewerHoldsOffResetButNotStandardSettings) {
     auto& d = Start();
-    d.SelectItem(IDC_LPT_ADDRESS, 1);
-    d.ProtocolLoaded = true;  // a protocol shown in the viewer
+    WriteFileBytes(folder + "p.prt", "Register A1/3\tRegister E1\r\n10000000 0000\t00000000\r\n");
+    host.fileAnswers.push_back(folder + "p.prt");
+    d.Click(IDC_VIEWER_LOAD);  // a protocol shown in the viewer
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
     const size_t boxes = BoxCount();
     d.ChooseMenu(ID_SETTINGS_RESET);
     EXPECT_EQ(BoxCount(), boxes);
     EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
 
     d.ChooseMenu(ID_SETTINGS_DEFAULTS);
     EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
-    EXPECT_FALSE(d.ProtocolLoaded);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
+    EXPECT_FALSE(d.IsEnabled(IDC_VIEWER_NEXT));
+    // the caption stays; the next press loads again
+    EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll schließen");
+    host.fileAnswers.push_back(folder + "p.prt");
+    d.Click(IDC_VIEWER_LOAD);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
 }
 
 TEST_F(ResetTest, StandardSettingsKeepTheLoadedAddressListsUntilTheNextReset) {

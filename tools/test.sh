@@ -16,22 +16,18 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_QT=OFF \
 cmake --build build-asan --target core_tests -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
-if [ -f fuzz/SettingsReaderFuzz.cpp ]; then
-    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_FUZZ=ON \
-          -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
-    cmake --build build-fuzz --target settings_reader_fuzz -j"$jobs"
+# Short fuzz runs of the file readers, each from its seed files.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_FUZZ=ON \
+      -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
+fuzz() {  # target, corpus folder, seconds, longest input
+    cmake --build build-fuzz --target "$1" -j"$jobs"
+    local work
     work="$(mktemp -d)"
-    cp -r fuzz/corpus/settings/. "$work/"
-    build-fuzz/fuzz/settings_reader_fuzz -max_total_time=60 -max_len=4096 -print_final_stats=1 "$work"
+    cp -r "fuzz/corpus/$2/." "$work/"
+    "build-fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -print_final_stats=1 "$work"
     rm -rf "$work"
-fi
-if [ -f fuzz/PatternTableFuzz.cpp ]; then
-    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_FUZZ=ON \
-          -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
-    cmake --build build-fuzz --target pattern_table_fuzz -j"$jobs"
-    work="$(mktemp -d)"
-    cp -r fuzz/corpus/pattern/. "$work/"
-    build-fuzz/fuzz/pattern_table_fuzz -max_total_time=30 -max_len=2048 -print_final_stats=1 "$work"
-    rm -rf "$work"
-fi
+}
+fuzz settings_reader_fuzz settings 60 4096
+fuzz pattern_table_fuzz pattern 30 2048
+fuzz protocol_reader_fuzz protocol 30 4096
 echo "Alle Tests bestanden."

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/CMainDialog.h"
+#include "platform/LineStore.h"
 #include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
 #include "qt/QtHost.h"
@@ -260,6 +261,33 @@ TEST_F(QtMainWindowTest, ListShowsTheDialogsLinesAndPassesTheUsersSelection) {
 
     dlg->ListReset(IDC_PROTOCOL_LIST);
     EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(QtMainWindowTest, ListTakesABatchAndShowsTheProgramsCurrentLine) {
+    auto* list = qobject_cast<QListView*>(W(IDC_PROTOCOL_LIST));
+    ASSERT_NE(list, nullptr);
+    QAbstractItemModel* model = list->model();
+    dlg->ListAdd(IDC_PROTOCOL_LIST, "erste");
+    LineStore batch;
+    for (int i = 0; i < 10000; ++i) batch.push_back("10000000 0000\t0000000" + std::to_string(i % 2));
+    dlg->ListAddLines(IDC_PROTOCOL_LIST, std::move(batch));
+    ASSERT_EQ(model->rowCount(), 10001);
+    EXPECT_EQ(model->data(model->index(10000, 0)).toString(), "10000000 0000\t00000001");
+
+    // a user's selection, then the program steps: one line more, a new current line
+    QItemSelection sel;
+    sel.select(model->index(2, 0), model->index(2, 0));
+    list->selectionModel()->setCurrentIndex(model->index(2, 0), QItemSelectionModel::NoUpdate);
+    list->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 2);
+    dlg->ListSelect(IDC_PROTOCOL_LIST, 9000, true);
+    dlg->ListSetCaret(IDC_PROTOCOL_LIST, 9000);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(2, QModelIndex()));
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(9000, QModelIndex()));
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 9000);
+    // mirrored, not reported back as the user's change
+    EXPECT_EQ(dlg->ListSelection(IDC_PROTOCOL_LIST), (std::vector<int>{2, 9000}));
+    EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 9000);
 }
 
 TEST_F(QtMainWindowTest, KeysAndCloseBoxGoToTheDialog) {

@@ -1,0 +1,244 @@
+#include "protocol/ProtocolFormat.h"
+
+#include <charconv>
+
+std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
+    std::string line;
+    line.reserve(a1Bits.size() + a3Bits.size() + e1Bits.size() + 2);
+    line.append(a1Bits);
+    line += ' ';
+    line.append(a3Bits);
+    line += '\t';
+    line.append(e1Bits);
+    return line;
+}
+
+namespace {
+// Right-aligned in its width with leading zeros; wider numbers keep all digits.
+void AppendNumber(std::string& out, int value, size_t width) {
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    const size_t len = size_t(r.ptr - buf);
+    if (len < width) out.append(width - len, '0');
+    out.append(buf, len);
+}
+}  // namespace
+
+std::string MakeProtocolFileName(const LocalTime& t) {
+    std::string name;
+    AppendNumber(name, t.day, 2);
+    name += '-';
+    AppendNumber(name, t.month, 2);
+    name += '-';
+    AppendNumber(name, t.year, 4);
+    name += '_';
+    AppendNumber(name, t.hour, 2);
+    name += '-';
+    AppendNumber(name, t.minute, 2);
+    name += '-';
+    AppendNumber(name, t.second, 2);
+    name += ".prt";
+    return name;
+}
+
+bool ProtocolWriter::Create(const std::string& path) {
+    Close();
+    file_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    return file_.is_open();
+}
+
+void ProtocolWriter::WriteLine(std::string_view line) {
+    if (!file_.is_open()) return;
+    file_.write(line.data(), std::streamsize(line.size()));
+    file_.write("\r\n", 2);
+    file_.flush();
+}
+
+void ProtocolWriter::Close() {
+    if (file_.is_open()) file_.close();
+    file_.clear();
+}
+
+bool WriteProtocolFile(const std::string& path, const std::vector<std::string_view>& lines) {
+    std::ofstream f(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!f.is_open()) return false;
+    std::string buf;
+    buf.reserve(64 * 1024);
+    auto put = [&](std::string_view s) {
+        buf.append(s);
+        buf += "\r\n";
+        if (buf.size() >= 60 * 1024) {
+            f.write(buf.data(), std::streamsize(buf.size()));
+            buf.clear();
+        }
+    };
+    put(ProtocolHeader);
+    for (std::string_view l : lines) put(l);
+    f.write(buf.data(), std::streamsize(buf.size()));
+    return true;  // write errors go unreported, as the success message follows any created file
+}
+
+namespace {
+// One field: digits up to its separator, which is then passed. The line is
+// scanned as if one blank were appended to it; that blank ends the last field.
+ProtocolScan ScanField(std::string_view line, size_t& pos, bool tabEnds, size_t length, uint8_t& value,
+                       std::string& display) {
+    size_t count = 0;
+    unsigned weight = 1;
+    for (;; ++pos) {
+        if (pos > line.size()) return ProtocolScan::InvalidCharacter;  // the text ended
+        const char c = pos == line.size() ? ' ' : line[pos];
+        if (c == ' ' || (tabEnds && c == '\t')) break;
+        if (c < '0' || c > '9') return ProtocolScan::InvalidCharacter;
+        display += c;
+        if (count < 8) {
+            if (c == '1') value = uint8_t(value + weight);
+            weight <<= 1;
+        }
+        ++count;
+    }
+    if (count != length) return ProtocolScan::InvalidSequence;
+    ++pos;
+    return ProtocolScan::Ok;
+}
+}  // namespace
+
+ProtocolScan ScanProtocolLine(std::string_view line, ProtocolValues& values, std::string& display) {
+    values = {};
+    const size_t start = display.size();
+    size_t pos = 0;
+    ProtocolScan r = ScanField(line, pos, false, 8, values.a1, display);
+    if (r == ProtocolScan::Ok) {
+        display += ' ';
+        r = ScanField(line, pos, true, 4, values.a3, display);
+    }
+    if (r == ProtocolScan::Ok) {
+        display += '\t';
+        r = ScanField(line, pos, false, 8, values.e1, display);
+    }
+    if (r != ProtocolScan::Ok) display.resize(start);
+    return r;
+}
+
+void ProtocolReader::Reserve(size_t fileBytes) {
+    const size_t lines = fileBytes / 24 + 1;
+    result_.a1.reserve(lines);
+    result_.a3.reserve(lines);
+    result_.e1.reserve(lines);
+    result_.lines.reserve(lines, lines * 22);
+}
+
+bool ProtocolReader::Feed(std::string_view chunk) {
+    if (ended_) return false;
+    if (!headerSkipped_) {
+        const size_t lf = chunk.find('\n');
+        if (lf == std::string_view::npos) return true;
+        headerSkipped_ = true;
+        chunk.remove_prefix(lf + 1);
+    }
+    while (!chunk.empty()) {
+        const size_t lf = chunk.find('\n');
+        if (lf == std::string_view::npos) {
+            carry_.append(chunk);  // the line goes on in the next chunk
+            break;
+        }
+        std::string_view line = chunk.substr(0, lf);
+        chunk.remove_prefix(lf + 1);
+        if (!carry_.empty()) {
+            carry_.append(line);
+            line = carry_;
+        }
+        // a CR directly before the LF belongs to the line end
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        TakeLine(line);
+        carry_.clear();
+        if (ended_) return false;
+    }
+    return true;
+}
+
+ProtocolReadResult ProtocolReader::Finish() {
+    if (!headerSkipped_) {
+        result_.status = ProtocolReadStatus::NoLineEnd;
+    } else {
+        if (!ended_ && !carry_.empty()) TakeLine(carry_);  // the last line, without a line end
+        if (!failed_) result_.status = dataChars_ == 0 ? ProtocolReadStatus::NoData : ProtocolReadStatus::Loaded;
+    }
+    ended_ = true;
+    carry_.clear();
+    return std::move(result_);
+}
+
+void ProtocolReader::TakeLine(std::string_view line) {
+    if (line.empty()) {
+        ended_ = true;  // the data end at the first empty line
+        return;
+    }
+    dataChars_ += line.size();
+    // The writer's own lines, checked and taken as they are.
+    if (line.size() == 22 && line[8] == ' ' && line[13] == '\t') {
+        unsigned a1 = 0, a3 = 0, e1 = 0;
+        bool digits = true;
+        for (size_t i = 0; i < 8; ++i) {
+            const char c1 = line[i], c3 = line[9 + (i & 3)], ce = line[14 + i];
+            digits = digits && c1 >= '0' && c1 <= '9' && c3 >= '0' && c3 <= '9' && ce >= '0' && ce <= '9';
+            a1 |= unsigned(c1 == '1') << i;
+            e1 |= unsigned(ce == '1') << i;
+            if (i < 4) a3 |= unsigned(c3 == '1') << i;
+        }
+        if (digits) {
+            result_.a1.push_back(uint8_t(a1));
+            result_.a3.push_back(uint8_t(a3));
+            result_.e1.push_back(uint8_t(e1));
+            result_.lines.push_back(line);
+            return;
+        }
+    }
+    ProtocolValues v;
+    display_.clear();
+    const ProtocolScan s = ScanProtocolLine(line, v, display_);
+    if (s != ProtocolScan::Ok) {
+        result_.status = s == ProtocolScan::InvalidCharacter ? ProtocolReadStatus::InvalidCharacter
+                                                            : ProtocolReadStatus::InvalidSequence;
+        failed_ = ended_ = true;
+        return;
+    }
+    result_.a1.push_back(v.a1);
+    result_.a3.push_back(v.a3);
+    result_.e1.push_back(v.e1);
+    result_.lines.push_back(display_);
+}
+
+ProtocolReadResult ReadProtocol(std::string_view bytes) {
+    ProtocolReader reader;
+    reader.Reserve(bytes.size());
+    reader.Feed(bytes);
+    return reader.Finish();
+}
+
+ChosenFile SplitChosenPath(const std::string& path) {
+    ChosenFile f;
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    f.folder = path.substr(0, nameStart);
+    const std::string name = path.substr(nameStart);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        f.title = name;
+    } else {
+        f.title = name.substr(0, dot);
+        f.extension = name.substr(dot + 1);
+    }
+    return f;
+}
+
+bool IsProtocolExtension(std::string_view extension) {
+    if (extension.size() != 3) return false;
+    const char* want = "prt";
+    for (size_t i = 0; i < 3; ++i) {
+        char c = extension[i];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c != want[i]) return false;
+    }
+    return true;
+}

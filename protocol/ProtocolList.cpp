@@ -1,0 +1,33 @@
+#include "app/CMainDialog.h"
+#include "res/Resource.h"
+
+std::string CMainDialog::MakeProtocolFileName() { return ::MakeProtocolFileName(GetHost().Now()); }
+
+void CMainDialog::SaveProtocolList() {
+    const std::vector<int> selected = ListSelection(IDC_PROTOCOL_LIST);
+    if (selected.empty()) return;
+    WriteProtocolFile(GetHost().WorkingFolder() + MakeProtocolFileName(), selected);
+}
+
+void CMainDialog::SaveProtocolListAs() {
+    if (ListSelection(IDC_PROTOCOL_LIST).empty()) return;
+    ChosenFile chosen;
+    if (!ChooseProtocolFile(chosen)) return;
+    const std::string path = chosen.folder + chosen.title + "_" + MakeProtocolFileName();
+    WriteProtocolFile(path, ListSelection(IDC_PROTOCOL_LIST));
+}
+
+// The previous list lines stay the reference for the next one: an unchanged
+// output adds nothing after a clear either.
+void CMainDialog::ClearProtocolList() { ListReset(IDC_PROTOCOL_LIST); }
+
+void CMainDialog::WriteProtocolFile(const std::string& path, const std::vector<int>& indices) {
+    std::vector<std::string_view> lines;
+    lines.reserve(indices.size());
+    for (int i : indices) lines.push_back(ListLine(IDC_PROTOCOL_LIST, i));
+    if (!::WriteProtocolFile(path, lines)) {
+        MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        return;
+    }
+    MessageBox("Die Daten wurden erfolgreich gespeichert", "Hinweis", MsgIcon::Information);
+}

@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "app/CMainDialog.h"
+#include "res/Resource.h"
+
+namespace {
+const char* const kFilter = "Protokoll (*.prt)|*.prt||";
+
+unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
+}  // namespace
+
+// The save dialog of a protocol name: shown again, without a message, until
+// the name has the protocol extension or the user cancels.
+bool CMainDialog::ChooseProtocolFile(ChosenFile& chosen) {
+    FileDialogRequest req;
+    req.open = false;
+    req.defaultExt = "prt";
+    req.filter = kFilter;
+    req.initialFolder = GetHost().ExecutableFolder();
+    req.hideReadOnly = true;
+    for (;;) {
+        const auto path = GetHost().FileDialog(this, req);
+        if (!path) return false;
+        chosen = SplitChosenPath(*path);
+        if (IsProtocolExtension(chosen.extension)) return true;
+    }
+}
+
+void CMainDialog::CreateProtocol() {
+    UpdateData(true);
+    ListSuppressed = 0;
+    MessageBox("Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
+               "Diese Dateien können mit jedem Texteditor geöffnet werden",
+               "Hinweis", MsgIcon::Information);
+    ChosenFile chosen;
+    if (!ChooseProtocolFile(chosen)) return;
+    const std::string path = chosen.folder + chosen.title + "_" + MakeProtocolFileName();
+    if (!ProtocolFile.Create(path)) {
+        MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        return;
+    }
+    ProtocolStatusText = " " + chosen.title;
+    ProtocolFileOpen = true;
+    SetProtocolPanel(true);
+    PatternEndless = 1;
+    ProtocolFile.WriteLine(ProtocolHeader);
+    ProtocolTiming = 1;
+    UpdateData(false);
+}
+
+void CMainDialog::SelectProtocolWithoutPattern() {
+    UpdateData(true);
+    ProtocolTiming = 1;
+    ProtocolMode = 0;
+    UpdateData(false);
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+}
+
+void CMainDialog::SelectProtocolWithPattern() {
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, true);
+    if (PatternLoaded) return;
+    MessageBox("Das Ausgabemuster muß erst geladen werden", "Hinweis", MsgIcon::Warning);
+    UpdateData(true);
+    ProtocolTiming = 1;
+    ProtocolMode = 0;
+    UpdateData(false);
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+}
+
+void CMainDialog::SetProtocolPanel(bool enable) {
+    for (int id : {IDC_PROTOCOL_RECORDING_LABEL, IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN,
+                   IDC_PROTOCOL_DURATION, IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_OWN_CYCLE,
+                   IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP,
+                   IDC_PROTOCOL_STATUS})
+        Enable(id, enable);
+    Enable(IDC_PROTOCOL_CREATE, !enable);
+}
+
+void CMainDialog::RunProtocol() {
+    UpdateData(true);
+    for (int id : {IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
+                   IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_SYNCHRONOUS, IDC_PROTOCOL_OWN_CYCLE,
+                   IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN})
+        Enable(id, false);
+    Enable(IDC_PROTOCOL_STOP, true);
+    // A limit reached before this run (lines written while the protocol was
+    // idle, or an earlier recording ended by its line count) must not end it
+    // at its first tick. With a pattern running the flag may be its own.
+    if (!TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StopRequested = false;
+    if (ProtocolMode == 0) {
+        StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
+        OutputSignalMode = 2;
+    } else {
+        RunPattern();
+        if (ProtocolTiming == 1) StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
+    }
+    if (ComboSelection(IDC_PROTOCOL_CRITERION) == 0) {
+        StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
+        ProtocolTimeLimited = true;
+    } else {
+        ProtocolTimeLimited = false;
+        ProtocolLineCount = 0;
+    }
+    UpdateData(false);
+}
+
+void CMainDialog::StopProtocol() {
+    UpdateData(true);
+    StopTimer(ID_TIMER_PROTOCOL_CYCLE);
+    StopTimer(ID_TIMER_PROTOCOL_DURATION);
+    CloseProtocolFile();
+    if (ProtocolMode == 1) {
+        SwitchOutputsOff();
+        OutputSignalMode = 0;
+    }
+    ComboSelect(IDC_PROTOCOL_CRITERION, 0);
+    ProtocolMode = 0;
+    ProtocolTiming = 1;
+    DefaultProtocolCycleMs = 100;
+    DefaultProtocolDuration = 10;
+    ProtocolStatusText = " NICHT ERSTELLT";
+    SetProtocolPanel(false);
+    Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+    OutputSignalMode = 0;
+    RegisterA1 = 0;
+    RegisterA3 = 0;
+    UpdateData(false);
+    RunIoCycle(false, false);
+    WriteLptRawZeros();
+}
+
+void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
+    if (!GameportChosen) return;
+
+    if (patternStep && record) CountPatternStep();
+
+    // While the viewer holds the list, it shows the loaded lines only.
+    if (ListSuppressed == 0 && !ProtocolLoaded && (A1BitText != LastListedA1 || A3BitText != LastListedA3)) {
+        ListAdd(IDC_PROTOCOL_LIST, ProtocolLine(A1BitText, A3BitText, E1BitText));
+        LastListedA1 = A1BitText;
+        LastListedA3 = A3BitText;
+    }
+
+    if (!ProtocolFileOpen || !(record || ProtocolTiming == 0)) return;
+    if (A1BitText == LastWrittenA1 && A3BitText == LastWrittenA3) return;
+    ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
+    LastWrittenA1 = A1BitText;
+    LastWrittenA3 = A3BitText;
+    if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+}

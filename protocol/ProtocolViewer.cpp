@@ -1,0 +1,187 @@
+#include <fstream>
+
+#include "app/CMainDialog.h"
+#include "res/Resource.h"
+
+namespace {
+const char* const kLoadCaption = "Protokoll laden";
+const char* const kCloseCaption = "Protokoll schließen";
+
+// Reads the file in pieces: a long protocol needs no second copy in memory.
+bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f.is_open()) return false;
+    ProtocolReader reader;
+    f.seekg(0, std::ios::end);
+    const auto size = f.tellg();
+    if (size > 0) reader.Reserve(size_t(size));
+    f.clear();
+    f.seekg(0);
+    std::vector<char> buffer(1 << 20);
+    while (f) {
+        f.read(buffer.data(), std::streamsize(buffer.size()));
+        const auto got = f.gcount();
+        if (got <= 0 || !reader.Feed(std::string_view(buffer.data(), size_t(got)))) break;
+    }
+    result = reader.Finish();
+    return true;
+}
+}  // namespace
+
+void CMainDialog::OnViewerLoad() {
+    UpdateData(true);
+    if (ProtocolLoaded)
+        CloseProtocol();
+    else
+        LoadProtocol();
+}
+
+void CMainDialog::LoadProtocol() {
+    SimulatePorts = true;
+    UpdateData(false);
+    ResetProgram();  // also ends a running recording with the lines written so far
+    SetText(IDC_VIEWER_LOAD, kCloseCaption);
+
+    FileDialogRequest req;
+    req.open = true;
+    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.initialFolder = GetHost().ExecutableFolder();
+    req.fileMustExist = true;
+    req.hideReadOnly = true;
+    std::string path;
+    for (;;) {
+        const auto chosen = GetHost().FileDialog(this, req);
+        if (!chosen) {
+            SetText(IDC_VIEWER_LOAD, kLoadCaption);
+            return;
+        }
+        if (IsProtocolExtension(SplitChosenPath(*chosen).extension)) {
+            path = *chosen;
+            break;
+        }
+    }
+
+    ProtocolReadResult read;
+    if (!ReadProtocolFile(path, read)) {
+        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        SetText(IDC_VIEWER_LOAD, kLoadCaption);
+        return;
+    }
+    ListReset(IDC_PROTOCOL_LIST);
+    ProtocolLoaded = true;
+
+    switch (read.status) {
+    case ProtocolReadStatus::NoLineEnd:
+        return;  // loaded, with an empty list, until the button closes it
+    case ProtocolReadStatus::InvalidCharacter:
+        MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
+        EndFailedLoad();
+        return;
+    case ProtocolReadStatus::InvalidSequence:
+        MessageBox("Das Protokoll enthält eine ungültige Zeichenfolge", "Fehler", MsgIcon::Warning);
+        EndFailedLoad();
+        return;
+    case ProtocolReadStatus::NoData:
+        MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
+        EndFailedLoad();
+        return;
+    case ProtocolReadStatus::Loaded:
+        break;
+    }
+
+    ViewerA1 = std::move(read.a1);
+    ViewerA3 = std::move(read.a3);
+    ViewerE1 = std::move(read.e1);
+    ViewerLineNumber = int(ViewerA1.size()) + 1;
+    ListAddLines(IDC_PROTOCOL_LIST, std::move(read.lines));
+
+    ShowProtocolLine(0, false);
+    for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS}) Enable(id, false);
+    LptChosen = OutputPanelActive = GameportChosen = InputPanelActive = true;
+    UpdateData(false);
+    EnableE1Buttons(true);
+    EnableA1Buttons(true);
+    EnableA3Buttons(true);
+    for (int id : {IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST, IDC_LABEL_REG1,
+                   IDC_LABEL_REG3, IDC_LABEL_REG13, IDC_LABEL_GAMEPORT, IDC_SHOWN_REG1, IDC_SHOWN_REG3,
+                   IDC_SHOWN_REG13, IDC_SHOWN_GAMEPORT})
+        Enable(id, true);
+    for (int id : {IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR}) Enable(id, false);
+    ShowA1Bits();
+    ShowA3Bits();
+    ShowE1Bits();
+    UpdateData(false);
+}
+
+// A load that failed on the file's content ends as closing does; the lines
+// read so far go with the list.
+void CMainDialog::EndFailedLoad() {
+    SetText(IDC_VIEWER_LOAD, kLoadCaption);
+    ProtocolLoaded = false;
+    ResetProgram();
+}
+
+void CMainDialog::CloseProtocol() {
+    ProtocolLoaded = false;
+    ListReset(IDC_PROTOCOL_LIST);
+    Enable(IDC_SIMULATE, true);
+    for (int id : {IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR}) Enable(id, true);
+    SetText(IDC_VIEWER_LOAD, kLoadCaption);
+    ResetProgram();
+    UpdateData(false);
+}
+
+void CMainDialog::ShowProtocolLine(int index, bool showBits) {
+    if (index < 0 || size_t(index) >= ViewerA1.size()) return;
+    RegisterA1 = ViewerA1[size_t(index)];
+    RegisterA3 = ViewerA3[size_t(index)];
+    RegisterE1 = ViewerE1[size_t(index)];
+    ShownReg1 = RegisterA1;
+    ShownReg3 = RegisterA3;
+    ShownGameport = RegisterE1;
+    ShownReg13 = RegisterA3 * 256u + RegisterA1;
+    if (!showBits) return;
+    ShowA1Bits();
+    ShowA3Bits();
+    ShowE1Bits();
+    UpdateData(false);
+}
+
+// Only loaded lines are ever stepped to: a current line beyond them counts as
+// no current line.
+void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
+    UpdateData(true);
+    const int n = int(ViewerA1.size());
+    if (!ProtocolLoaded || n == 0) return;
+    int c = ListCaret(IDC_PROTOCOL_LIST);
+    if (c < 0 || c >= n) c = 0;
+    const int k = choose(c, n);
+    ListSelect(IDC_PROTOCOL_LIST, c, false);
+    ListSelect(IDC_PROTOCOL_LIST, k, true);
+    ListSetCaret(IDC_PROTOCOL_LIST, k);
+    ShowProtocolLine(k);
+}
+
+void CMainDialog::ViewerPrevious() {
+    StepViewerTo([](int c, int n) { return c == 0 ? n - 1 : c - 1; });
+}
+
+void CMainDialog::ViewerNext() {
+    StepViewerTo([](int c, int n) { return c >= n - 1 ? 0 : c + 1; });
+}
+
+void CMainDialog::ViewerFirst() {
+    StepViewerTo([](int, int) { return 0; });
+}
+
+void CMainDialog::ViewerLast() {
+    StepViewerTo([](int, int n) { return n - 1; });
+}
+
+void CMainDialog::ViewerSelect() {
+    if (!ProtocolLoaded) return;
+    UpdateData(true);
+    const int k = NoticeLine();
+    if (k < 0 || size_t(k) >= ViewerA1.size()) return;
+    ShowProtocolLine(k);
+}
