@@ -83,11 +83,13 @@ void AppendHeader(std::string& out, const VcdOptions& options, bool timeAxis) {
     for (int r = 0; r < 3; ++r) {
         const Register& reg = kRegisters[r];
         out += std::string("$scope module ") + reg.name + " $end" + kEol;
-        out += "$var wire ";
-        AppendNumber(out, reg.width);
-        out += std::string(" ") + CodeOf(r, -1) + " " + reg.name + " [";
-        AppendNumber(out, reg.width - 1);
-        out += std::string(":0] $end") + kEol;
+        if (options.RegisterVectors) {
+            out += "$var wire ";
+            AppendNumber(out, reg.width);
+            out += std::string(" ") + CodeOf(r, -1) + " " + reg.name + " [";
+            AppendNumber(out, reg.width - 1);
+            out += std::string(":0] $end") + kEol;
+        }
         for (int bit = 0; bit < reg.width; ++bit) {
             out += std::string("$var wire 1 ") + CodeOf(r, bit) + " " + reg.name + ".";
             AppendNumber(out, bit);
@@ -127,7 +129,7 @@ std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t>
     out += std::string("$dumpvars") + kEol;
     for (int r = 0; r < 3; ++r) {
         const uint8_t value = first.*kRegisters[r].field;
-        AppendVector(out, r, value);
+        if (options.RegisterVectors) AppendVector(out, r, value);
         for (int bit = 0; bit < kRegisters[r].width; ++bit) AppendBit(out, r, bit, value);
     }
     out += std::string("$end") + kEol;
@@ -147,7 +149,7 @@ std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t>
                 written = time;
             }
             stamped = true;
-            AppendVector(out, r, now);
+            if (options.RegisterVectors) AppendVector(out, r, now);
             for (int bit = 0; bit < kRegisters[r].width; ++bit)
                 if (((before ^ now) >> bit) & 1) AppendBit(out, r, bit, now);
             shown.*kRegisters[r].field = now;

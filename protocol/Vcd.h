@@ -11,6 +11,10 @@ struct VcdOptions {
     // Text of the $date section; empty leaves the section out, so the same
     // lines always give the same bytes.
     std::string Date;
+    // The registers as 8-, 4- and 8-bit vectors beside their bits. PulseView
+    // on libsigrok 0.5 refuses a file with any multi-bit value, so the export
+    // can leave them out.
+    bool RegisterVectors = true;
 };
 
 // Timescale 1 us: each line at its time when the whole list has times
