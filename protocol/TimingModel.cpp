@@ -120,7 +120,7 @@ void TimingModel::FillSignal(int signal, const TimingView& view, std::span<const
         TimingColumn& col = out[c];
         col = TimingColumn();
         const double x0 = view.Offset + c * view.UnitsPerColumn;
-        const double x1 = x0 + view.UnitsPerColumn;
+        const double x1 = view.Offset + (c + 1) * view.UnitsPerColumn;
         if (a1_.empty() || !(x1 > start) || !(x0 < end)) continue;
         const size_t lo = bounds[size_t(c)];
         const size_t hi = bounds[size_t(c) + 1];
@@ -164,15 +164,9 @@ std::vector<TimingColumn> TimingModel::Frame(const TimingView& view) const {
 std::optional<size_t> TimingModel::LineAtColumn(int column, const TimingView& view) const {
     if (a1_.empty()) return std::nullopt;
     const TimingView v = Sane(view);
-    const double x0 = v.Offset + column * v.UnitsPerColumn;
-    // The last line starting at or before x0.
-    size_t after;
-    if (TimeAxis())
-        after = size_t(std::upper_bound(times_.begin(), times_.end(), x0,
-                                        [](double x, int64_t t) { return x < double(t); }) -
-                       times_.begin());
-    else
-        after = x0 < 0 ? 0 : size_t(std::min(std::floor(x0) + 1, double(a1_.size())));
+    // The last line starting before the column's end: the column where a
+    // line starts means that line, however far in it starts.
+    const size_t after = FirstLineAtOrAfter(v.Offset + (double(column) + 1) * v.UnitsPerColumn);
     return after == 0 ? 0 : after - 1;
 }
 

@@ -55,8 +55,9 @@ public:
     // All signals: element [signal × view.Columns + column].
     std::vector<TimingColumn> Frame(const TimingView& view) const;
 
-    // The line a click in column x means: the one holding at the column's
-    // start; before the data the first, after them the last. None without lines.
+    // The line a click in a column means: the one holding at the column's end
+    // (the last one starting in it); before the data the first, after them
+    // the last. None without lines.
     std::optional<size_t> LineAtColumn(int column, const TimingView& view) const;
     // The column where line k starts (may lie outside 0..Columns-1).
     int64_t ColumnOfLine(size_t k, const TimingView& view) const;
