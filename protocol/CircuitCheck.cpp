@@ -120,3 +120,18 @@ std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering) {
     if (!incomplete.empty()) out += incomplete + "\r\n";
     return out;
 }
+
+std::string MakeCheckReport(const CheckResult& result) {
+    std::string out;
+    for (const CheckRow& row : result.Rows)
+        if (!row.Agrees()) out += CheckRowText(row) + "\n";
+    out += result.Summary() + "\n";
+    const std::string incomplete = result.IncompleteText();
+    if (!incomplete.empty()) out += incomplete + "\n";
+    return out;
+}
+
+int CheckExitStatus(const CheckResult& result) {
+    if (result.RunState != CheckResult::State::Complete) return 2;
+    return result.AgreeingCount() == result.Rows.size() ? 0 : 1;
+}

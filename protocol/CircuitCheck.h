@@ -82,3 +82,8 @@ std::string CheckHeaderText();
 // (all, or only the differing ones), an empty line and the summary; a stopped
 // or failed run adds the line saying where it ended.
 std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering = false);
+// What the command line prints on standard output: each differing row, then the summary (and where a stopped or failed run ended), LF ends.
+std::string MakeCheckReport(const CheckResult& result);
+// The command line's exit status: 0 all lines agree, 1 some differ, 2 the run
+// did not finish (the failure's message goes to standard error).
+int CheckExitStatus(const CheckResult& result);

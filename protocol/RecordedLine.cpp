@@ -42,3 +42,8 @@ int64_t LineEnd(std::span<const RecordedLine> lines, size_t k, bool timeAxis) {
     const int64_t last = k > 0 ? start - LineStart(lines, k - 1, timeAxis) : 1;
     return start + (last > 0 ? last : 1);
 }
+
+int64_t CounterMicroseconds(int64_t ticks, int64_t frequency) {
+    if (frequency <= 0) return 0;
+    return ticks / frequency * 1000000 + ticks % frequency * 1000000 / frequency;
+}

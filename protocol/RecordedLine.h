@@ -30,3 +30,7 @@ bool UsesTimeAxis(std::span<const RecordedLine> lines);
 // before it, at least one unit.
 int64_t LineStart(std::span<const RecordedLine> lines, size_t k, bool timeAxis);
 int64_t LineEnd(std::span<const RecordedLine> lines, size_t k, bool timeAxis);
+
+// Counter ticks since a start as microseconds, without the overflow of
+// ticks × 1000000 on a nanosecond counter; 0 for a missing frequency.
+int64_t CounterMicroseconds(int64_t ticks, int64_t frequency);

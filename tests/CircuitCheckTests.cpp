@@ -150,3 +150,31 @@ TEST(CircuitCheckTest, PaceFromTimesOrPeriod) {
     EXPECT_EQ(CircuitCheck(lines).PaceMs(2, 50), 2);  // 1.6 ms rounds to 2
     EXPECT_EQ(CircuitCheck(lines).PaceMs(4, 0), 1);
 }
+
+TEST(CircuitCheckTest, CommandLineReportAndStatus) {
+    const std::vector<RecordedLine> protocol = {
+        {5, 2, 129, std::nullopt},
+        {5, 3, 128, std::nullopt},
+        {0xF0, 15, 0x0F, std::nullopt},
+    };
+    const CheckResult same = RunCircuitCheck(protocol, [&](uint8_t a1, uint8_t a3) {
+        return Measured(a1 == 5 ? (a3 == 2 ? 129 : 128) : 0x0F);
+    });
+    EXPECT_EQ(MakeCheckReport(same),
+              "3 von 3 Zeilen stimmen überein\n");
+    EXPECT_EQ(CheckExitStatus(same), 0);
+
+    const CheckResult stuck = RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return Measured(0x0F); });
+    EXPECT_EQ(MakeCheckReport(stuck),
+              "1\t10100000\t0100\t10000001\t11110000\tE1.1 E1.2 E1.3 E1.7\n"
+              "2\t10100000\t1100\t00000001\t11110000\tE1.0 E1.1 E1.2 E1.3 E1.7\n"
+              "1 von 3 Zeilen stimmen überein\n");
+    EXPECT_EQ(CheckExitStatus(stuck), 1);
+
+    const CheckResult failed =
+        RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return MeasuredInput{false, 0, "Fehler"}; });
+    EXPECT_EQ(MakeCheckReport(failed),
+              "0 von 0 Zeilen stimmen überein\n"
+              "Abgebrochen nach 0 von 3 Zeilen.\n");
+    EXPECT_EQ(CheckExitStatus(failed), 2);
+}

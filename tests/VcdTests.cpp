@@ -106,6 +106,16 @@ TEST(RecordedLineTest, AxisAndLineEnds) {
     EXPECT_FALSE(UsesTimeAxis({}));
 }
 
+TEST(RecordedLineTest, CounterMicroseconds) {
+    EXPECT_EQ(CounterMicroseconds(0, 1000), 0);
+    EXPECT_EQ(CounterMicroseconds(1234, 1000), 1'234'000);
+    EXPECT_EQ(CounterMicroseconds(3'579'545, 3'579'545), 1'000'000);
+    EXPECT_EQ(CounterMicroseconds(1'999, 1'000'000'000), 1);
+    // A day on a nanosecond counter: ticks × 1000000 alone would overflow.
+    EXPECT_EQ(CounterMicroseconds(86'400'000'000'123, 1'000'000'000), 86'400'000'000);
+    EXPECT_EQ(CounterMicroseconds(500, 0), 0);
+}
+
 TEST(VcdTest, ThreeLineProtocolByteForByte) {
     const std::string expected = Crlf(std::string("$date\n    15.12.2026 09:30:00\n$end\n") +
                                       "$version\n    Quendrix\n$end\n" +
