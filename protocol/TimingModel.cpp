@@ -25,6 +25,19 @@ TimingView Sane(const TimingView& view) {
     return v;
 }
 
+// lower_bound for a value usually close to first: columns move forward a
+// little at a time, so the cost follows the changes in a column, not the list.
+std::vector<uint32_t>::const_iterator Gallop(std::vector<uint32_t>::const_iterator first,
+                                             std::vector<uint32_t>::const_iterator last, uint32_t value) {
+    size_t step = 1;
+    while (size_t(last - first) > step && first[ptrdiff_t(step)] < value) {
+        first += ptrdiff_t(step) + 1;
+        step *= 2;
+    }
+    const auto end = size_t(last - first) > step ? first + ptrdiff_t(step) + 1 : last;
+    return std::lower_bound(first, end, value);
+}
+
 }  // namespace
 
 std::string_view TimingSignalName(int signal) {
@@ -128,8 +141,8 @@ void TimingModel::FillSignal(int signal, const TimingView& view, std::span<const
         col.Level = Level(signal, lo == 0 ? 0 : lo - 1);
         col.LevelAtEnd = Level(signal, hi == 0 ? 0 : hi - 1);
         // Columns move forward, so each search starts where the last ended.
-        from = std::lower_bound(from, changes.end(), uint32_t(lo));
-        const auto to = std::lower_bound(from, changes.end(), uint32_t(hi));
+        from = Gallop(from, changes.end(), uint32_t(lo));
+        const auto to = Gallop(from, changes.end(), uint32_t(hi));
         col.Changes = uint32_t(to - from);
         from = to;
     }
