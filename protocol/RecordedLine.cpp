@@ -26,7 +26,7 @@ std::optional<RecordedLine> ParseRecordedLine(std::string_view text) {
 
 bool UsesTimeAxis(std::span<const RecordedLine> lines) {
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!lines[i].TimeUs) return false;
+        if (!lines[i].TimeUs || *lines[i].TimeUs < 0) return false;
         if (i > 0 && *lines[i].TimeUs < *lines[i - 1].TimeUs) return false;
     }
     return !lines.empty();

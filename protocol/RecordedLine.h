@@ -21,8 +21,8 @@ struct RecordedLine {
 // gives nothing.
 std::optional<RecordedLine> ParseRecordedLine(std::string_view text);
 
-// The lines are placed at their times when every line has one and the times
-// never go back; otherwise at their line index.
+// The lines are placed at their times when every line has one, none is
+// negative and the times never go back; otherwise at their line index.
 bool UsesTimeAxis(std::span<const RecordedLine> lines);
 
 // Where line k starts on that axis (its time in microseconds, or k), and where

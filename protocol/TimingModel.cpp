@@ -64,7 +64,7 @@ void TimingModel::Assign(std::span<const RecordedLine> lines) {
 
 void TimingModel::Append(const RecordedLine& line) {
     const size_t k = a1_.size();
-    if (timeAxis_ && (!line.TimeUs || (k > 0 && *line.TimeUs < times_.back()))) {
+    if (timeAxis_ && (!line.TimeUs || *line.TimeUs < 0 || (k > 0 && *line.TimeUs < times_.back()))) {
         timeAxis_ = false;
         times_.clear();
         times_.shrink_to_fit();

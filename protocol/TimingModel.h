@@ -1,7 +1,7 @@
 #pragma once
 // What the timing diagram draws, per pixel column and never per line: a
 // recording can run to millions of lines. Each signal keeps the sorted list of
-// lines where it changes, so a column costs two binary searches.
+// lines where it changes, so a column costs two searches in it.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -36,7 +36,7 @@ class TimingModel {
 public:
     void Assign(std::span<const RecordedLine> lines);
     // A recording adds its lines one by one; a line without a time (or with
-    // an earlier one) turns the axis into line numbers for good.
+    // a negative or an earlier one) turns the axis into line numbers for good.
     void Append(const RecordedLine& line);
     void Clear();
 

@@ -103,6 +103,9 @@ TEST(RecordedLineTest, AxisAndLineEnds) {
     EXPECT_EQ(LineEnd(lines, 2, true), 2100);  // as long as the line before
     lines[2].TimeUs = 1000;
     EXPECT_FALSE(UsesTimeAxis(lines));  // time going back
+    lines[2].TimeUs = 2000;
+    lines[0].TimeUs = -1;
+    EXPECT_FALSE(UsesTimeAxis(lines));  // no negative stamp in a VCD
     EXPECT_FALSE(UsesTimeAxis({}));
 }
 
