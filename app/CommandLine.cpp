@@ -1,0 +1,167 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr int kPeriodMin = 1;
+constexpr int kPeriodMax = 100000;
+
+CommandLineParse Fail(const std::string& message) {
+    CommandLineParse result;
+    result.Ok = false;
+    result.Error = message + "\nHilfe: quendrix --help\n";
+    result.ExitStatus = kExitBadOption;
+    return result;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// Decimal, as in the address lists, or hexadecimal with 0x.
+std::optional<uint16_t> ParseAddress(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 0xFFFF)
+        return std::nullopt;
+    return uint16_t(value);
+}
+
+std::optional<int> ParsePeriod(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < kPeriodMin ||
+        value > kPeriodMax)
+        return std::nullopt;
+    return value;
+}
+
+bool IsOption(const std::string& arg) {
+    return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+CommandLineParse ParseVcd(const std::vector<std::string>& args) {
+    if (args.size() < 3 || IsOption(args[1]) || IsOption(args[2]))
+        return Fail("--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd");
+    if (args.size() > 3) return Fail("Unerwartetes Argument " + Quoted(args[3]) + ".");
+    CommandLineParse result;
+    result.Command.Action = CommandLine::Mode::Vcd;
+    result.Command.Input = args[1];
+    result.Command.Output = args[2];
+    return result;
+}
+
+CommandLineParse ParseCheck(const std::vector<std::string>& args) {
+    if (args.size() < 2 || IsOption(args[1])) return Fail("--check erwartet eine Protokolldatei.");
+    CommandLineParse result;
+    CommandLine& cmd = result.Command;
+    cmd.Action = CommandLine::Mode::Check;
+    cmd.Input = args[1];
+    bool lpt = false, gameport = false, period = false;
+    for (size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!IsOption(arg)) return Fail("Unerwartetes Argument " + Quoted(arg) + ".");
+        std::string name = arg;
+        std::optional<std::string> value;
+        if (const size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        bool* seen = nullptr;
+        if (name == "--simulate") seen = &cmd.Simulate;
+        else if (name == "--lpt") seen = &lpt;
+        else if (name == "--gameport") seen = &gameport;
+        else if (name == "--period") seen = &period;
+        else return Fail("Unbekannte Option " + Quoted(name) + ".");
+        if (*seen) return Fail("Die Option " + Quoted(name) + " ist doppelt angegeben.");
+        *seen = true;
+        if (name == "--simulate") {
+            if (value) return Fail("Die Option \"--simulate\" hat keinen Wert.");
+            continue;
+        }
+        if (!value) {
+            if (i + 1 >= args.size() || IsOption(args[i + 1]))
+                return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
+                                               : "Nach " + Quoted(name) + " fehlt die Adresse.");
+            value = args[++i];
+        }
+        if (name == "--period") {
+            const auto ms = ParsePeriod(*value);
+            if (!ms)
+                return Fail("Ungültige Zeit " + Quoted(*value) +
+                            " für --period: erwartet wird eine ganze Zahl von 1 bis 100000 (Millisekunden).");
+            cmd.PeriodMs = *ms;
+        } else {
+            const auto address = ParseAddress(*value);
+            if (!address)
+                return Fail("Ungültige Adresse " + Quoted(*value) + " für " + name +
+                            ": erwartet wird eine Zahl von 1 bis 65535, dezimal oder hexadezimal mit 0x.");
+            (name == "--lpt" ? cmd.LptAddress : cmd.GameportAddress) = *address;
+        }
+    }
+    if (cmd.Simulate && (lpt || gameport))
+        return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    if (!cmd.Simulate && !lpt && !gameport)
+        return Fail("--check braucht --simulate oder --lpt und --gameport.");
+    if (!cmd.Simulate && (!lpt || !gameport))
+        return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    return result;
+}
+
+}  // namespace
+
+CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return {};
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-h") {
+        if (args.size() > 1) return Fail("Unerwartetes Argument " + Quoted(args[1]) + ".");
+        CommandLineParse result;
+        result.Command.Action = CommandLine::Mode::Help;
+        return result;
+    }
+    if (first == "--vcd") return ParseVcd(args);
+    if (first == "--check") return ParseCheck(args);
+    if (IsOption(first)) return Fail("Unbekannte Option " + Quoted(first) + ".");
+    if (first.size() > 1 && first[0] == '-') return {};  // left to Qt
+    return Fail("Unerwartetes Argument " + Quoted(first) + ".");
+}
+
+CommandLineParse ParseCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseCommandLine(args);
+}
+
+std::string CommandLineHelp() {
+    return "Aufruf:\n"
+           "  quendrix\n"
+           "      öffnet das Fenster.\n"
+           "  quendrix --vcd EIN.prt AUS.vcd\n"
+           "      wandelt ein Protokoll in einen Value Change Dump (VCD) für GTKWave oder PulseView.\n"
+           "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE) [--period MS]\n"
+           "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
+           "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n"
+           "  quendrix --help\n"
+           "      zeigt diese Hilfe.\n"
+           "\n"
+           "Optionen von --check:\n"
+           "  --simulate          Ports simulieren (die Ausgänge kommen als Eingänge zurück)\n"
+           "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
+           "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n"
+           "  --period MS         Abstand der Zeilen in Millisekunden, 1 bis 100000 (Standard 100)\n"
+           "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
+           "\n"
+           "Rückgabewerte:\n"
+           "  --vcd:    0 umgewandelt; 1 Protokoll abgelehnt oder VCD-Datei nicht schreibbar;\n"
+           "            2 falscher Aufruf\n"
+           "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"
+           "            fehlendes Recht auf die Ports oder falscher Aufruf\n";
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The program's options: converting and checking protocols from a script,
+// without a window. Parsing only; main() runs what it returns.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    enum class Mode { Window, Help, Vcd, Check };
+    Mode Action = Mode::Window;
+    std::string Input;   // the protocol of --vcd and --check
+    std::string Output;  // the VCD file of --vcd
+    bool Simulate = false;
+    uint16_t LptAddress = 0;
+    uint16_t GameportAddress = 0;
+    int PeriodMs = 100;
+    bool operator==(const CommandLine&) const = default;
+};
+
+constexpr int kExitBadOption = 2;
+
+struct CommandLineParse {
+    bool Ok = true;
+    CommandLine Command;
+    // For standard error: the German message and a line pointing to --help.
+    std::string Error;
+    int ExitStatus = 0;  // kExitBadOption when not Ok
+};
+
+// The arguments after the program's name. No arguments open the window, and
+// so do arguments starting with a single '-' (Qt's own, such as -platform).
+CommandLineParse ParseCommandLine(const std::vector<std::string>& args);
+CommandLineParse ParseCommandLine(int argc, const char* const* argv);
+
+// What --help prints on standard output.
+std::string CommandLineHelp();

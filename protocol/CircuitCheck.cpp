@@ -1,0 +1,137 @@
+#include "protocol/CircuitCheck.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+void AppendBits(std::string& out, uint8_t value, int width) {
+    for (int bit = 0; bit < width; ++bit) out += (value >> bit) & 1 ? '1' : '0';
+}
+
+}  // namespace
+
+size_t CheckResult::AgreeingCount() const {
+    size_t n = 0;
+    for (const CheckRow& row : Rows) n += row.Agrees() ? 1 : 0;
+    return n;
+}
+
+std::string CheckResult::Summary() const {
+    return std::to_string(AgreeingCount()) + " von " + std::to_string(Rows.size()) +
+           " Zeilen stimmen überein";
+}
+
+std::string CheckResult::IncompleteText() const {
+    if (RunState != State::Stopped && RunState != State::Failed) return {};
+    return "Abgebrochen nach " + std::to_string(Rows.size()) + " von " + std::to_string(LineCount) +
+           " Zeilen.";
+}
+
+CircuitCheck::CircuitCheck(std::vector<RecordedLine> lines) : lines_(std::move(lines)) {
+    result_.LineCount = lines_.size();
+    result_.Rows.reserve(lines_.size());
+    if (lines_.empty()) result_.RunState = CheckResult::State::Complete;
+}
+
+bool CircuitCheck::Step(const RunLineOnCircuit& run) {
+    if (Finished()) return false;
+    const size_t k = result_.Rows.size();
+    const RecordedLine& line = lines_[k];
+    const MeasuredInput measured = run(line.A1, line.A3);
+    if (!measured.Ok) {
+        result_.RunState = CheckResult::State::Failed;
+        result_.Failure = measured.Failure;
+        return false;
+    }
+    result_.Rows.push_back(CheckRow{k + 1, line.A1, line.A3, line.E1, measured.E1});
+    if (result_.Rows.size() == lines_.size()) {
+        result_.RunState = CheckResult::State::Complete;
+        return false;
+    }
+    return true;
+}
+
+void CircuitCheck::Stop() {
+    if (!Finished()) result_.RunState = CheckResult::State::Stopped;
+}
+
+int CircuitCheck::PaceMs(size_t k, int periodMs) const {
+    if (k == 0 || k >= lines_.size()) return 0;
+    const auto& before = lines_[k - 1].TimeUs;
+    const auto& now = lines_[k].TimeUs;
+    if (!before || !now || *now < *before) return periodMs < 1 ? 1 : periodMs;
+    const double ms = std::round(double(*now - *before) / 1000.0);
+    if (ms < 1) return 1;
+    return ms > 2147483647.0 ? 2147483647 : int(ms);
+}
+
+CheckResult RunCircuitCheck(std::vector<RecordedLine> lines, const RunLineOnCircuit& run) {
+    CircuitCheck check(std::move(lines));
+    while (check.Step(run)) {
+    }
+    return check.Result();
+}
+
+std::vector<size_t> DifferingRows(const std::vector<CheckRow>& rows) {
+    std::vector<size_t> out;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].Agrees()) out.push_back(i);
+    return out;
+}
+
+std::string DifferingBitsText(const CheckRow& row) {
+    std::string out;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (!((row.DifferingBits() >> bit) & 1)) continue;
+        if (!out.empty()) out += ' ';
+        out += "E1.";
+        out += char('0' + bit);
+    }
+    return out;
+}
+
+std::string CheckHeaderText() {
+    return "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 gemessen\tAbweichende Bits";
+}
+
+std::string CheckRowText(const CheckRow& row) {
+    std::string out = std::to_string(row.LineNumber);
+    out += '\t';
+    AppendBits(out, row.A1, 8);
+    out += '\t';
+    AppendBits(out, row.A3, 4);
+    out += '\t';
+    AppendBits(out, row.RecordedE1, 8);
+    out += '\t';
+    AppendBits(out, row.MeasuredE1, 8);
+    out += '\t';
+    out += DifferingBitsText(row);
+    return out;
+}
+
+std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering) {
+    std::string out = CheckHeaderText() + "\r\n";
+    for (const CheckRow& row : result.Rows)
+        if (!onlyDiffering || !row.Agrees()) out += CheckRowText(row) + "\r\n";
+    out += "\r\n";
+    out += result.Summary() + "\r\n";
+    const std::string incomplete = result.IncompleteText();
+    if (!incomplete.empty()) out += incomplete + "\r\n";
+    return out;
+}
+
+std::string MakeCheckReport(const CheckResult& result) {
+    std::string out;
+    for (const CheckRow& row : result.Rows)
+        if (!row.Agrees()) out += CheckRowText(row) + "\n";
+    out += result.Summary() + "\n";
+    const std::string incomplete = result.IncompleteText();
+    if (!incomplete.empty()) out += incomplete + "\n";
+    return out;
+}
+
+int CheckExitStatus(const CheckResult& result) {
+    if (result.RunState != CheckResult::State::Complete) return 2;
+    return result.AgreeingCount() == result.Rows.size() ? 0 : 1;
+}

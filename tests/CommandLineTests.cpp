@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+CommandLine Vcd(std::string in, std::string out) {
+    CommandLine c;
+    c.Action = CommandLine::Mode::Vcd;
+    c.Input = std::move(in);
+    c.Output = std::move(out);
+    return c;
+}
+
+CommandLine Check(std::string in, bool simulate, uint16_t lpt, uint16_t gameport, int period = 100) {
+    CommandLine c;
+    c.Action = CommandLine::Mode::Check;
+    c.Input = std::move(in);
+    c.Simulate = simulate;
+    c.LptAddress = lpt;
+    c.GameportAddress = gameport;
+    c.PeriodMs = period;
+    return c;
+}
+
+CommandLine Mode(CommandLine::Mode mode) {
+    CommandLine c;
+    c.Action = mode;
+    return c;
+}
+
+}  // namespace
+
+TEST(CommandLineTest, Accepted) {
+    const struct {
+        std::vector<std::string> args;
+        CommandLine expected;
+    } cases[] = {
+        {{}, Mode(CommandLine::Mode::Window)},
+        {{"-platform", "offscreen"}, Mode(CommandLine::Mode::Window)},  // Qt's own
+        {{"--help"}, Mode(CommandLine::Mode::Help)},
+        {{"-h"}, Mode(CommandLine::Mode::Help)},
+        {{"--vcd", "in.prt", "out.vcd"}, Vcd("in.prt", "out.vcd")},
+        {{"--vcd", "/a b/in.PRT", "x"}, Vcd("/a b/in.PRT", "x")},
+        {{"--check", "in.prt", "--simulate"}, Check("in.prt", true, 0, 0)},
+        {{"--check", "in.prt", "--lpt", "888", "--gameport", "513"}, Check("in.prt", false, 888, 513)},
+        {{"--check", "in.prt", "--gameport", "0x201", "--lpt", "0X378"}, Check("in.prt", false, 0x378, 0x201)},
+        {{"--check", "in.prt", "--period", "250", "--simulate"}, Check("in.prt", true, 0, 0, 250)},
+        {{"--check", "in.prt", "--simulate", "--period=1"}, Check("in.prt", true, 0, 0, 1)},
+        {{"--check", "in.prt", "--lpt=65535", "--gameport=1", "--period", "100000"},
+         Check("in.prt", false, 65535, 1, 100000)},
+    };
+    for (const auto& c : cases) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_TRUE(parsed.Ok) << joined << parsed.Error;
+        EXPECT_EQ(parsed.ExitStatus, 0) << joined;
+        EXPECT_EQ(parsed.Command, c.expected) << joined;
+        EXPECT_EQ(parsed.Error, "") << joined;
+    }
+}
+
+TEST(CommandLineTest, RefusedWithGermanMessageAndStatus2) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--foo"}, "Unbekannte Option \"--foo\"."},
+        {{"datei.prt"}, "Unerwartetes Argument \"datei.prt\"."},
+        {{"--help", "x"}, "Unerwartetes Argument \"x\"."},
+        {{"--vcd"}, "--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd"},
+        {{"--vcd", "in.prt"}, "--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd"},
+        {{"--vcd", "in.prt", "--simulate"},
+         "--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd"},
+        {{"--vcd", "a", "b", "c"}, "Unerwartetes Argument \"c\"."},
+        {{"--check"}, "--check erwartet eine Protokolldatei."},
+        {{"--check", "--simulate"}, "--check erwartet eine Protokolldatei."},
+        {{"--check", "in.prt"}, "--check braucht --simulate oder --lpt und --gameport."},
+        {{"--check", "in.prt", "--period", "50"}, "--check braucht --simulate oder --lpt und --gameport."},
+        {{"--check", "in.prt", "--lpt", "888"}, "--lpt und --gameport müssen zusammen angegeben werden."},
+        {{"--check", "in.prt", "--gameport", "513"}, "--lpt und --gameport müssen zusammen angegeben werden."},
+        {{"--check", "in.prt", "--simulate", "--lpt", "888", "--gameport", "513"},
+         "--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden."},
+        {{"--check", "in.prt", "--simulate", "--simulate"}, "Die Option \"--simulate\" ist doppelt angegeben."},
+        {{"--check", "in.prt", "--simulate=1"}, "Die Option \"--simulate\" hat keinen Wert."},
+        {{"--check", "in.prt", "--simulate", "--period", "5", "--period", "6"},
+         "Die Option \"--period\" ist doppelt angegeben."},
+        {{"--check", "in.prt", "--lpt"}, "Nach \"--lpt\" fehlt die Adresse."},
+        {{"--check", "in.prt", "--lpt", "--gameport", "513"}, "Nach \"--lpt\" fehlt die Adresse."},
+        {{"--check", "in.prt", "--simulate", "--period"}, "Nach \"--period\" fehlt die Zeit in Millisekunden."},
+        {{"--check", "in.prt", "--simulate", "--verbose"}, "Unbekannte Option \"--verbose\"."},
+        {{"--check", "in.prt", "--simulate", "extra"}, "Unerwartetes Argument \"extra\"."},
+    };
+    for (const auto& c : cases) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_FALSE(parsed.Ok) << joined;
+        EXPECT_EQ(parsed.ExitStatus, kExitBadOption) << joined;
+        EXPECT_EQ(parsed.Error, std::string(c.message) + "\nHilfe: quendrix --help\n") << joined;
+    }
+}
+
+TEST(CommandLineTest, NumbersOutOfRange) {
+    for (const char* address : {"0", "65536", "-1", "0x", "0x10000", "88a", "", " 888", "1e3", "0x-1"}) {
+        const CommandLineParse parsed =
+            ParseCommandLine({"--check", "in.prt", "--lpt", address, "--gameport", "513"});
+        EXPECT_FALSE(parsed.Ok) << address;
+        EXPECT_EQ(parsed.Error, std::string("Ungültige Adresse \"") + address +
+                                    "\" für --lpt: erwartet wird eine Zahl von 1 bis 65535, dezimal oder "
+                                    "hexadezimal mit 0x.\nHilfe: quendrix --help\n");
+    }
+    for (const char* period : {"0", "100001", "-5", "1.5", "abc", "99999999999"}) {
+        const CommandLineParse parsed = ParseCommandLine({"--check", "in.prt", "--simulate", "--period", period});
+        EXPECT_FALSE(parsed.Ok) << period;
+        EXPECT_NE(parsed.Error.find("Ungültige Zeit \"" + std::string(period) + "\" für --period"), std::string::npos)
+            << parsed.Error;
+    }
+}
+
+TEST(CommandLineTest, ArgvAndHelp) {
+    const char* argv[] = {"/usr/bin/quendrix", "--vcd", "a.prt", "b.vcd"};
+    EXPECT_EQ(ParseCommandLine(4, argv).Command, Vcd("a.prt", "b.vcd"));
+    EXPECT_EQ(ParseCommandLine(1, argv).Command.Action, CommandLine::Mode::Window);
+    const std::string help = CommandLineHelp();
+    for (const char* option : {"--vcd EIN.prt AUS.vcd", "--check EIN.prt", "--simulate", "--lpt ADRESSE",
+                               "--gameport ADRESSE", "--period MS", "--help", "Settings.dat"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.back(), '\n');
+}
