@@ -181,6 +181,12 @@ int Dialog::DoModal(Dialog* owner) {
     return host_.RunModal(*this, owner);
 }
 
+void Dialog::Create(Dialog* owner) {
+    ended_ = false;
+    modeless_ = true;
+    host_.ShowModeless(*this, owner);
+}
+
 void Dialog::InitDialog() {
     if (OnInitDialog()) {
         // focus to the first enabled control that takes it

@@ -67,6 +67,9 @@ public:
 
     // ---- life ----
     int DoModal(Dialog* owner = nullptr);
+    // A window of its own, without a modal run (EndDialog hides it).
+    void Create(Dialog* owner = nullptr);
+    bool IsModeless() const { return modeless_; }
     void InitDialog();  // the window exists: runs OnInitDialog
     void EndDialog(int result);
     bool IsEnded() const { return ended_; }
@@ -206,6 +209,7 @@ private:
     int noticeLine_ = -1;
     int windowIcon_ = 0;
     bool ended_ = false;
+    bool modeless_ = false;
     int windowDisabled_ = 0;
     int result_ = 0;
     std::vector<int> timersInTick_;

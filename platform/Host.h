@@ -39,8 +39,13 @@ public:
 
     // Shows dlg modally (owner may be null) and returns its EndDialog result.
     virtual int RunModal(Dialog& dlg, Dialog* owner) = 0;
-    // A modal dialog asked to end; the host leaves its run.
+    // A modal dialog asked to end; the host leaves its run. A modeless one
+    // is hidden.
     virtual void EndModal(Dialog& dlg, int result) = 0;
+    // Shows dlg as a window of its own beside its owner (owner may be null),
+    // without a modal run; showing it again brings it to the front. The window
+    // lives until the dialog goes.
+    virtual void ShowModeless(Dialog& dlg, Dialog* owner) = 0;
 
     virtual void SetTimer(Dialog& dlg, int id, unsigned ms) = 0;
     virtual void KillTimer(Dialog& dlg, int id) = 0;

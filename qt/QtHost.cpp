@@ -149,7 +149,26 @@ int QtHost::RunModal(Dialog& dlg, Dialog* owner) {
 }
 
 void QtHost::EndModal(Dialog& dlg, int result) {
-    if (auto* window = dynamic_cast<DialogWindow*>(dlg.View())) window->done(result);
+    auto* window = dynamic_cast<DialogWindow*>(dlg.View());
+    if (!window) return;
+    if (dlg.IsModeless())
+        window->hide();
+    else
+        window->done(result);
+}
+
+void QtHost::ShowModeless(Dialog& dlg, Dialog* owner) {
+    auto& window = modeless_[&dlg];
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    window = std::make_unique<DialogWindow>(dlg, WindowOf(owner));
+    window->setModal(false);
+    dlg.InitDialog();
+    if (!dlg.IsEnded()) window->show();
 }
 
 std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
@@ -196,6 +215,11 @@ void QtHost::DialogGone(Dialog& dlg) {
         }
     }
     if (auto* window = dynamic_cast<DialogWindow*>(dlg.View())) window->Detach();
+    if (auto it = modeless_.find(&dlg); it != modeless_.end()) {
+        // the dialog may go from inside one of its window's handlers
+        it->second.release()->deleteLater();
+        modeless_.erase(it);
+    }
 }
 
 // ---------------------------------------------------------------- time

@@ -28,6 +28,7 @@ public:
     int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                    MsgButtons buttons) override;
     int RunModal(Dialog& dlg, Dialog* owner) override;
+    void ShowModeless(Dialog& dlg, Dialog* owner) override;
     void EndModal(Dialog& dlg, int result) override;
     void SetTimer(Dialog& dlg, int id, unsigned ms) override;
     void KillTimer(Dialog& dlg, int id) override;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<Desktop> ownDesktop_;
     Desktop* desktop_;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
+    std::map<const Dialog*, std::unique_ptr<DialogWindow>> modeless_;
     LinuxPortIo ports_;
 };
 

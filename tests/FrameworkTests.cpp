@@ -329,3 +329,32 @@ TEST(Framework, NestedModalRunsFollowTheirScripts) {
     EXPECT_EQ(outer.DoModal(), IDCANCEL);
     EXPECT_EQ(host.modalRuns, (std::vector<int>{500, 500}));
 }
+
+TEST(Framework, ModelessDialogShowsOnceKeepsTicksAndLivesUntilItGoes) {
+    TestHost host;
+    Probe owner(host);
+    host.Open(owner);
+    {
+        Probe window(host);
+        window.Create(&owner);
+        window.Create(&owner);  // again: only to the front
+        EXPECT_TRUE(window.IsModeless());
+        EXPECT_EQ(host.modelessShows, (std::vector<int>{500, 500}));
+        EXPECT_EQ(host.modelessOpen, std::vector<Dialog*>{&window});
+        EXPECT_TRUE(host.modalRuns.empty());
+        // the owner stays usable, and both get their ticks
+        owner.Click(30);
+        EXPECT_EQ(owner.clicks, 1);
+        window.SetTimer(1, 10);
+        owner.SetTimer(1, 10);
+        host.AdvanceMs(10);
+        EXPECT_EQ(window.ticks, 1);
+        EXPECT_EQ(owner.ticks, 1);
+        window.Close();  // hidden, not gone
+        EXPECT_TRUE(window.IsEnded());
+        EXPECT_EQ(host.modelessOpen.size(), 1u);
+    }
+    EXPECT_TRUE(host.modelessOpen.empty());
+    host.AdvanceMs(10);  // no tick reaches the window that went
+    EXPECT_EQ(owner.ticks, 2);
+}

@@ -70,6 +70,13 @@ int TestHost::RunModal(Dialog& dlg, Dialog*) {
     return dlg.Result();
 }
 
+void TestHost::ShowModeless(Dialog& dlg, Dialog*) {
+    modelessShows.push_back(dlg.Template().id);
+    if (std::find(modelessOpen.begin(), modelessOpen.end(), &dlg) != modelessOpen.end()) return;  // to the front
+    modelessOpen.push_back(&dlg);
+    dlg.InitDialog();
+}
+
 void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
     ms = std::max(ms, Dialog::kShortestTimerMs);
     timers_[{&dlg, id}] = {ms, nowNs_ + int64_t(ms) * 1000000, ++serial_};
@@ -78,6 +85,7 @@ void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
 void TestHost::KillTimer(Dialog& dlg, int id) { timers_.erase({&dlg, id}); }
 
 void TestHost::DialogGone(Dialog& dlg) {
+    std::erase(modelessOpen, &dlg);
     for (auto it = timers_.begin(); it != timers_.end();)
         it = it->first.first == &dlg ? timers_.erase(it) : std::next(it);
 }

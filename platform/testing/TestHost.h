@@ -71,6 +71,7 @@ public:
     int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                    MsgButtons buttons) override;
     int RunModal(Dialog& dlg, Dialog* owner) override;
+    void ShowModeless(Dialog& dlg, Dialog* owner) override;
     void EndModal(Dialog&, int) override {}
     void SetTimer(Dialog& dlg, int id, unsigned ms) override;
     void KillTimer(Dialog& dlg, int id) override;
@@ -112,6 +113,9 @@ public:
     // ---- records ----
     std::vector<RecordedBox> boxes;
     std::vector<int> modalRuns;  // template numbers, in order
+    std::vector<int> modelessShows;  // template numbers, in order
+    // Modeless dialogs shown and not yet gone; the test acts on them directly.
+    std::vector<Dialog*> modelessOpen;
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;

@@ -432,6 +432,24 @@ TEST(QtHostTimers, TicksArriveUntilKilledAndStopWithTheDialog) {
     QCoreApplication::processEvents();  // a stale tick would crash here
 }
 
+TEST_F(QtMainWindowTest, ModelessWindowBesideTheMainWindowHidesOnCloseAndGoesWithItsDialog) {
+    auto about = std::make_unique<TickingDialog>(host, AboutDialogTemplate());
+    about->Create(dlg.get());
+    auto* view = dynamic_cast<DialogWindow*>(about->View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(view->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // the main window stays usable
+    about->Close();
+    EXPECT_FALSE(view->isVisible());
+    about->Create(dlg.get());  // shown again, the same window
+    EXPECT_EQ(about->View(), view);
+    EXPECT_TRUE(view->isVisible());
+    about.reset();
+    QCoreApplication::processEvents();  // the window went after its dialog, without a crash
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(QtHostBoxCopy, TextIsCaptionTextAndButtonsBetweenLinesOfDashes) {
     const QString dashes = "---------------------------\n";
     EXPECT_EQ(MessageBoxCopyText("Fehler", "Zeile 1\nZeile 2", {"OK", "Abbrechen"}),
