@@ -144,7 +144,9 @@ int QtHost::RunModal(Dialog& dlg, Dialog* owner) {
     DialogWindow window(dlg, WindowOf(owner));
     // OnInitDialog runs before the window shows, and may already show boxes.
     dlg.InitDialog();
-    if (!dlg.IsEnded() && window.Model()) window.exec();
+    // Without an owner (the main window) nothing is blocked: an application-modal
+    // window would keep boxes without owner behind it and out of reach.
+    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, owner != nullptr);
     return dlg.Result();
 }
 

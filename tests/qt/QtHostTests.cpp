@@ -450,6 +450,19 @@ TEST_F(QtMainWindowTest, ModelessWindowBesideTheMainWindowHidesOnCloseAndGoesWit
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST(QtHostModal, AWindowWithoutOwnerBlocksNothingSoBoxesWithoutOwnerCanBeAnswered) {
+    QtHost host;
+    TickingDialog main(host, AboutDialogTemplate());
+    bool blocked = true;
+    QTimer::singleShot(0, [&] {
+        blocked = QApplication::activeModalWidget() != nullptr;
+        main.EndDialog(IDOK);
+    });
+    QTimer::singleShot(10000, [&] { main.EndDialog(IDCANCEL); });  // never hang
+    EXPECT_EQ(main.DoModal(), IDOK);
+    EXPECT_FALSE(blocked);
+}
+
 TEST(QtHostBoxCopy, TextIsCaptionTextAndButtonsBetweenLinesOfDashes) {
     const QString dashes = "---------------------------\n";
     EXPECT_EQ(MessageBoxCopyText("Fehler", "Zeile 1\nZeile 2", {"OK", "Abbrechen"}),
