@@ -8,6 +8,8 @@ packages+=(python3-xlrd)
 missing=()
 # Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
 packages+=(dpkg-dev desktop-file-utils)
+# The VCD export read back by GTKWave's and PulseView's own readers.
+packages+=(gtkwave sigrok-cli)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
