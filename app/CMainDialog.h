@@ -185,5 +185,5 @@ private:
     void PatternStepTick();
     void ProtocolCycleTick();
     void ProtocolDurationTick();
-    void CountPatternStep();
+    bool CountPatternStep();  // true: the recording without pattern ends now
 };

@@ -133,7 +133,7 @@ void CMainDialog::StopProtocol() {
 void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
     if (!GameportChosen) return;
 
-    if (patternStep && record) CountPatternStep();
+    const bool stopNow = patternStep && record && CountPatternStep();
 
     // While the viewer holds the list, it shows the loaded lines only.
     if (ListSuppressed == 0 && !ProtocolLoaded && (A1BitText != LastListedA1 || A3BitText != LastListedA3)) {
@@ -142,10 +142,14 @@ void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
         LastListedA3 = A3BitText;
     }
 
-    if (!ProtocolFileOpen || !(record || ProtocolTiming == 0)) return;
-    if (A1BitText == LastWrittenA1 && A3BitText == LastWrittenA3) return;
-    ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
-    LastWrittenA1 = A1BitText;
-    LastWrittenA3 = A3BitText;
-    if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+    if (ProtocolFileOpen && (record || ProtocolTiming == 0) &&
+        (A1BitText != LastWrittenA1 || A3BitText != LastWrittenA3)) {
+        ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
+        LastWrittenA1 = A1BitText;
+        LastWrittenA3 = A3BitText;
+        if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+    }
+    // The pass that ends the recording is recorded first: stopping runs a
+    // cycle of its own, which would overwrite this step's texts.
+    if (stopNow) StopProtocol();
 }
