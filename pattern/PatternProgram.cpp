@@ -5,6 +5,7 @@
 
 #include "pattern/PatternFormat.h"
 #include "platform/Host.h"
+#include "platform/Path.h"
 #include "ports/ValueConverter.h"
 
 bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
@@ -41,8 +42,8 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
         std::optional<std::string> chosen = host.FileDialog(owner, req);
         if (!chosen) return false;
         path = *chosen;
-        statusText = " " + FileNameOf(path);
-        if (EqualsIgnoringCase(ExtensionOf(path), "TXT")) break;
+        statusText = " " + PathFileName(path);
+        if (HasExtension(path, "TXT")) break;
     }
     return ReadPatternFile(host, converter, path);
 }

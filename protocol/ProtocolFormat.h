@@ -77,12 +77,3 @@ private:
 
 // The same for a whole file in memory.
 ProtocolReadResult ReadProtocol(std::string_view bytes);
-
-// ---- names chosen in a file dialog ----
-struct ChosenFile {
-    std::string folder;     // up to and including the last '/'
-    std::string title;      // the file name without its extension
-    std::string extension;  // without the point; empty when there is none
-};
-ChosenFile SplitChosenPath(const std::string& path);
-bool IsProtocolExtension(std::string_view extension);  // "prt" in any case

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/CMainDialog.h"
+#include "platform/Path.h"
 #include "res/Resource.h"
 
 namespace {
@@ -12,7 +13,7 @@ unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_
 
 // The save dialog of a protocol name: shown again, without a message, until
 // the name has the protocol extension or the user cancels.
-bool CMainDialog::ChooseProtocolFile(ChosenFile& chosen) {
+bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
     FileDialogRequest req;
     req.open = false;
     req.defaultExt = "prt";
@@ -22,8 +23,8 @@ bool CMainDialog::ChooseProtocolFile(ChosenFile& chosen) {
     for (;;) {
         const auto path = GetHost().FileDialog(this, req);
         if (!path) return false;
-        chosen = SplitChosenPath(*path);
-        if (IsProtocolExtension(chosen.extension)) return true;
+        chosen = *path;
+        if (HasExtension(chosen, "prt")) return true;
     }
 }
 
@@ -33,14 +34,15 @@ void CMainDialog::CreateProtocol() {
     MessageBox("Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
                "Diese Dateien können mit jedem Texteditor geöffnet werden",
                "Hinweis", MsgIcon::Information);
-    ChosenFile chosen;
+    std::string chosen;
     if (!ChooseProtocolFile(chosen)) return;
-    const std::string path = chosen.folder + chosen.title + "_" + MakeProtocolFileName();
+    const std::string title = PathFileTitle(chosen);
+    const std::string path = PathFolder(chosen) + title + "_" + MakeProtocolFileName();
     if (!ProtocolFile.Create(path)) {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
-    ProtocolStatusText = " " + chosen.title;
+    ProtocolStatusText = " " + title;
     ProtocolFileOpen = true;
     SetProtocolPanel(true);
     PatternEndless = 1;

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "app/CMainDialog.h"
+#include "platform/Path.h"
 #include "res/Resource.h"
 
 namespace {
@@ -55,7 +56,7 @@ void CMainDialog::LoadProtocol() {
             SetText(IDC_VIEWER_LOAD, kLoadCaption);
             return;
         }
-        if (IsProtocolExtension(SplitChosenPath(*chosen).extension)) {
+        if (HasExtension(*chosen, "prt")) {
             path = *chosen;
             break;
         }
