@@ -6,8 +6,6 @@
 #include "res/Resource.h"
 
 namespace {
-const char* const kFilter = "Protokoll (*.prt)|*.prt||";
-
 unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
 }  // namespace
 
@@ -17,7 +15,7 @@ bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
     FileDialogRequest req;
     req.open = false;
     req.defaultExt = "prt";
-    req.filter = kFilter;
+    req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.hideReadOnly = true;
     for (;;) {

@@ -45,7 +45,7 @@ void CMainDialog::LoadProtocol() {
 
     FileDialogRequest req;
     req.open = true;
-    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.fileMustExist = true;
     req.hideReadOnly = true;
