@@ -29,7 +29,7 @@ bool ValueConverter::WritePatternForm(Host& host, const std::string& path) const
     }
     // A form cut short (disk full) must not be opened as if it were whole.
     if (!file) {
-        host.MessageBox(nullptr, "Fehler beim Erstellen der Datei", "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner("Fehler beim Erstellen der Datei", "Fehler", MsgIcon::Error);
         return false;
     }
     return true;
