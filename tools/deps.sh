@@ -8,6 +8,8 @@ packages+=(python3-xlrd)
 missing=()
 # Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
 packages+=(dpkg-dev desktop-file-utils)
+# Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
+packages+=(qt6-translations-l10n)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
