@@ -6,6 +6,7 @@
 
 #include "app/CMainDialog.h"
 #include "pattern/PatternFormTemplate.h"
+#include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
 
@@ -57,13 +58,5 @@ void CMainDialog::CreatePatternForm() {
     MessageBox("Wähle das zu öffnende Musterformular", "Hinweis", MsgIcon::Information);
     request.open = true;
     request.fileMustExist = true;
-    for (;;) {
-        const auto chosen = host.FileDialog(this, request);
-        if (!chosen) return;
-        if (HasExtension(*chosen, "XLS")) {
-            OpenInSpreadsheet(host, *chosen);
-            return;
-        }
-        // another extension: the dialog again, without a word
-    }
+    if (const auto chosen = ChooseFileWithExtension(host, this, request, "XLS")) OpenInSpreadsheet(host, *chosen);
 }

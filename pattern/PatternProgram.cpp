@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "pattern/PatternFormat.h"
+#include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
 #include "ports/ValueConverter.h"
@@ -36,15 +37,10 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
     host.MessageBoxWithoutOwner(
         "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: 4BitZähler.txt",
         "Hinweis", MsgIcon::Information);
-    std::string path;
-    for (;;) {
-        std::optional<std::string> chosen = host.FileDialog(owner, req);
-        if (!chosen) return false;
-        path = *chosen;
-        statusText = " " + PathFileName(path);
-        if (HasExtension(path, "TXT")) break;
-    }
-    return ReadPatternFile(host, converter, path);
+    const auto chosen = ChooseFileWithExtension(host, owner, req, "TXT");
+    if (!chosen) return false;
+    statusText = " " + PathFileName(*chosen);
+    return ReadPatternFile(host, converter, *chosen);
 }
 
 bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {

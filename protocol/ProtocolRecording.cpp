@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "app/CMainDialog.h"
+#include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "res/Resource.h"
 
@@ -9,8 +10,7 @@ namespace {
 unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
 }  // namespace
 
-// The save dialog of a protocol name: shown again, without a message, until
-// the name has the protocol extension or the user cancels.
+// The save dialog of a protocol name.
 bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
     FileDialogRequest req;
     req.open = false;
@@ -18,12 +18,9 @@ bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
     req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.hideReadOnly = true;
-    for (;;) {
-        const auto path = GetHost().FileDialog(this, req);
-        if (!path) return false;
-        chosen = *path;
-        if (HasExtension(chosen, "prt")) return true;
-    }
+    const auto path = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    if (path) chosen = *path;
+    return path.has_value();
 }
 
 void CMainDialog::CreateProtocol() {

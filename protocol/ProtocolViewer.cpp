@@ -1,7 +1,7 @@
 #include <fstream>
 
 #include "app/CMainDialog.h"
-#include "platform/Path.h"
+#include "platform/FileChoice.h"
 #include "res/Resource.h"
 
 namespace {
@@ -49,18 +49,12 @@ void CMainDialog::LoadProtocol() {
     req.initialFolder = GetHost().ExecutableFolder();
     req.fileMustExist = true;
     req.hideReadOnly = true;
-    std::string path;
-    for (;;) {
-        const auto chosen = GetHost().FileDialog(this, req);
-        if (!chosen) {
-            SetText(IDC_VIEWER_LOAD, kLoadCaption);
-            return;
-        }
-        if (HasExtension(*chosen, "prt")) {
-            path = *chosen;
-            break;
-        }
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    if (!chosen) {
+        SetText(IDC_VIEWER_LOAD, kLoadCaption);
+        return;
     }
+    const std::string& path = *chosen;
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
