@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
 #include "qt/QtHost.h"
+#include "qt/Translation.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "tests/qt/ScriptedDesktop.h"
@@ -459,6 +461,27 @@ TEST_F(QtMainWindowTest, BoxButtonsAreGermanWithoutQtsTranslation) {
         EXPECT_EQ(host.MessageBox(dlg.get(), "Frage?", "Frage", MsgIcon::Question, c.buttons), c.answer);
         EXPECT_EQ(seen, c.captions);
     }
+}
+
+// With Debian's translations, Qt's own file dialog speaks German too.
+TEST_F(QtMainWindowTest, FileDialogIsGermanWithQtsTranslation) {
+    QTranslator* german = InstallQtGerman();
+    if (!german) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    QStringList buttons;
+    desktop.answerFile = [&](QFileDialog& fd) {
+        for (auto* b : fd.findChildren<QPushButton*>())
+            if (b->isVisible()) buttons << b->text().remove(u'&');
+        fd.reject();
+    };
+    FileDialogRequest req;
+    req.open = true;
+    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.initialFolder = folder;
+    EXPECT_FALSE(host.FileDialog(dlg.get(), req));
+    QCoreApplication::removeTranslator(german);
+    delete german;
+    EXPECT_TRUE(buttons.contains("Öffnen")) << buttons.join(", ").toStdString();
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(", ").toStdString();
 }
 
 // Ctrl+C in a real box, with and without owner, while it is open.
