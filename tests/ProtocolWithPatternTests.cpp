@@ -51,7 +51,7 @@ protected:
             if (w.port == kData && (out.empty() || out.back() != w.value)) out.push_back(w.value);
         return out;
     }
-    void ExpectBothStopped(const CMainDialog& d) {
+    void ExpectBothStopped(const CMainDialog& d, size_t boxes = 0) {
         for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
                        ID_TIMER_PROTOCOL_DURATION})
             EXPECT_FALSE(host.TimerArmed(d, id)) << id;
@@ -64,7 +64,7 @@ protected:
         EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
         ASSERT_FALSE(DataBytes().empty());
         EXPECT_EQ(DataBytes().back(), 0);
-        EXPECT_EQ(BoxCount(), boxesBefore);  // no message on the way
+        EXPECT_EQ(BoxCount(), boxesBefore + boxes);  // no other message on the way
     }
 
     std::string path;
@@ -203,4 +203,46 @@ TEST_F(PatternProtocolTest, PassesEndARecordingWithoutPatternAtOnceKeepingTheLas
     EXPECT_EQ(ListLines()[3], ProtocolLine(kRows[3].a1, kRows[3].a3, e1));
     host.AdvanceMs(300);
     ExpectBothStopped(d);
+}
+
+// "Sekunden" ends pattern and recording once the empty box is closed.
+TEST_F(PatternProtocolTest, SecondsEndThePatternAndTheRecordingAfterTheBox) {
+    for (bool synchronous : {false, true}) {
+        SCOPED_TRACE(synchronous);
+        auto& d = StartRecording(synchronous ? "Sync" : "Zyklus", synchronous);
+        d.TypeText(IDC_PROTOCOL_DURATION, "1");
+        d.Click(IDC_PROTOCOL_RUN);
+        host.AdvanceMs(1100);
+        ASSERT_EQ(BoxCount(), boxesBefore + 1);
+        EXPECT_EQ(LastBox().text, "");
+        EXPECT_EQ(LastBox().caption, "Quendrix");
+        std::string expected = Lines({0, 1});
+        if (synchronous) expected += ZeroLine();  // the pattern's stop comes first
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        ExpectBothStopped(d, 1);
+        dlg.reset();
+    }
+}
+
+// A row the outputs cannot take stops the pattern and the recording with one
+// message; the rows before it stay in the file.
+TEST_F(PatternProtocolTest, RefusedValueEndsThePatternAndTheRecordingWithOneMessage) {
+    for (bool synchronous : {false, true}) {
+        SCOPED_TRACE(synchronous);
+        auto& d = StartRecording(synchronous ? "Sync" : "Zyklus", synchronous);
+        d.Click(IDC_MODE_AUTOMATIC);  // the panel back to loading
+        LoadPatternFile("zu-gross.txt", "1\t1\t100\r\n0\t4660\t100\r\n");  // 0x1234
+        boxesBefore = BoxCount();
+        d.Click(IDC_PROTOCOL_WITH_PATTERN);
+        d.Click(IDC_PROTOCOL_RUN);
+        host.AdvanceMs(500);
+        ASSERT_EQ(BoxCount(), boxesBefore + 1);
+        EXPECT_EQ(LastBox().text,
+                  "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden");
+        std::string expected = Lines({0});
+        if (synchronous) expected += ZeroLine();
+        EXPECT_EQ(ReadFileBytes(path), expected);
+        ExpectBothStopped(d, 1);
+        dlg.reset();
+    }
 }
