@@ -44,13 +44,7 @@ protected:
         for (int r : rows) s += RowLine(r);
         return s;
     }
-    // What the data register received, repeated bytes folded.
-    std::vector<int> DataBytes() const {
-        std::vector<int> out;
-        for (const auto& w : host.bus.Writes())
-            if (w.port == kData && (out.empty() || out.back() != w.value)) out.push_back(w.value);
-        return out;
-    }
+    std::vector<int> DataBytes() const { return PortBytes(kData); }
     void ExpectBothStopped(const CMainDialog& d, size_t boxes = 0) {
         for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
                        ID_TIMER_PROTOCOL_DURATION})
