@@ -158,7 +158,7 @@ protected:
     // joins it and becomes the current line.
     void StepViewerTo(int (*choose)(int c, int n));
     void EndFailedLoad();
-    bool ChooseProtocolFile(ChosenFile& chosen);
+    bool ChooseProtocolFile(std::string& chosen);
     // Arm and stop the four timers with their running flags kept in step.
     void StartTimer(int id, unsigned ms);
     void StopTimer(int id);
@@ -185,5 +185,5 @@ private:
     void PatternStepTick();
     void ProtocolCycleTick();
     void ProtocolDurationTick();
-    void CountPatternStep();
+    bool CountPatternStep();  // true: the recording without pattern ends now
 };

@@ -34,7 +34,7 @@ void CMainDialog::ProtocolCycleTick() {
 
 void CMainDialog::ProtocolDurationTick() {
     // recording goes on while the box is open
-    MessageBox("", Template().caption, MsgIcon::None);
+    MessageBox("", GetHost().ProgramName(), MsgIcon::None);
     if (ProtocolMode == 1) StopPattern();
     StopProtocol();
 }

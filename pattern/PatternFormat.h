@@ -36,8 +36,3 @@ struct PatternCheck {
 // The checks after a successful parse, in the order the load makes them.
 PatternCheck CheckPatternTables(const std::vector<uint32_t>& nextSteps);
 
-// Parts of a chosen path: the name after the last '/', and the text after
-// the name's last point (empty without one).
-std::string FileNameOf(const std::string& path);
-std::string ExtensionOf(const std::string& path);
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);

@@ -4,7 +4,9 @@
 #include <iterator>
 
 #include "pattern/PatternFormat.h"
+#include "platform/FileChoice.h"
 #include "platform/Host.h"
+#include "platform/Path.h"
 #include "ports/ValueConverter.h"
 
 bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
@@ -13,10 +15,10 @@ bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std:
     case PatternParse::Ok:
         return true;
     case PatternParse::InvalidData:
-        host.MessageBox(nullptr, "Die Musterprogramm Datei enthält ungültige Daten", "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner("Die Musterprogramm Datei enthält ungültige Daten", "Fehler", MsgIcon::Error);
         return false;
     case PatternParse::MissingValue:
-        host.MessageBox(nullptr, "Es fehlt mindestens ein Wert", "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Es fehlt mindestens ein Wert", "Fehler", MsgIcon::Warning);
         return false;
     }
     return false;
@@ -32,33 +34,27 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
     req.fileMustExist = true;
     req.hideReadOnly = true;
 
-    host.MessageBox(nullptr,
-                    "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: "
-                    "4BitZähler.txt",
-                    "Hinweis", MsgIcon::Information);
-    std::string path;
-    for (;;) {
-        std::optional<std::string> chosen = host.FileDialog(owner, req);
-        if (!chosen) return false;
-        path = *chosen;
-        statusText = " " + FileNameOf(path);
-        if (EqualsIgnoringCase(ExtensionOf(path), "TXT")) break;
-    }
-    return ReadPatternFile(host, converter, path);
+    host.MessageBoxWithoutOwner(
+        "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: 4BitZähler.txt",
+        "Hinweis", MsgIcon::Information);
+    const auto chosen = ChooseFileWithExtension(host, owner, req, "TXT");
+    if (!chosen) return false;
+    statusText = " " + PathFileName(*chosen);
+    return ReadPatternFile(host, converter, *chosen);
 }
 
 bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        host.MessageBox(nullptr, "Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner("Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
         return false;
     }
     std::string text;
     for (std::istreambuf_iterator<char> it(file), end; it != end; ++it) {
         if (!IsPatternByte(static_cast<unsigned char>(*it))) {
             // the earlier pattern stays as it was
-            host.MessageBox(nullptr, "Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
-                            MsgIcon::Error);
+            host.MessageBoxWithoutOwner("Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
+                                        MsgIcon::Error);
             return false;
         }
         text += *it;
@@ -68,7 +64,7 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
     Cursor = 0;
     if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
         Loaded = false;
-        host.MessageBox(nullptr, "Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
         return false;
     }
     const PatternCheck check = CheckPatternTables(NextSteps);
@@ -77,31 +73,30 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
         break;
     case PatternCheck::Kind::TooFewRows:
         Loaded = false;
-        host.MessageBox(nullptr, "Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
-                        MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
+                                    MsgIcon::Warning);
         return false;
     case PatternCheck::Kind::NoJumpBack:
         Loaded = false;
-        host.MessageBox(nullptr, "Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
-                        MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
+                                    MsgIcon::Warning);
         return false;
     case PatternCheck::Kind::StepBeyondEnd:
         Loaded = false;
-        host.MessageBox(nullptr,
-                        "Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
-                            " den nächsten Schritt " + std::to_string(check.step) +
-                            "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
-                        "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
+                                        " den nächsten Schritt " + std::to_string(check.step) +
+                                        "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
+                                    "Fehler", MsgIcon::Warning);
         return false;
     }
     Loaded = true;
-    host.MessageBox(nullptr, "Das Muster wurde erfolgreich geladen", "Hinweis", MsgIcon::Information);
+    host.MessageBoxWithoutOwner("Das Muster wurde erfolgreich geladen", "Hinweis", MsgIcon::Information);
     return true;
 }
 
 bool PatternProgram::AdvancePatternStep(Host& host) {
     if (!Loaded) {
-        host.MessageBox(nullptr, "Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner("Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
         return false;
     }
     // A load checked every next step against the row count, so the cursor

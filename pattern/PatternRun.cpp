@@ -52,20 +52,23 @@ void CMainDialog::PatternStepTick() {
     if (TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StartTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
 }
 
-// Counting for the stop criterion, at the end of a step's cycle.
-void CMainDialog::CountPatternStep() {
-    if (PatternEndless != 0) return;
+// Counting for the stop criterion, at the end of a step's cycle. Returns
+// true when a recording of its own ends at once; the caller stops it after
+// the step's line is listed and written, so the last row is not lost.
+// Without such a recording the last row keeps its time and the next tick
+// stops the run.
+bool CMainDialog::CountPatternStep() {
+    if (PatternEndless != 0) return false;
     if (DefaultPatternCriterion == 1) {
         if (++PatternCount >= DefaultPatternDuration) StopRequested = true;
     } else if (DefaultPatternCriterion == 2) {
         if (uint32_t(LastStepIndex) > uint32_t(Pattern.Cursor)) ++PatternCount;  // jumped back: a pass
         if (PatternCount >= DefaultPatternDuration) {
             StopRequested = true;
-            // Only a recording of its own ends at once; without one, the last
-            // row keeps its time and the next tick stops the run.
-            if (ProtocolMode == 0 && ProtocolFileOpen) StopProtocol();
+            return ProtocolMode == 0 && ProtocolFileOpen;
         }
     }
+    return false;
 }
 
 void CMainDialog::StopPattern() {

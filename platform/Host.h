@@ -36,6 +36,12 @@ public:
     // the rest of the program stays usable while the box is open.
     virtual int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                            MsgButtons buttons = MsgButtons::Ok) = 0;
+    // A box without owner window, said so where it is shown: for code that
+    // has no dialog at hand (dialogs say Owner::None).
+    int MessageBoxWithoutOwner(const std::string& text, const std::string& caption, MsgIcon icon,
+                               MsgButtons buttons = MsgButtons::Ok) {
+        return MessageBox(nullptr, text, caption, icon, buttons);
+    }
 
     // Shows dlg modally (owner may be null) and returns its EndDialog result.
     virtual int RunModal(Dialog& dlg, Dialog* owner) = 0;

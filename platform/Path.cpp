@@ -26,6 +26,20 @@ std::string PathExtension(std::string_view path) {
     return point == std::string_view::npos ? std::string() : std::string(path.substr(point + 1));
 }
 
+std::string PathWithoutExtension(std::string_view path) {
+    return std::string(path.substr(0, ExtensionPoint(path)));
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool HasExtension(std::string_view path, std::string_view ext) { return EqualsIgnoringCase(PathExtension(path), ext); }
+
 std::string WithDefaultExtension(std::string_view path, std::string_view defaultExt) {
     std::string out(path);
     if (!defaultExt.empty() && NameStart(path) < path.size() && ExtensionPoint(path) == std::string_view::npos)

@@ -12,6 +12,12 @@ std::string PathFileName(std::string_view path);
 std::string PathFileTitle(std::string_view path);
 // After the last point of the file name; empty when it has none.
 std::string PathExtension(std::string_view path);
+// The path without the extension of its file name (and without its point).
+std::string PathWithoutExtension(std::string_view path);
+// Whether the file name's extension is ext, compared without regard to case
+// (ASCII letters only, as the extensions the program asks for).
+bool HasExtension(std::string_view path, std::string_view ext);
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // A file name typed without any point gets "." + defaultExt; a name with a
 // point (even a trailing one) is taken as typed.
 std::string WithDefaultExtension(std::string_view path, std::string_view defaultExt);

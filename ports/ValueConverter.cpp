@@ -21,9 +21,9 @@ void ValueConverter::ToBitText8(uint8_t value, std::string& text) const {
 bool ValueConverter::ToBitText4(Host& host, uint8_t value, std::string& text) const {
     text.clear();
     if (value > 15) {
-        host.MessageBox(nullptr,
-                        "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden",
-                        "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner(
+            "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden", "Fehler",
+            MsgIcon::Error);
         return false;
     }
     text.assign(4, '0');

@@ -215,30 +215,3 @@ ProtocolReadResult ReadProtocol(std::string_view bytes) {
     reader.Feed(bytes);
     return reader.Finish();
 }
-
-ChosenFile SplitChosenPath(const std::string& path) {
-    ChosenFile f;
-    const size_t slash = path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    f.folder = path.substr(0, nameStart);
-    const std::string name = path.substr(nameStart);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        f.title = name;
-    } else {
-        f.title = name.substr(0, dot);
-        f.extension = name.substr(dot + 1);
-    }
-    return f;
-}
-
-bool IsProtocolExtension(std::string_view extension) {
-    if (extension.size() != 3) return false;
-    const char* want = "prt";
-    for (size_t i = 0; i < 3; ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        if (c != want[i]) return false;
-    }
-    return true;
-}

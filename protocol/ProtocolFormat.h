@@ -11,6 +11,8 @@
 #include "platform/LineStore.h"
 
 inline constexpr std::string_view ProtocolHeader = "Register A1/3\tRegister E1";
+// The filter of every protocol file dialog (save, save as, the viewer's open).
+inline constexpr const char* ProtocolFileFilter = "Protokoll (*.prt)|*.prt||";
 
 // A1 (8 bit characters), a blank, A3 (4), a tab, E1 (8).
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits);
@@ -77,12 +79,3 @@ private:
 
 // The same for a whole file in memory.
 ProtocolReadResult ReadProtocol(std::string_view bytes);
-
-// ---- names chosen in a file dialog ----
-struct ChosenFile {
-    std::string folder;     // up to and including the last '/'
-    std::string title;      // the file name without its extension
-    std::string extension;  // without the point; empty when there is none
-};
-ChosenFile SplitChosenPath(const std::string& path);
-bool IsProtocolExtension(std::string_view extension);  // "prt" in any case

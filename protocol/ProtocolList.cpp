@@ -1,4 +1,5 @@
 #include "app/CMainDialog.h"
+#include "platform/Path.h"
 #include "res/Resource.h"
 
 std::string CMainDialog::MakeProtocolFileName() { return ::MakeProtocolFileName(GetHost().Now()); }
@@ -11,9 +12,9 @@ void CMainDialog::SaveProtocolList() {
 
 void CMainDialog::SaveProtocolListAs() {
     if (ListSelection(IDC_PROTOCOL_LIST).empty()) return;
-    ChosenFile chosen;
+    std::string chosen;
     if (!ChooseProtocolFile(chosen)) return;
-    const std::string path = chosen.folder + chosen.title + "_" + MakeProtocolFileName();
+    const std::string path = PathFolder(chosen) + PathFileTitle(chosen) + "_" + MakeProtocolFileName();
     WriteProtocolFile(path, ListSelection(IDC_PROTOCOL_LIST));
 }
 

@@ -2,29 +2,25 @@
 #include <cstdint>
 
 #include "app/CMainDialog.h"
+#include "platform/FileChoice.h"
+#include "platform/Path.h"
 #include "res/Resource.h"
 
 namespace {
-const char* const kFilter = "Protokoll (*.prt)|*.prt||";
-
 unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
 }  // namespace
 
-// The save dialog of a protocol name: shown again, without a message, until
-// the name has the protocol extension or the user cancels.
-bool CMainDialog::ChooseProtocolFile(ChosenFile& chosen) {
+// The save dialog of a protocol name.
+bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
     FileDialogRequest req;
     req.open = false;
     req.defaultExt = "prt";
-    req.filter = kFilter;
+    req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.hideReadOnly = true;
-    for (;;) {
-        const auto path = GetHost().FileDialog(this, req);
-        if (!path) return false;
-        chosen = SplitChosenPath(*path);
-        if (IsProtocolExtension(chosen.extension)) return true;
-    }
+    const auto path = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    if (path) chosen = *path;
+    return path.has_value();
 }
 
 void CMainDialog::CreateProtocol() {
@@ -33,14 +29,15 @@ void CMainDialog::CreateProtocol() {
     MessageBox("Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
                "Diese Dateien können mit jedem Texteditor geöffnet werden",
                "Hinweis", MsgIcon::Information);
-    ChosenFile chosen;
+    std::string chosen;
     if (!ChooseProtocolFile(chosen)) return;
-    const std::string path = chosen.folder + chosen.title + "_" + MakeProtocolFileName();
+    const std::string title = PathFileTitle(chosen);
+    const std::string path = PathFolder(chosen) + title + "_" + MakeProtocolFileName();
     if (!ProtocolFile.Create(path)) {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
-    ProtocolStatusText = " " + chosen.title;
+    ProtocolStatusText = " " + title;
     ProtocolFileOpen = true;
     SetProtocolPanel(true);
     PatternEndless = 1;
@@ -133,7 +130,7 @@ void CMainDialog::StopProtocol() {
 void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
     if (!GameportChosen) return;
 
-    if (patternStep && record) CountPatternStep();
+    const bool stopNow = patternStep && record && CountPatternStep();
 
     // While the viewer holds the list, it shows the loaded lines only.
     if (ListSuppressed == 0 && !ProtocolLoaded && (A1BitText != LastListedA1 || A3BitText != LastListedA3)) {
@@ -142,10 +139,14 @@ void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
         LastListedA3 = A3BitText;
     }
 
-    if (!ProtocolFileOpen || !(record || ProtocolTiming == 0)) return;
-    if (A1BitText == LastWrittenA1 && A3BitText == LastWrittenA3) return;
-    ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
-    LastWrittenA1 = A1BitText;
-    LastWrittenA3 = A3BitText;
-    if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+    if (ProtocolFileOpen && (record || ProtocolTiming == 0) &&
+        (A1BitText != LastWrittenA1 || A3BitText != LastWrittenA3)) {
+        ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
+        LastWrittenA1 = A1BitText;
+        LastWrittenA3 = A3BitText;
+        if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+    }
+    // The pass that ends the recording is recorded first: stopping runs a
+    // cycle of its own, which would overwrite this step's texts.
+    if (stopNow) StopProtocol();
 }

@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "app/CMainDialog.h"
+#include "platform/FileChoice.h"
 #include "res/Resource.h"
 
 namespace {
@@ -44,22 +45,16 @@ void CMainDialog::LoadProtocol() {
 
     FileDialogRequest req;
     req.open = true;
-    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.fileMustExist = true;
     req.hideReadOnly = true;
-    std::string path;
-    for (;;) {
-        const auto chosen = GetHost().FileDialog(this, req);
-        if (!chosen) {
-            SetText(IDC_VIEWER_LOAD, kLoadCaption);
-            return;
-        }
-        if (IsProtocolExtension(SplitChosenPath(*chosen).extension)) {
-            path = *chosen;
-            break;
-        }
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    if (!chosen) {
+        SetText(IDC_VIEWER_LOAD, kLoadCaption);
+        return;
     }
+    const std::string& path = *chosen;
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {

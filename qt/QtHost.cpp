@@ -84,6 +84,19 @@ private:
     }
     QMessageBox& box_;
 };
+
+// German whether or not Qt's own translation is installed.
+void GermanButtonCaptions(QMessageBox& box) {
+    static const struct {
+        QMessageBox::StandardButton button;
+        const char* caption;
+    } captions[] = {{QMessageBox::Ok, "OK"},
+                    {QMessageBox::Cancel, "Abbrechen"},
+                    {QMessageBox::Yes, "&Ja"},
+                    {QMessageBox::No, "&Nein"}};
+    for (const auto& c : captions)
+        if (QAbstractButton* b = box.button(c.button)) b->setText(QString::fromUtf8(c.caption));
+}
 }  // namespace
 
 int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
@@ -118,6 +131,7 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    GermanButtonCaptions(box);
     new BoxCopier(box);  // owned by the box
 
     // Without an owner the main window stays usable; timers fire in both.

@@ -55,6 +55,28 @@ TEST(PathParts, AsTheFileDialogReportsThem) {
     }
 }
 
+// The extensions the program asks for, in any case; only the file name's own.
+TEST(PathParts, ExtensionComparedWithoutCase) {
+    struct Case {
+        const char* path;
+        const char* ext;
+        bool has;
+        const char* without;
+    } cases[] = {
+        {"/x/v.1.PrT", "prt", true, "/x/v.1"},    {"/a/b/Muster.v2.TXT", "TXT", true, "/a/b/Muster.v2"},
+        {"/a/b/m.txt", "TXT", true, "/a/b/m"},     {"/d/Form.xls", "XLS", true, "/d/Form"},
+        {"/a.prt/Versuch", "prt", false, "/a.prt/Versuch"}, {"/d/x.prtx", "prt", false, "/d/x"},
+        {"/d/x.txt ", "txt", false, "/d/x"},       {"/d/name.", "", true, "/d/name"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasExtension(c.path, c.ext), c.has) << c.path;
+        EXPECT_EQ(PathWithoutExtension(c.path), c.without) << c.path;
+    }
+    EXPECT_TRUE(EqualsIgnoringCase("TxT", "txt"));
+    EXPECT_FALSE(EqualsIgnoringCase("txt ", "txt"));
+    EXPECT_FALSE(EqualsIgnoringCase("Ä", "ä"));  // bytes beyond ASCII are taken as they are
+}
+
 TEST(PathParts, DefaultExtensionOnlyForANameWithoutPoint) {
     struct Case {
         const char* typed;

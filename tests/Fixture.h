@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
@@ -54,6 +55,13 @@ protected:
         WriteFileBytes(folder + name, bytes);
         host.fileAnswers.push_back(folder + name);
         dlg->Click(IDC_PATTERN_LOAD);
+    }
+    // What one port received, repeated bytes folded: what a lamp on it shows in turn.
+    std::vector<int> PortBytes(uint16_t port) const {
+        std::vector<int> out;
+        for (const auto& w : host.bus.Writes())
+            if (w.port == port && (out.empty() || out.back() != w.value)) out.push_back(w.value);
+        return out;
     }
     size_t BoxCount() const { return host.boxes.size(); }
     const RecordedBox& LastBox() const { return host.boxes.back(); }

@@ -40,13 +40,7 @@ protected:
         d.Click(IDC_PATTERN_RUN);
         return d;
     }
-    // What the data register received, repeated bytes folded.
-    std::vector<int> DataBytes() const {
-        std::vector<int> out;
-        for (const auto& w : host.bus.Writes())
-            if (w.port == kData && (out.empty() || out.back() != w.value)) out.push_back(w.value);
-        return out;
-    }
+    std::vector<int> DataBytes() const { return PortBytes(kData); }
     std::vector<std::string> BoxTextsSince(size_t from) const {
         std::vector<std::string> t;
         for (size_t i = from; i < host.boxes.size(); ++i) t.push_back(host.boxes[i].text);

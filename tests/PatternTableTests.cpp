@@ -200,11 +200,3 @@ TEST(PatternBytes, PermittedSet) {
         EXPECT_EQ(IsPatternByte(static_cast<unsigned char>(b)), expected) << b;
     }
 }
-
-TEST(PatternBytes, PathParts) {
-    EXPECT_EQ(FileNameOf("/a/b/Muster.v2.TXT"), "Muster.v2.TXT");
-    EXPECT_EQ(ExtensionOf("/a/b/Muster.v2.TXT"), "TXT");
-    EXPECT_EQ(ExtensionOf("/a.b/Muster"), "");
-    EXPECT_TRUE(EqualsIgnoringCase("TxT", "txt"));
-    EXPECT_FALSE(EqualsIgnoringCase("txt ", "txt"));
-}

@@ -40,21 +40,6 @@ TEST(ProtocolFormat, WriterPutsEveryLineIntoTheFileAtOnce) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(ProtocolFormat, ChosenPathsSplitIntoFolderTitleAndExtension) {
-    auto f = SplitChosenPath("/home/u/Versuch.prt");
-    EXPECT_EQ(f.folder, "/home/u/");
-    EXPECT_EQ(f.title, "Versuch");
-    EXPECT_EQ(f.extension, "prt");
-    f = SplitChosenPath("/a.b/Versuch");
-    EXPECT_EQ(f.title, "Versuch");
-    EXPECT_EQ(f.extension, "");
-    f = SplitChosenPath("/x/v.1.PrT");
-    EXPECT_EQ(f.title, "v.1");
-    EXPECT_TRUE(IsProtocolExtension(f.extension));
-    EXPECT_FALSE(IsProtocolExtension("txt"));
-    EXPECT_FALSE(IsProtocolExtension("prtx"));
-}
-
 // One data line as the reader scans it: values and list text, or the message.
 TEST(ProtocolFormat, ScanOfOneDataLine) {
     struct Case {

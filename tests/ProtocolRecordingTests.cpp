@@ -199,29 +199,6 @@ TEST_F(ProtocolTest, WithPatternWithoutALoadedPatternFallsBackToItsOwnCycle) {
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
 }
 
-// Stand-in for a loaded pattern until patterns can be loaded: the flag and
-// the stop button a loaded pattern gives.
-TEST_F(ProtocolTest, SynchronousTimingRecordsTheZeroedOutputsOfStop) {
-    for (int synchronous : {1, 0}) {
-        SCOPED_TRACE(synchronous);
-        auto& d = StartWithPorts();
-        const std::string path = CreateProtocol("Sync" + std::to_string(synchronous));
-        d.PatternLoaded = true;
-        d.Enable(IDC_PATTERN_STOP, true);
-        d.Click(IDC_PROTOCOL_WITH_PATTERN);
-        ASSERT_TRUE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
-        d.Click(synchronous ? IDC_PROTOCOL_SYNCHRONOUS : IDC_PROTOCOL_OWN_CYCLE);
-        d.Click(IDC_MODE_MANUAL);  // reads the panel
-        ToggleA1(0);
-        ToggleA1(1);
-        d.Click(IDC_PATTERN_STOP);
-        std::string expected = Header() + Line("10000000", kZero4, "10000000") + Line("11000000", kZero4, "11000000");
-        if (synchronous) expected += Line(kZero8, kZero4, kZero8);
-        EXPECT_EQ(ReadFileBytes(path), expected);
-        dlg.reset();
-    }
-}
-
 TEST_F(ProtocolTest, ListSuppressedByTheHeaderBoxWhileTheFileGoesOn) {
     auto& d = StartWithPorts();
     const std::string path = CreateProtocol("Kopf");

@@ -10,6 +10,8 @@ missing=()
 packages+=(dpkg-dev desktop-file-utils)
 # The VCD export read back by GTKWave's and PulseView's own readers.
 packages+=(gtkwave sigrok-cli)
+# Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
+packages+=(qt6-translations-l10n)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

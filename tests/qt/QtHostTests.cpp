@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
 #include "qt/QtHost.h"
+#include "qt/Translation.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 #include "tests/qt/ScriptedDesktop.h"
@@ -470,6 +472,49 @@ TEST(QtHostBoxCopy, TextIsCaptionTextAndButtonsBetweenLinesOfDashes) {
     EXPECT_EQ(MessageBoxCopyText("", "", {"OK"}), dashes + "\n" + dashes + "\n" + dashes + "OK\n" + dashes);
 }
 
+// The buttons speak German without Qt's translation (the tests install none).
+TEST_F(QtMainWindowTest, BoxButtonsAreGermanWithoutQtsTranslation) {
+    struct Case {
+        MsgButtons buttons;
+        QStringList captions;  // in the order Ok, Cancel, Yes, No of the standard buttons present
+        int answer;            // what the default button returns
+    } cases[] = {{MsgButtons::Ok, {"OK"}, IDOK},
+                 {MsgButtons::OkCancel, {"OK", "Abbrechen"}, IDOK},
+                 {MsgButtons::YesNo, {"Ja", "Nein"}, IDYES},
+                 {MsgButtons::YesNoCancel, {"Abbrechen", "Ja", "Nein"}, IDYES}};
+    for (const auto& c : cases) {
+        QStringList seen;
+        desktop.answerBox = [&](QMessageBox& box) {
+            for (auto sb : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
+                if (QAbstractButton* b = box.button(sb)) seen << b->text().remove(u'&');
+            box.defaultButton()->click();
+        };
+        EXPECT_EQ(host.MessageBox(dlg.get(), "Frage?", "Frage", MsgIcon::Question, c.buttons), c.answer);
+        EXPECT_EQ(seen, c.captions);
+    }
+}
+
+// With Debian's translations, Qt's own file dialog speaks German too.
+TEST_F(QtMainWindowTest, FileDialogIsGermanWithQtsTranslation) {
+    QTranslator* german = InstallQtGerman();
+    if (!german) GTEST_SKIP() << "qt6-translations-l10n is not installed";
+    QStringList buttons;
+    desktop.answerFile = [&](QFileDialog& fd) {
+        for (auto* b : fd.findChildren<QPushButton*>())
+            if (b->isVisible()) buttons << b->text().remove(u'&');
+        fd.reject();
+    };
+    FileDialogRequest req;
+    req.open = true;
+    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.initialFolder = folder;
+    EXPECT_FALSE(host.FileDialog(dlg.get(), req));
+    QCoreApplication::removeTranslator(german);
+    delete german;
+    EXPECT_TRUE(buttons.contains("Öffnen")) << buttons.join(", ").toStdString();
+    EXPECT_TRUE(buttons.contains("Abbrechen")) << buttons.join(", ").toStdString();
+}
+
 // Ctrl+C in a real box, with and without owner, while it is open.
 TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
     desktop.answerBox = [](QMessageBox&) {};  // the test presses the keys itself
@@ -478,8 +523,10 @@ TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
         bool withOwner;
         MsgButtons buttons;
         std::vector<QMessageBox::StandardButton> standard;
-    } cases[] = {{true, MsgButtons::Ok, {QMessageBox::Ok}},
-                 {false, MsgButtons::YesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}}};
+        QStringList german;  // the captions, sorted
+    } cases[] = {{true, MsgButtons::Ok, {QMessageBox::Ok}, {"OK"}},
+                 {false, MsgButtons::YesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                  {"Abbrechen", "Ja", "Nein"}}};
     for (const auto& c : cases) {
         QGuiApplication::clipboard()->clear();
         QString copied, expectedButtons;
@@ -497,6 +544,9 @@ TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
             QStringList captions;
             for (auto* b : shown) captions << b->text().remove(u'&');
             expectedButtons = captions.join("   ");
+            QStringList sorted = captions;
+            sorted.sort();
+            EXPECT_EQ(sorted, c.german);
             QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
             QApplication::sendEvent(box->button(c.standard.front()), &press);
             copied = QGuiApplication::clipboard()->text();
