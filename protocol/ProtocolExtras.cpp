@@ -64,7 +64,10 @@ void CMainDialog::SelectViewerLine(int k) {
 void CMainDialog::OpenTimingDiagram() {
     if (!TimingDiagram) TimingDiagram = std::make_unique<CTimingDiagram>(*this);
     const bool hidden = TimingDiagram->IsEnded();
-    TimingDiagram->Create(this);
+    // A window of its own, not a child of the main window: the host destroys
+    // an owner's window with its run, while this dialog lives on with the
+    // main dialog.
+    TimingDiagram->Create(nullptr);
     if (hidden) TimingDiagram->Sync();
 }
 
