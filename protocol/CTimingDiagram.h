@@ -29,7 +29,7 @@ public:
 
     // ---- what the window draws ----
     const TimingModel& Model() const { return model_; }
-    const TimingView& View() const { return view_; }
+    const TimingView& ViewRange() const { return view_; }
     std::vector<TimingColumn> Frame() const { return model_.Frame(view_); }
     // The column of the list's current line, while it is one of the lines.
     std::optional<int64_t> CursorColumn() const;

@@ -43,11 +43,11 @@ void TimingDiagramView::Refresh() {
         const double span = diagram_->ScrollMax() - diagram_->ScrollMin();
         settingScroll_ = true;
         scroll_->setEnabled(span > 0);
-        scroll_->setPageStep(span > 0 ? std::clamp(int(kScrollSteps * diagram_->View().Columns *
-                                                         diagram_->View().UnitsPerColumn / span),
+        scroll_->setPageStep(span > 0 ? std::clamp(int(kScrollSteps * diagram_->ViewRange().Columns *
+                                                         diagram_->ViewRange().UnitsPerColumn / span),
                                                    1, kScrollSteps)
                                       : kScrollSteps);
-        scroll_->setValue(span > 0 ? int(std::lround((diagram_->View().Offset - diagram_->ScrollMin()) / span *
+        scroll_->setValue(span > 0 ? int(std::lround((diagram_->ViewRange().Offset - diagram_->ScrollMin()) / span *
                                                       kScrollSteps))
                                    : 0);
         settingScroll_ = false;
@@ -65,7 +65,7 @@ QString TimingDiagramView::AxisLabel(double position) const {
 void TimingDiagramView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (!diagram_) return;
-    const TimingView& view = diagram_->View();
+    const TimingView& view = diagram_->ViewRange();
     const int columns = std::min(view.Columns, Columns());
     const int top = AxisHeight();
     const int bottom = height() - scroll_->height();

@@ -264,18 +264,18 @@ TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
 
     // zoom in around column 200: that line stays under the mouse; scroll stops at the ends
     diagram.Zoom(2, 200);
-    EXPECT_DOUBLE_EQ(diagram.View().UnitsPerColumn, 0.0025);
-    EXPECT_EQ(diagram.Model().LineAtColumn(200, diagram.View()), 2u);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.0025);
+    EXPECT_EQ(diagram.Model().LineAtColumn(200, diagram.ViewRange()), 2u);
     diagram.Scroll(-100000);
-    EXPECT_DOUBLE_EQ(diagram.View().Offset, 0);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
     EXPECT_EQ(diagram.CursorColumn(), 800);
     diagram.Scroll(100000);
-    EXPECT_DOUBLE_EQ(diagram.View().Offset, 3 - 0.75);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 3 - 0.75);
     diagram.ClickColumn(0);
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
     diagram.Zoom(-10, 0);  // never further out than every line
-    EXPECT_DOUBLE_EQ(diagram.View().UnitsPerColumn, 0.01);
-    EXPECT_DOUBLE_EQ(diagram.View().Offset, 0);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.01);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
 
     // closed and opened again: the same window, up to date
     diagram.Close();
@@ -305,7 +305,7 @@ TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
     EXPECT_EQ(diagram.Model().LineStart(1), t1);
     EXPECT_EQ(diagram.Model().LineStart(2), t2);
     // every line in view while the user has not zoomed
-    const TimingView v = diagram.View();
+    const TimingView v = diagram.ViewRange();
     EXPECT_DOUBLE_EQ(v.Offset, 0);
     EXPECT_EQ(diagram.Model().LineAtColumn(99, v), 2u);
     EXPECT_EQ(diagram.Model().ColumnOfLine(1, v), int64_t(std::floor(t1 / v.UnitsPerColumn)));
