@@ -97,6 +97,7 @@ void TimingDiagramView::paintEvent(QPaintEvent*) {
 
     // the traces, column by column
     const std::vector<TimingColumn> frame = diagram_->Frame();
+    if (frame.size() < size_t(kTimingSignalCount) * size_t(std::max(view.Columns, 0))) return;
     p.setPen(QPen(trace, 1));
     for (int s = 0; s < kTimingSignalCount; ++s) {
         const int high = top + s * rowHeight + 2;
