@@ -2,6 +2,8 @@
 // The main dialog: owner of all runtime state. Its member functions live in
 // the folder of the subsystem they belong to.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,10 @@
 #include "platform/PortIo.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
+#include "protocol/RecordedLine.h"
 #include "settings/SettingsRecord.h"
+
+class CTimingDiagram;
 
 class CMainDialog : public Dialog, public SettingsRecord {
 public:
@@ -87,6 +92,20 @@ public:
     void ViewerLast();
     void ViewerSelect();
 
+    // ---- line times, timing diagram, VCD export (protocol/ProtocolExtras.cpp) ----
+    // Empties list box 1000 together with its line times.
+    void ResetProtocolList();
+    // Adds a recorded line to list box 1000 with its time.
+    void AddProtocolListLine(std::string_view text);
+    // Line k of the list as values, with its time where known.
+    RecordedLine ProtocolListLine(int k) const;
+    // Makes line k the current line as the viewer's stepping does.
+    void SelectViewerLine(int k);
+    void OpenTimingDiagram();
+    void UpdateTimingDiagram();
+    void ExportVcd();
+    std::optional<int64_t> CounterNowUs();
+
     // ================= state =================
     // icons
     int AppIcon = 0;
@@ -143,6 +162,14 @@ public:
     // viewer
     int ViewerLineNumber = 0;
     std::vector<uint8_t> ViewerA1, ViewerA3, ViewerE1;
+
+    // line times: microseconds per line of list box 1000, kNoLineTime for a
+    // line without one; the origin is the recording's start or the first line
+    static constexpr int64_t kNoLineTime = INT64_MIN;
+    std::vector<int64_t> ListTimesUs;
+    std::optional<int64_t> ListTimeOriginUs;
+    std::optional<int64_t> RecordingStartUs;
+    std::unique_ptr<CTimingDiagram> TimingDiagram;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;

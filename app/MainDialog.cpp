@@ -1,5 +1,6 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainDialog.h"
+#include "protocol/CTimingDiagram.h"
 #include "platform/DataExchange.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -54,6 +55,8 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
+        On<D>(Notify::Command, ID_PROTOCOL_TIMING, &D::OpenTimingDiagram),
+        On<D>(Notify::Command, ID_PROTOCOL_VCD, &D::ExportVcd),
         On<D>(Notify::Clicked, IDC_PATTERN_LOAD, &D::OnLoadPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_RUN, &D::RunPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),
@@ -192,7 +195,8 @@ void CMainDialog::ResetState(bool useDefaults) {
     ShowA1Bits();
     ShowA3Bits();
     ShowE1Bits();
-    ListReset(IDC_PROTOCOL_LIST);
+    RecordingStartUs.reset();
+    ResetProtocolList();
     Enable(IDC_LPT_ADDRESS, true);
     Enable(IDC_GAMEPORT_ADDRESS, true);
     UpdateData(false);

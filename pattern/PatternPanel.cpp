@@ -5,7 +5,7 @@ void CMainDialog::OnLoadPattern() {
     UpdateData(true);
     if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText)) {
         UpdateData(false);
-        ListReset(IDC_PROTOCOL_LIST);
+        ResetProtocolList();
         PatternLoaded = true;
         SetPatternPanel(true);
         UpdateData(false);

@@ -308,6 +308,11 @@ void Dialog::SetWindowIcon(int icon) {
     if (view_) view_->WindowChanged(Change::WindowIcon);
 }
 
+void Dialog::Redraw(int id) {
+    Mut(id);
+    Notify_(id, Change::Content);
+}
+
 void Dialog::ComboReset(int id) {
     auto& c = Mut(id);
     c.items.clear();

@@ -19,7 +19,7 @@ enum class Notify { Clicked, SelChange, Command };
 // leaves every window usable.
 enum class Owner { Dialog, None };
 
-enum class Change { Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon };
+enum class Change { Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon, Content };
 
 struct ControlState {
     const ControlTemplate* tpl = nullptr;
@@ -110,6 +110,8 @@ public:
     void SetFocus(int id);
     int WindowIcon() const { return windowIcon_; }
     void SetWindowIcon(int icon);
+    // What a drawn control shows has changed (Change::Content).
+    void Redraw(int id);
 
     // combo boxes
     void ComboReset(int id);

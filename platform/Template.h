@@ -18,6 +18,7 @@ enum class ControlKind {
     GroupBox,
     EtchedLine,
     Bitmap,
+    TimingDiagram,    // waveforms drawn by the host from the dialog's model
 };
 
 namespace Style {
@@ -53,6 +54,7 @@ struct DialogTemplate {
     int pointSize = 8;
     int menuId = 0;
     bool minimizeBox = false;
+    bool resizable = false;  // controls reaching the right or bottom edge grow with the window
     std::vector<ControlTemplate> controls;
 };
 

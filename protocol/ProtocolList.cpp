@@ -20,7 +20,7 @@ void CMainDialog::SaveProtocolListAs() {
 
 // The previous list lines stay the reference for the next one: an unchanged
 // output adds nothing after a clear either.
-void CMainDialog::ClearProtocolList() { ListReset(IDC_PROTOCOL_LIST); }
+void CMainDialog::ClearProtocolList() { ResetProtocolList(); }
 
 void CMainDialog::WriteProtocolFile(const std::string& path, const std::vector<int>& indices) {
     std::vector<std::string_view> lines;

@@ -85,6 +85,9 @@ void CMainDialog::RunProtocol() {
     // idle, or an earlier recording ended by its line count) must not end it
     // at its first tick. With a pattern running the flag may be its own.
     if (!TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StopRequested = false;
+    // Lines already in the list keep their origin, so their times go on.
+    RecordingStartUs = CounterNowUs();
+    if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimeOriginUs = RecordingStartUs;
     if (ProtocolMode == 0) {
         StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
         OutputSignalMode = 2;
@@ -107,6 +110,7 @@ void CMainDialog::StopProtocol() {
     StopTimer(ID_TIMER_PROTOCOL_CYCLE);
     StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
+    RecordingStartUs.reset();
     if (ProtocolMode == 1) {
         SwitchOutputsOff();
         OutputSignalMode = 0;
@@ -134,7 +138,7 @@ void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
 
     // While the viewer holds the list, it shows the loaded lines only.
     if (ListSuppressed == 0 && !ProtocolLoaded && (A1BitText != LastListedA1 || A3BitText != LastListedA3)) {
-        ListAdd(IDC_PROTOCOL_LIST, ProtocolLine(A1BitText, A3BitText, E1BitText));
+        AddProtocolListLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
         LastListedA1 = A1BitText;
         LastListedA3 = A3BitText;
     }

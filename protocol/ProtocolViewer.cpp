@@ -1,32 +1,11 @@
-#include <fstream>
-
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
+#include "protocol/ConvertProtocol.h"
 #include "res/Resource.h"
 
 namespace {
 const char* const kLoadCaption = "Protokoll laden";
 const char* const kCloseCaption = "Protokoll schließen";
-
-// Reads the file in pieces: a long protocol needs no second copy in memory.
-bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f.is_open()) return false;
-    ProtocolReader reader;
-    f.seekg(0, std::ios::end);
-    const auto size = f.tellg();
-    if (size > 0) reader.Reserve(size_t(size));
-    f.clear();
-    f.seekg(0);
-    std::vector<char> buffer(1 << 20);
-    while (f) {
-        f.read(buffer.data(), std::streamsize(buffer.size()));
-        const auto got = f.gcount();
-        if (got <= 0 || !reader.Feed(std::string_view(buffer.data(), size_t(got)))) break;
-    }
-    result = reader.Finish();
-    return true;
-}
 }  // namespace
 
 void CMainDialog::OnViewerLoad() {
@@ -62,7 +41,7 @@ void CMainDialog::LoadProtocol() {
         SetText(IDC_VIEWER_LOAD, kLoadCaption);
         return;
     }
-    ListReset(IDC_PROTOCOL_LIST);
+    ResetProtocolList();
     ProtocolLoaded = true;
 
     switch (read.status) {
@@ -89,6 +68,7 @@ void CMainDialog::LoadProtocol() {
     ViewerE1 = std::move(read.e1);
     ViewerLineNumber = int(ViewerA1.size()) + 1;
     ListAddLines(IDC_PROTOCOL_LIST, std::move(read.lines));
+    UpdateTimingDiagram();
 
     ShowProtocolLine(0, false);
     for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS}) Enable(id, false);
@@ -118,7 +98,7 @@ void CMainDialog::EndFailedLoad() {
 
 void CMainDialog::CloseProtocol() {
     ProtocolLoaded = false;
-    ListReset(IDC_PROTOCOL_LIST);
+    ResetProtocolList();
     Enable(IDC_SIMULATE, true);
     for (int id : {IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR}) Enable(id, true);
     SetText(IDC_VIEWER_LOAD, kLoadCaption);
@@ -155,6 +135,7 @@ void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
     ListSelect(IDC_PROTOCOL_LIST, k, true);
     ListSetCaret(IDC_PROTOCOL_LIST, k);
     ShowProtocolLine(k);
+    UpdateTimingDiagram();
 }
 
 void CMainDialog::ViewerPrevious() {
@@ -174,6 +155,7 @@ void CMainDialog::ViewerLast() {
 }
 
 void CMainDialog::ViewerSelect() {
+    UpdateTimingDiagram();  // its cursor follows the current line
     if (!ProtocolLoaded) return;
     UpdateData(true);
     const int k = NoticeLine();

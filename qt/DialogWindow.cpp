@@ -26,6 +26,8 @@
 
 #include "qt/Images.h"
 #include "qt/ListBox.h"
+#include "qt/TimingDiagramView.h"
+#include "protocol/CTimingDiagram.h"
 #include "res/Resources.h"
 
 namespace {
@@ -170,6 +172,8 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
     // (task bar entry); the others are dialogs over their owner.
     if (tpl.minimizeBox)
         flags |= Qt::Window | Qt::WindowMinimizeButtonHint;
+    else if (tpl.resizable)
+        flags |= Qt::Window | Qt::WindowMaximizeButtonHint;
     else
         flags |= Qt::Dialog;
     setWindowFlags(flags);
@@ -179,7 +183,12 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
     if (tpl.menuId != 0) BuildMenu();
     Build();
     const QSize client = ClientSize();
-    setFixedSize(client.width(), client.height() + menuHeight_);
+    if (tpl.resizable) {
+        resize(client.width(), client.height() + menuHeight_);
+        setMinimumSize(client.width() / 3, client.height() / 3 + menuHeight_);
+    } else {
+        setFixedSize(client.width(), client.height() + menuHeight_);
+    }
     if (menuBar_) menuBar_->setGeometry(0, 0, client.width(), menuHeight_);
     if (dlg.WindowIcon()) WindowChanged(Change::WindowIcon);
 }
@@ -190,6 +199,8 @@ DialogWindow::~DialogWindow() {
 
 void DialogWindow::Detach() {
     for (LineModel* m : std::as_const(models_)) m->Detach();
+    for (QWidget* w : std::as_const(widgets_))
+        if (auto* v = dynamic_cast<TimingDiagramView*>(w)) v->Detach();
     if (dlg_ && dlg_->View() == this) dlg_->SetView(nullptr);
     dlg_ = nullptr;
 }
@@ -366,6 +377,13 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
         w = f;
         break;
     }
+    case ControlKind::TimingDiagram: {
+        if (auto* diagram = dynamic_cast<CTimingDiagram*>(dlg_))
+            w = new TimingDiagramView(*diagram, this);
+        else
+            w = new QWidget(this);
+        break;
+    }
     case ControlKind::Bitmap: {
         auto* l = new QLabel(this);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -435,6 +453,12 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
         break;
     case Change::Limit: ApplyLimit(id); break;
     case Change::WindowIcon: break;
+    case Change::Content:
+        if (auto* v = dynamic_cast<TimingDiagramView*>(w))
+            v->Refresh();
+        else
+            w->update();
+        break;
     }
 }
 
@@ -668,6 +692,22 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
     }
     // Not QDialog's own handling: it would press buttons and reject.
     QWidget::keyPressEvent(e);
+}
+
+// A resizable window: controls that reach its right or bottom edge in the
+// template keep reaching it.
+void DialogWindow::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    if (!dlg_ || !dlg_->Template().resizable) return;
+    const DialogTemplate& tpl = dlg_->Template();
+    for (const ControlTemplate& t : tpl.controls) {
+        QWidget* w = Widget(t.id);
+        if (!w) continue;
+        QRect r = ToPixels(t.x, t.y, t.w, t.h);
+        if (t.x + t.w >= tpl.w) r.setRight(width() - 1);
+        if (t.y + t.h >= tpl.h) r.setBottom(height() - 1);
+        w->setGeometry(r);
+    }
 }
 
 void DialogWindow::closeEvent(QCloseEvent* e) {

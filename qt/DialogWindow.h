@@ -39,6 +39,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void reject() override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 

@@ -181,7 +181,7 @@ void QtHost::ShowModeless(Dialog& dlg, Dialog* owner) {
         window->activateWindow();
         return;
     }
-    window = std::make_unique<DialogWindow>(dlg, WindowOf(owner));
+    window = new DialogWindow(dlg, WindowOf(owner));
     window->setModal(false);
     dlg.InitDialog();
     if (!dlg.IsEnded()) window->show();
@@ -233,7 +233,7 @@ void QtHost::DialogGone(Dialog& dlg) {
     if (auto* window = dynamic_cast<DialogWindow*>(dlg.View())) window->Detach();
     if (auto it = modeless_.find(&dlg); it != modeless_.end()) {
         // the dialog may go from inside one of its window's handlers
-        it->second.release()->deleteLater();
+        if (it->second) it->second->deleteLater();
         modeless_.erase(it);
     }
 }

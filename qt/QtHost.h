@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <utility>
@@ -63,7 +64,8 @@ private:
     std::unique_ptr<Desktop> ownDesktop_;
     Desktop* desktop_;
     std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
-    std::map<const Dialog*, std::unique_ptr<DialogWindow>> modeless_;
+    // Guarded: a window beside an owner goes with the owner's window.
+    std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;
 };
 

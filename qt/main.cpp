@@ -1,11 +1,36 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/CMainApp.h"
+#include "app/CommandLine.h"
+#include "protocol/ConvertProtocol.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/Resources.h"
 
 int main(int argc, char** argv) {
+    // The options run without a window: no QApplication, so no display is needed.
+    const CommandLineParse parsed = ParseCommandLine(argc, argv);
+    if (!parsed.Ok) {
+        std::fputs(parsed.Error.c_str(), stderr);
+        return parsed.ExitStatus;
+    }
+    switch (parsed.Command.Action) {
+    case CommandLine::Mode::Help:
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    case CommandLine::Mode::Vcd: {
+        const ConversionResult r = ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output);
+        std::fputs(r.Message.c_str(), stderr);
+        return r.ExitStatus;
+    }
+    case CommandLine::Mode::Check:
+        std::fputs("quendrix: --check ist noch nicht verfügbar.\n", stderr);
+        return kExitBadOption;
+    case CommandLine::Mode::Window:
+        break;
+    }
+
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProgramName));
     InstallQtGerman();

@@ -7,6 +7,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_CALIBRATE = 151;
 constexpr int IDD_SETTINGS = 152;
+constexpr int IDD_TIMING_DIAGRAM = 170;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDB_ABOUT = 140;
@@ -26,6 +27,9 @@ constexpr int ID_SETTINGS_RESET = 32773;
 constexpr int ID_HELP_ABOUT = 32775;
 constexpr int ID_SETTINGS_EDIT = 32778;
 constexpr int ID_SETTINGS_DEFAULTS = 32779;
+constexpr int ID_PROTOCOL_TIMING = 32780;
+constexpr int ID_PROTOCOL_VCD = 32781;
+constexpr int ID_PROTOCOL_CHECK = 32782;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
 // timers of the main dialog
@@ -119,3 +123,6 @@ constexpr int IDC_SET_PROTOCOL_DURATION = 1110;
 constexpr int IDC_SET_PROTOCOL_CRITERION = 1111;
 constexpr int IDC_SET_PROTOCOL_CYCLE = 1112;
 constexpr int IDC_SET_CALIBRATE = 1036;
+
+// ---- timing diagram 170 ----
+constexpr int IDC_TIMING_DIAGRAM = 1200;

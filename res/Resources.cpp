@@ -204,6 +204,17 @@ DialogTemplate BuildSettings() {
     return d;
 }
 
+DialogTemplate BuildTimingDiagram() {
+    DialogTemplate d;
+    d.id = IDD_TIMING_DIAGRAM;
+    d.caption = "Zeitdiagramm";
+    d.w = 420;
+    d.h = 220;
+    d.resizable = true;
+    d.controls = {C(IDC_TIMING_DIAGRAM, K::TimingDiagram, "", 0, 0, 420, 220)};
+    return d;
+}
+
 MenuTemplate BuildMenu() {
     MenuTemplate m;
     m.id = IDR_MAINMENU;
@@ -214,6 +225,10 @@ MenuTemplate BuildMenu() {
           {"", 0},
           {"Manuelle Einstellungen", ID_SETTINGS_EDIT},
           {"Standardeinstellung", ID_SETTINGS_DEFAULTS}}},
+        {"&Protokoll",
+         {{"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
+          {"Als &VCD exportieren...", ID_PROTOCOL_VCD},
+          {"Gegen die Schaltung &prüfen...", ID_PROTOCOL_CHECK}}},
         {"Hilfe", {{"Info über Quendrix...", ID_HELP_ABOUT}}},
     };
     return m;
@@ -236,9 +251,13 @@ const DialogTemplate& SettingsDialogTemplate() {
     static const DialogTemplate t = BuildSettings();
     return t;
 }
+const DialogTemplate& TimingDiagramTemplate() {
+    static const DialogTemplate t = BuildTimingDiagram();
+    return t;
+}
 const DialogTemplate* FindDialogTemplate(int id) {
     for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
-                                    &SettingsDialogTemplate()})
+                                    &SettingsDialogTemplate(), &TimingDiagramTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

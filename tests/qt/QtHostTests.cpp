@@ -110,7 +110,7 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
     ASSERT_NE(window->MenuBar(), nullptr);
     EXPECT_EQ(window->size(), QSize(client.width(), client.height() + window->MenuBar()->height()));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->MenuBar()->actions().size(), 3);
+    EXPECT_EQ(window->MenuBar()->actions().size(), 4);
     EXPECT_EQ(window->ToPixels(0, 0, 496, 0).width(), client.width());
     // default icon set 0 shows A1 bits with the green round lamp, off
     EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), IDI_ROUND_GREEN_OFF);
@@ -336,7 +336,7 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     });
     answerer.start();
 
-    QAction* help = window->MenuBar()->actions().at(2);
+    QAction* help = window->MenuBar()->actions().at(3);
     ASSERT_EQ(help->text(), "Hilfe");
     QAction* about = help->menu()->actions().at(0);
     ASSERT_EQ(about->text(), "Info über Quendrix...");
@@ -449,6 +449,20 @@ TEST_F(QtMainWindowTest, ModelessWindowBesideTheMainWindowHidesOnCloseAndGoesWit
     EXPECT_TRUE(view->isVisible());
     about.reset();
     QCoreApplication::processEvents();  // the window went after its dialog, without a crash
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(QtHostModeless, AWindowBesideAnOwnerWhoseWindowWentFirstGoesQuietly) {
+    QtHost host;
+    TickingDialog owner(host, AboutDialogTemplate());
+    auto ownerWindow = host.Show(owner);
+    auto beside = std::make_unique<TickingDialog>(host, AboutDialogTemplate());
+    beside->Create(&owner);
+    ownerWindow.reset();  // takes the window beside it along
+    EXPECT_EQ(beside->View(), nullptr);
+    beside->Create(nullptr);  // shown again in a window of its own
+    EXPECT_NE(beside->View(), nullptr);
+    beside.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

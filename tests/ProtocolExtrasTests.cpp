@@ -1,0 +1,325 @@
+// The "&Protokoll" menu: line times, the timing diagram window, the VCD
+// export, and the conversion the command line runs.
+#include "tests/ProtocolTestFixture.h"
+
+#include <cmath>
+
+#include "protocol/CTimingDiagram.h"
+#include "protocol/ConvertProtocol.h"
+#include "protocol/Vcd.h"
+
+namespace {
+
+const std::string kThree = "Register A1/3\tRegister E1\r\n"
+                           "10000000 0000\t00000000\r\n"
+                           "00000000 0001\t11111111\r\n"
+                           "11111111 1111 10000001 Rest\r\n";
+
+std::vector<RecordedLine> ThreeValues() {
+    return {{1, 0, 0, std::nullopt}, {0, 8, 255, std::nullopt}, {255, 15, 129, std::nullopt}};
+}
+
+class ProtocolExtrasTest : public ProtocolTest {
+protected:
+    void LoadProtocolFile(const std::string& bytes) {
+        WriteFileBytes(folder + "drei.prt", bytes);
+        host.fileAnswers.push_back(folder + "drei.prt");
+        dlg->Click(IDC_VIEWER_LOAD);
+    }
+    std::vector<RecordedLine> ListValues() const {
+        std::vector<RecordedLine> out;
+        for (int k = 0; k < dlg->ListCount(IDC_PROTOCOL_LIST); ++k) out.push_back(dlg->ProtocolListLine(k));
+        return out;
+    }
+    CTimingDiagram& OpenDiagram() {
+        dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+        EXPECT_TRUE(dlg->TimingDiagram);
+        return *dlg->TimingDiagram;
+    }
+    int64_t NowUs() const { return host.NowNs() / 1000; }
+};
+
+}  // namespace
+
+TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
+    const MenuTemplate& m = MainMenuTemplate();
+    std::vector<std::string> popups;
+    for (const auto& p : m.popups) popups.push_back(p.text);
+    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "&Protokoll", "Hilfe"}));
+    const auto& items = m.popups[2].items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
+    EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
+    EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
+    EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
+    EXPECT_EQ(items[2].text, "Gegen die Schaltung &prüfen...");
+    EXPECT_EQ(items[2].command, ID_PROTOCOL_CHECK);
+
+    // with an empty list the export asks for nothing
+    auto& d = Start();
+    const size_t boxes = BoxCount();
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    EXPECT_TRUE(host.fileDialogs.empty());
+    EXPECT_EQ(BoxCount(), boxes);
+    d.ChooseMenu(ID_PROTOCOL_CHECK);  // not bound yet: does nothing
+    EXPECT_EQ(BoxCount(), boxes);
+    EXPECT_TRUE(host.modelessShows.empty());
+    EXPECT_TRUE(host.modalRuns.empty());
+}
+
+TEST_F(ProtocolExtrasTest, ListLinesKeepTheirTimesFromTheCounter) {
+    auto& d = StartWithPorts();
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
+    host.AdvanceMs(40);
+    ToggleA1(0);
+    const int64_t first = NowUs();
+    host.AdvanceMs(250);
+    ToggleA1(1);
+    const int64_t second = NowUs();
+    auto lines = ListValues();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].TimeUs, 0);  // without a recording: since the first line
+    EXPECT_EQ(lines[1].TimeUs, second - first);
+    EXPECT_EQ(lines[1].A1, 3);
+
+    // a recording on an empty list counts from its start
+    d.Click(IDC_LIST_CLEAR);
+    CreateProtocol("Zeiten");
+    host.AdvanceMs(500);
+    d.Click(IDC_PROTOCOL_RUN);
+    const int64_t start = NowUs();
+    host.AdvanceMs(30);
+    ToggleA1(2);
+    const int64_t third = NowUs();
+    host.AdvanceMs(1234);
+    ToggleA1(2);
+    lines = ListValues();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].TimeUs, third - start);
+    EXPECT_EQ(lines[1].TimeUs, NowUs() - start);
+    EXPECT_GT(*lines[1].TimeUs - *lines[0].TimeUs, 1'234'000 - 1);
+    // cleared during the recording: still since its start
+    d.Click(IDC_LIST_CLEAR);
+    host.AdvanceMs(10);
+    ToggleA1(3);
+    EXPECT_EQ(ListValues().at(0).TimeUs, NowUs() - start);
+    d.Click(IDC_PROTOCOL_STOP);
+
+    // no counter, no time
+    d.Click(IDC_MODE_MANUAL);
+    d.Click(IDC_LIST_CLEAR);
+    host.counterFails = true;
+    ToggleA1(4);
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
+    EXPECT_FALSE(d.ProtocolListLine(0).TimeUs);
+}
+
+TEST_F(ProtocolExtrasTest, LoadedLinesHaveNoTimes) {
+    auto& d = StartWithPorts();
+    ToggleA1(0);
+    ToggleA1(1);
+    ASSERT_TRUE(d.ProtocolListLine(0).TimeUs);
+    LoadProtocolFile(kThree);
+    EXPECT_EQ(ListValues(), ThreeValues());
+}
+
+TEST_F(ProtocolExtrasTest, VcdExportWritesTheListOrItsSelection) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    LoadProtocolFile(kThree);
+    host.fileAnswers = {folder + "welle.txt", folder + "welle.VCD"};
+    const size_t boxes = BoxCount();
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    ASSERT_EQ(host.fileDialogs.size(), 3u);  // the load's, then twice: .txt brought it back
+    const FileDialogRequest& req = host.fileDialogs[1];
+    EXPECT_FALSE(req.open);
+    EXPECT_EQ(req.defaultExt, "vcd");
+    EXPECT_EQ(req.filter, "VCD (*.vcd)|*.vcd||");
+    EXPECT_EQ(req.initialFolder, folder);
+    EXPECT_TRUE(req.hideReadOnly);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+    EXPECT_EQ(LastBox().caption, "Hinweis");
+    EXPECT_EQ(LastBox().icon, MsgIcon::Information);
+
+    // line numbers as the axis, said in a comment; every line, a closing stamp
+    const std::string bytes = ReadFileBytes(folder + "welle.VCD");
+    EXPECT_EQ(bytes, MakeVcd(ThreeValues()));
+    EXPECT_NE(bytes.find("$comment\r\n    Protokoll ohne Zeiten"), std::string::npos);
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), "#3\r\n");
+    EXPECT_NE(bytes.find("#0\r\n$dumpvars\r\nb00000001 !\r\n"), std::string::npos);
+
+    // a selection alone: only lines 2 and 3, at their places
+    d.SetListSelection(IDC_PROTOCOL_LIST, {2, 1}, 2);
+    host.fileAnswers = {folder + "auswahl.vcd"};
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    const std::vector<size_t> picked = {1, 2};
+    EXPECT_EQ(ReadFileBytes(folder + "auswahl.vcd"), MakeVcd(ThreeValues(), picked));
+    EXPECT_NE(ReadFileBytes(folder + "auswahl.vcd"), MakeVcd(ThreeValues()));
+
+    // a folder that does not exist
+    host.fileAnswers = {folder + "fehlt/welle.vcd"};
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der VCD-Datei");
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    EXPECT_EQ(LastBox().icon, MsgIcon::Error);
+
+    // cancelled: nothing
+    const size_t before = BoxCount();
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    EXPECT_EQ(BoxCount(), before);
+}
+
+TEST_F(ProtocolExtrasTest, VcdOfARecordingHasItsRealTimes) {
+    auto& d = StartWithPorts();
+    host.AdvanceMs(5);
+    ToggleA1(0);
+    host.AdvanceMs(300);
+    ToggleA1(1);
+    const int64_t gap = *d.ProtocolListLine(1).TimeUs;
+    ASSERT_GE(gap, 300'000);
+    host.fileAnswers = {folder + "zeiten.vcd"};
+    d.ChooseMenu(ID_PROTOCOL_VCD);
+    const std::string bytes = ReadFileBytes(folder + "zeiten.vcd");
+    EXPECT_EQ(bytes.find("$comment"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\n#" + std::to_string(gap) + "\r\n"), std::string::npos);
+    EXPECT_EQ(bytes, MakeVcd(ListValues()));
+}
+
+TEST_F(ProtocolExtrasTest, ConversionWritesTheVcdOrRefusesWithTheViewersMessages) {
+    const std::string in = folder + "drei.prt", out = folder + "drei.vcd";
+    WriteFileBytes(in, kThree);
+    ConversionResult r = ConvertProtocolToVcd(in, out);
+    EXPECT_EQ(r.ExitStatus, 0);
+    EXPECT_EQ(r.Message, "");
+    EXPECT_EQ(ReadFileBytes(out), MakeVcd(ThreeValues()));
+
+    struct Case {
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"Kopf\r\n10000000\t0000\t00000000\r\n", "Das Protokoll enthält ungültige Zeichen"},
+        {"Kopf\r\n1000000 0000\t00000000\r\n", "Das Protokoll enthält eine ungültige Zeichenfolge"},
+        {"Kopf\r\n\r\n10000000 0000\t00000000\r\n", "Das Protokoll enthält keine Daten"},
+        {"ohne Zeilenende", "Das Protokoll enthält keine Daten"},
+        {"", "Das Protokoll enthält keine Daten"},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(in, c.bytes);
+        WriteFileBytes(out, "alt");
+        r = ConvertProtocolToVcd(in, out);
+        EXPECT_EQ(r.ExitStatus, 1) << c.bytes;
+        EXPECT_EQ(r.Message, "quendrix: " + in + ": " + c.message + "\n");
+        EXPECT_EQ(ReadFileBytes(out), "alt") << "a refused protocol leaves the output alone";
+    }
+    r = ConvertProtocolToVcd(folder + "fehlt.prt", out);
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Message, "quendrix: " + folder + "fehlt.prt: Fehler beim Öffnen der Protokoll-Datei\n");
+    WriteFileBytes(in, kThree);
+    r = ConvertProtocolToVcd(in, folder + "fehlt/drei.vcd");
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Message, "quendrix: " + folder + "fehlt/drei.vcd: Fehler beim Erstellen der VCD-Datei\n");
+}
+
+TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    LoadProtocolFile(kThree);
+    CTimingDiagram& diagram = OpenDiagram();
+    EXPECT_EQ(host.modelessShows, (std::vector<int>{IDD_TIMING_DIAGRAM}));
+    EXPECT_EQ(diagram.Template().caption, "Zeitdiagramm");
+    diagram.SetColumns(300);  // the window's width: 100 columns a line
+    EXPECT_EQ(diagram.Model().LineCount(), 3u);
+    EXPECT_FALSE(diagram.Model().TimeAxis());
+    EXPECT_FALSE(diagram.CursorColumn());  // no current line yet
+
+    // A1.0 is 1, 0, 1; E1.7 0, 1, 1: levels and the transitions' columns
+    const auto frame = diagram.Frame();
+    ASSERT_EQ(frame.size(), size_t(kTimingSignalCount) * 300);
+    const auto at = [&](int signal, int column) { return frame[size_t(signal) * 300 + size_t(column)]; };
+    EXPECT_TRUE(at(0, 50).Level);
+    EXPECT_FALSE(at(0, 150).Level);
+    EXPECT_TRUE(at(0, 250).Level);
+    EXPECT_EQ(at(0, 100).Changes, 1u);
+    EXPECT_EQ(at(0, 99).Changes, 0u);
+    EXPECT_FALSE(at(19, 50).Level);
+    EXPECT_TRUE(at(19, 150).Level);
+    EXPECT_EQ(at(19, 200).Changes, 0u);
+
+    // a click in line 2: the viewer shows it, the cursor stands at its start
+    diagram.ClickColumn(150);
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 1);
+    EXPECT_EQ(d.ListSelection(IDC_PROTOCOL_LIST), (std::vector<int>{1}));
+    EXPECT_EQ(d.GetText(IDC_SHOWN_REG3), "8");
+    EXPECT_EQ(d.GetText(IDC_SHOWN_REG13), "2048");
+    EXPECT_EQ(d.GetText(IDC_SHOWN_GAMEPORT), "255");
+    EXPECT_EQ(d.GetIcon(kE1Buttons[7]), IDI_ROUND_RED_ON);
+    EXPECT_EQ(diagram.CursorColumn(), 100);
+
+    // the cursor follows ">>" and a line chosen in the list
+    d.Click(IDC_VIEWER_NEXT);
+    EXPECT_EQ(diagram.CursorColumn(), 200);
+    EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "255");
+    d.SetListSelection(IDC_PROTOCOL_LIST, {0}, 0);
+    EXPECT_EQ(diagram.CursorColumn(), 0);
+    d.Click(IDC_VIEWER_PREVIOUS);
+    EXPECT_EQ(diagram.CursorColumn(), 200);
+
+    // zoom in around column 200: that line stays under the mouse; scroll stops at the ends
+    diagram.Zoom(2, 200);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.0025);
+    EXPECT_EQ(diagram.Model().LineAtColumn(200, diagram.ViewRange()), 2u);
+    diagram.Scroll(-100000);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
+    EXPECT_EQ(diagram.CursorColumn(), 800);
+    diagram.Scroll(100000);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 3 - 0.75);
+    diagram.ClickColumn(0);
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
+    diagram.Zoom(-10, 0);  // never further out than every line
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.01);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
+
+    // closed and opened again: the same window, up to date
+    diagram.Close();
+    EXPECT_TRUE(diagram.IsEnded());
+    d.Click(IDC_VIEWER_LOAD);  // closes the protocol: the list empties
+    d.ChooseMenu(ID_PROTOCOL_TIMING);
+    EXPECT_EQ(host.modelessShows.size(), 2u);
+    EXPECT_EQ(dlg->TimingDiagram.get(), &diagram);
+    EXPECT_EQ(diagram.Model().LineCount(), 0u);
+    diagram.ClickColumn(10);  // nothing to choose
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), -1);
+}
+
+TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
+    auto& d = StartWithPorts();
+    CTimingDiagram& diagram = OpenDiagram();
+    diagram.SetColumns(100);
+    EXPECT_EQ(diagram.Model().LineCount(), 0u);
+    ToggleA1(0);
+    host.AdvanceMs(100);
+    ToggleA1(0);
+    host.AdvanceMs(300);
+    ToggleA1(0);
+    ASSERT_EQ(diagram.Model().LineCount(), 3u);
+    EXPECT_TRUE(diagram.Model().TimeAxis());
+    const int64_t t1 = *d.ProtocolListLine(1).TimeUs, t2 = *d.ProtocolListLine(2).TimeUs;
+    EXPECT_EQ(diagram.Model().LineStart(1), t1);
+    EXPECT_EQ(diagram.Model().LineStart(2), t2);
+    // every line in view while the user has not zoomed
+    const TimingView v = diagram.ViewRange();
+    EXPECT_DOUBLE_EQ(v.Offset, 0);
+    EXPECT_EQ(diagram.Model().LineAtColumn(99, v), 2u);
+    EXPECT_EQ(diagram.Model().ColumnOfLine(1, v), int64_t(std::floor(t1 / v.UnitsPerColumn)));
+    // A1.0 goes 1, 0, 1: the second line is a short low pulse
+    const auto a10 = diagram.Model().SignalColumns(0, v);
+    EXPECT_TRUE(a10[size_t(diagram.Model().ColumnOfLine(0, v))].Level);
+    EXPECT_FALSE(a10[size_t(diagram.Model().ColumnOfLine(1, v)) + 1].Level);
+    EXPECT_TRUE(a10[99].Level);
+
+    // a cleared list empties the diagram
+    d.Click(IDC_LIST_CLEAR);
+    EXPECT_EQ(diagram.Model().LineCount(), 0u);
+}

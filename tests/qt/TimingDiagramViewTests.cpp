@@ -1,0 +1,102 @@
+// The timing diagram window on the Qt host: it fills its window when resized,
+// and clicks, the wheel and keys reach the dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <filesystem>
+#include <memory>
+
+#include "app/CMainDialog.h"
+#include "protocol/CTimingDiagram.h"
+#include "qt/DialogWindow.h"
+#include "qt/QtHost.h"
+#include "qt/TimingDiagramView.h"
+#include "res/Resource.h"
+#include "tests/qt/ScriptedDesktop.h"
+
+namespace {
+class QtTimingDiagramTest : public ::testing::Test {
+protected:
+    QtTimingDiagramTest() {
+        folder = (std::filesystem::temp_directory_path() / ("quendrix-qt-diagram-" + std::to_string(::getpid())))
+                     .string() + "/";
+        std::filesystem::create_directories(folder);
+        host.programFolder = folder;
+        dlg = std::make_unique<CMainDialog>(host);
+        window = host.Show(*dlg);
+    }
+    ~QtTimingDiagramTest() override {
+        window.reset();
+        dlg.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder;
+    ScriptedDesktop desktop;
+    QtHost host{&desktop};
+    std::unique_ptr<CMainDialog> dlg;
+    std::unique_ptr<DialogWindow> window;
+};
+}  // namespace
+
+TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
+    // lines on the real clock, far enough apart to be thirds of the drawing
+    for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"}) {
+        dlg->AddProtocolListLine(line);
+        host.SleepMs(50);
+    }
+    dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+    ASSERT_TRUE(dlg->TimingDiagram);
+    CTimingDiagram& diagram = *dlg->TimingDiagram;
+    auto* win = dynamic_cast<DialogWindow*>(diagram.View());
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    auto* view = dynamic_cast<TimingDiagramView*>(win->Widget(IDC_TIMING_DIAGRAM));
+    ASSERT_NE(view, nullptr);
+
+    win->resize(800, 500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->width(), 800);
+    EXPECT_EQ(view->height(), 500);
+    const int columns = 800 - view->DrawingLeft();
+    EXPECT_EQ(diagram.ViewRange().Columns, columns);
+    EXPECT_FALSE(view->grab().toImage().isNull());  // paints without a fault
+
+    // a click in the middle of line 2
+    ASSERT_TRUE(diagram.Model().TimeAxis());
+    const double column = (diagram.Model().ColumnOfLine(1, diagram.ViewRange()) +
+                           diagram.Model().ColumnOfLine(2, diagram.ViewRange())) / 2.0;
+    const QPointF middle(view->DrawingLeft() + column, 100);
+    QMouseEvent press(QEvent::MouseButtonPress, middle, view->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 1);
+    ASSERT_TRUE(diagram.CursorColumn());
+
+    const double units = diagram.ViewRange().UnitsPerColumn;
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, units / 2);
+    const double offset = diagram.ViewRange().Offset;
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &right);
+    EXPECT_GT(diagram.ViewRange().Offset, offset);
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &minus);
+    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, units);
+    EXPECT_FALSE(view->grab().toImage().isNull());
+
+    // Escape hides it; the menu shows the same window again
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(win, &escape);
+    EXPECT_FALSE(win->isVisible());
+    dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+    EXPECT_EQ(diagram.View(), win);
+    EXPECT_TRUE(win->isVisible());
+}
