@@ -2,6 +2,8 @@
 // The main dialog: owner of all runtime state. Its member functions live in
 // the folder of the subsystem they belong to.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
 #include "settings/SettingsRecord.h"
+
+class CCircuitCheckDialog;
 
 class CMainDialog : public Dialog, public SettingsRecord {
 public:
@@ -87,6 +91,12 @@ public:
     void ViewerLast();
     void ViewerSelect();
 
+    // ---- circuit check (protocol/CircuitCheckRun.cpp) ----
+    void CheckAgainstCircuit();
+    void StartCircuitCheck();
+    void StopCircuitCheck();
+    bool CircuitCheckRunning() const;
+
     // ================= state =================
     // icons
     int AppIcon = 0;
@@ -144,6 +154,18 @@ public:
     int ViewerLineNumber = 0;
     std::vector<uint8_t> ViewerA1, ViewerA3, ViewerE1;
 
+    // circuit check
+    std::unique_ptr<CCircuitCheckDialog> CheckWindow;
+    int CheckPeriodMs = 100;  // the last period set, for the next window
+    // The protocol file recorded last and the time of each line written to it,
+    // so a check of that file can keep the recorded pace.
+    std::string RecordedProtocolPath;
+    std::vector<int64_t> RecordedLineTimesUs;
+    std::optional<int64_t> RecordingStartCount;
+    // Counts failed gameport measurements, so a caller of the cycle sees one.
+    int GameportFailures = 0;
+    std::string LastGameportFailure;
+
 protected:
     void DoDataExchange(DataExchange& dx) override;
     bool OnInitDialog() override;
@@ -186,4 +208,8 @@ private:
     void ProtocolCycleTick();
     void ProtocolDurationTick();
     void CountPatternStep();
+    void CircuitCheckTick();
+    void RunCircuitCheckLine();
+    void EndCircuitCheck(bool zeroOutputs);
+    void NoteRecordedLineTime();
 };

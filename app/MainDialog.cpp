@@ -1,6 +1,7 @@
 #include "app/CAboutDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/DataExchange.h"
+#include "protocol/CCircuitCheckDialog.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 
@@ -54,6 +55,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
+        On<D>(Notify::Command, ID_PROTOCOL_CHECK, &D::CheckAgainstCircuit),
         On<D>(Notify::Clicked, IDC_PATTERN_LOAD, &D::OnLoadPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_RUN, &D::RunPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),

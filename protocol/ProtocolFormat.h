@@ -77,6 +77,8 @@ private:
 
 // The same for a whole file in memory.
 ProtocolReadResult ReadProtocol(std::string_view bytes);
+// The same for a file; false when it cannot be opened.
+bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result);
 
 // ---- names chosen in a file dialog ----
 struct ChosenFile {

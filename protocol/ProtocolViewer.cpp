@@ -6,6 +6,7 @@
 namespace {
 const char* const kLoadCaption = "Protokoll laden";
 const char* const kCloseCaption = "Protokoll schließen";
+}  // namespace
 
 // Reads the file in pieces: a long protocol needs no second copy in memory.
 bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
@@ -26,7 +27,6 @@ bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
     result = reader.Finish();
     return true;
 }
-}  // namespace
 
 void CMainDialog::OnViewerLoad() {
     UpdateData(true);

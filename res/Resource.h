@@ -7,6 +7,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_CALIBRATE = 151;
 constexpr int IDD_SETTINGS = 152;
+constexpr int IDD_CIRCUIT_CHECK = 170;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDB_ABOUT = 140;
@@ -26,6 +27,9 @@ constexpr int ID_SETTINGS_RESET = 32773;
 constexpr int ID_HELP_ABOUT = 32775;
 constexpr int ID_SETTINGS_EDIT = 32778;
 constexpr int ID_SETTINGS_DEFAULTS = 32779;
+constexpr int ID_PROTOCOL_TIMING = 32780;
+constexpr int ID_PROTOCOL_VCD = 32781;
+constexpr int ID_PROTOCOL_CHECK = 32782;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
 // timers of the main dialog
@@ -33,6 +37,7 @@ constexpr int ID_TIMER_PATTERN_STEP = 1;
 constexpr int ID_TIMER_PATTERN_DURATION = 2;
 constexpr int ID_TIMER_PROTOCOL_CYCLE = 3;
 constexpr int ID_TIMER_PROTOCOL_DURATION = 4;
+constexpr int ID_TIMER_CHECK = 5;  // the circuit check's next line
 
 // ---- main dialog 102 ----
 constexpr int IDC_PROTOCOL_LIST = 1000;
@@ -119,3 +124,15 @@ constexpr int IDC_SET_PROTOCOL_DURATION = 1110;
 constexpr int IDC_SET_PROTOCOL_CRITERION = 1111;
 constexpr int IDC_SET_PROTOCOL_CYCLE = 1112;
 constexpr int IDC_SET_CALIBRATE = 1036;
+
+// ---- circuit check window 170 ----
+constexpr int IDC_CHECK_LIST = 1300;
+constexpr int IDC_CHECK_SUMMARY = 1301;
+constexpr int IDC_CHECK_ONLY_DIFFERING = 1302;
+constexpr int IDC_CHECK_PERIOD = 1303;
+constexpr int IDC_CHECK_PERIOD_LABEL = 1304;
+constexpr int IDC_CHECK_START = 1305;
+constexpr int IDC_CHECK_STOP = 1306;
+constexpr int IDC_CHECK_SAVE_AS = 1307;
+constexpr int IDC_CHECK_STATUS = 1308;
+constexpr int IDC_CHECK_HEADER = 1309;

@@ -11,6 +11,7 @@ const DialogTemplate& AboutDialogTemplate();
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& CalibrateDialogTemplate();
 const DialogTemplate& SettingsDialogTemplate();
+const DialogTemplate& CircuitCheckDialogTemplate();
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.
