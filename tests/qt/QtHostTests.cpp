@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "app/CMainDialog.h"
+#include "protocol/CCircuitCheckDialog.h"
 #include "platform/LineStore.h"
 #include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
@@ -108,7 +109,7 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
     ASSERT_NE(window->MenuBar(), nullptr);
     EXPECT_EQ(window->size(), QSize(client.width(), client.height() + window->MenuBar()->height()));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->MenuBar()->actions().size(), 3);
+    EXPECT_EQ(window->MenuBar()->actions().size(), 4);
     EXPECT_EQ(window->ToPixels(0, 0, 496, 0).width(), client.width());
     // default icon set 0 shows A1 bits with the green round lamp, off
     EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), IDI_ROUND_GREEN_OFF);
@@ -334,7 +335,7 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     });
     answerer.start();
 
-    QAction* help = window->MenuBar()->actions().at(2);
+    QAction* help = window->MenuBar()->actions().back();
     ASSERT_EQ(help->text(), "Hilfe");
     QAction* about = help->menu()->actions().at(0);
     ASSERT_EQ(about->text(), "Info über Quendrix...");
@@ -506,4 +507,33 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The circuit check's window beside the main window, its run on real timers.
+TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
+    dlg->Click(IDC_SIMULATE);
+    std::vector<RecordedLine> lines = {{0x01, 0, 0x01, {}}, {0x02, 1, 0x03, {}}, {0xF0, 0, 0xF0, {}}};
+    dlg->CheckWindow = std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 5);
+    CCircuitCheckDialog& check = *dlg->CheckWindow;
+    check.Create(dlg.get());
+    auto* view = dynamic_cast<DialogWindow*>(check.View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    for (const ControlState& c : check.Controls()) {
+        if (c.tpl->id > 0) {
+            EXPECT_NE(view->Widget(c.tpl->id), nullptr) << c.tpl->id;
+        }
+    }
+    check.Click(IDC_CHECK_START);
+    for (int i = 0; i < 200 && check.Running(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(check.Running());
+    EXPECT_EQ(check.GetText(IDC_CHECK_SUMMARY), "2 von 3 Zeilen stimmen überein");
+    EXPECT_EQ(check.ListCount(IDC_CHECK_LIST), 3);
+    EXPECT_TRUE(dlg->IsWindowEnabled());
+    dlg->CheckWindow.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
