@@ -209,6 +209,7 @@ private:
     void ProtocolDurationTick();
     void CountPatternStep();
     void CircuitCheckTick();
+    bool CircuitCheckAllowed();
     void RunCircuitCheckLine();
     void EndCircuitCheck(bool zeroOutputs);
     void NoteRecordedLineTime();

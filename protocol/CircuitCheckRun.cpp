@@ -16,21 +16,28 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool CMainDialog::CircuitCheckRunning() const { return CheckWindow && CheckWindow->Running(); }
 
-void CMainDialog::CheckAgainstCircuit() {
-    UpdateData(true);
-    if (CircuitCheckRunning()) return;
+// Asked again at the start of a run: the viewer or the ports may have
+// changed since the window opened.
+bool CMainDialog::CircuitCheckAllowed() {
     if (ProtocolLoaded) {
         MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\n"
                    "Bitte zuerst \"Protokoll schließen\" wählen.",
                    "Hinweis", MsgIcon::Warning);
-        return;
+        return false;
     }
     if (!SimulatePorts && !(LptChosen && GameportChosen)) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
                    "Hinweis", MsgIcon::Warning);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CMainDialog::CheckAgainstCircuit() {
+    UpdateData(true);
+    if (CircuitCheckRunning()) return;
+    if (!CircuitCheckAllowed()) return;
 
     FileDialogRequest req;
     req.open = true;
@@ -94,7 +101,7 @@ void CMainDialog::StartCircuitCheck() {
         TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
-    if (!SimulatePorts && !(LptChosen && GameportChosen)) return;
+    if (!CircuitCheckAllowed()) return;
     EnableWindow(false);
     CheckWindow->RunBegins();
     RunCircuitCheckLine();

@@ -314,7 +314,33 @@ TEST_F(CircuitCheckRunTest, RefusesWithoutPortsAndRefusesWhatTheViewerRefuses) {
     EXPECT_EQ(host.fileDialogs.size(), dialogs + 2);
     EXPECT_EQ(host.fileDialogs.back().filter, "Protokoll (*.prt)|*.prt||");
     EXPECT_TRUE(host.fileDialogs.back().fileMustExist);
-    EXPECT_NE(OpenCheck(good), nullptr);
+    CCircuitCheckDialog* w = OpenCheck(good);
+    ASSERT_NE(w, nullptr);
+
+    // simulation switched off while the window is open: the start refuses
+    d.Click(IDC_SIMULATE);
+    w->Click(IDC_CHECK_START);
+    EXPECT_EQ(LastBox().text, refusal);
+    EXPECT_FALSE(w->Running());
+    EXPECT_TRUE(d.IsWindowEnabled());
+    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 0);
+}
+
+TEST_F(CircuitCheckRunTest, StartStopsARunningPatternFirst) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("m.txt", "1\t5\t10\r\n0\t3\t10\r\n");
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(50);
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("p.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));  // choosing the file stops nothing
+    w->Click(IDC_CHECK_START);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    host.AdvanceMs(1000);
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "5 von 5 Zeilen stimmen überein");
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
 }
 
 TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
