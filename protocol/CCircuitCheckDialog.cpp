@@ -123,8 +123,7 @@ void CCircuitCheckDialog::OnSaveAs() {
     for (;;) {
         const auto chosen = GetHost().FileDialog(this, req);
         if (!chosen) return;
-        const std::string ext = SplitChosenPath(*chosen).extension;
-        if (ext.size() == 3 && (ext[0] | 0x20) == 't' && (ext[1] | 0x20) == 'x' && (ext[2] | 0x20) == 't') {
+        if (HasExtensionNoCase(*chosen, "txt")) {
             path = *chosen;
             break;
         }

@@ -4,12 +4,16 @@
 // dialog runs the lines (its timer, its I/O cycle); this shows what they gave.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Dialog.h"
 #include "protocol/CircuitCheck.h"
 
 class CMainDialog;
+
+// Whether the path's extension is ext (lower case), compared without regard to case.
+bool HasExtensionNoCase(const std::string& path, std::string_view ext);
 
 class CCircuitCheckDialog : public Dialog {
 public:

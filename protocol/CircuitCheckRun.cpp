@@ -3,8 +3,20 @@
 #include <filesystem>
 
 #include "app/CMainDialog.h"
+#include "platform/Path.h"
 #include "protocol/CCircuitCheckDialog.h"
 #include "res/Resource.h"
+
+// "prt", "PRT", "Prt": the extension without regard to case.
+bool HasExtensionNoCase(const std::string& path, std::string_view ext) {
+    const std::string e = PathExtension(path);
+    if (e.size() != ext.size()) return false;
+    for (size_t i = 0; i < e.size(); ++i) {
+        const char c = e[i] >= 'A' && e[i] <= 'Z' ? char(e[i] - 'A' + 'a') : e[i];
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
 
 namespace {
 bool SameFile(const std::string& a, const std::string& b) {
@@ -49,7 +61,7 @@ void CMainDialog::CheckAgainstCircuit() {
     for (;;) {
         const auto chosen = GetHost().FileDialog(this, req);
         if (!chosen) return;
-        if (IsProtocolExtension(SplitChosenPath(*chosen).extension)) {
+        if (HasExtensionNoCase(*chosen, "prt")) {
             path = *chosen;
             break;
         }
@@ -87,7 +99,7 @@ void CMainDialog::CheckAgainstCircuit() {
         if (timed) lines[i].TimeUs = RecordedLineTimesUs[i];
     }
     CheckWindow.reset();
-    CheckWindow = std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), SplitChosenPath(path).title + ".prt",
+    CheckWindow = std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path),
                                                         timed, CheckPeriodMs);
     CheckWindow->Create(this);
 }

@@ -2,6 +2,7 @@
 // the simulated port bus, through the program's own I/O cycle.
 #include <functional>
 
+#include "platform/Path.h"
 #include "ports/Gameport.h"
 #include "protocol/CCircuitCheckDialog.h"
 #include "protocol/CircuitCheck.h"
@@ -195,14 +196,14 @@ TEST_F(CircuitCheckRunTest, ProtocolRecordedInThisRunKeepsItsPaceAndShowsAnInver
     CCircuitCheckDialog* w = OpenCheck(path);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->IsEnabled(IDC_CHECK_PERIOD));
-    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), SplitChosenPath(path).title + ".prt: 4 Zeilen, im Zeitabstand der Aufzeichnung");
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), PathFileName(path) + ": 4 Zeilen, im Zeitabstand der Aufzeichnung");
     const int64_t start = host.NowMs();
     w->Click(IDC_CHECK_START);
     host.AdvanceMs(3000);
     // each recorded distance holds the 1 ms pause of the click's cycle
     EXPECT_EQ(CheckTickTimesMs(), (std::vector<int64_t>{start + 251, start + 292, start + 1293}));
     EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "4 von 4 Zeilen stimmen überein");
-    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), SplitChosenPath(path).title + ".prt: Prüfung beendet.");
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), PathFileName(path) + ": Prüfung beendet.");
 
     // one input inversion box: that bit differs in every row
     d.Click(IDC_INVERT_INPUT_BIT0 + 3);
