@@ -371,3 +371,17 @@ TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
     EXPECT_EQ(LastBox().caption, "Fehler");
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
 }
+
+// The viewer holds the registers and the list: it is closed first.
+TEST_F(CircuitCheckRunTest, RefusedWhileTheViewerShowsAProtocol) {
+    auto& d = StartWithPorts();
+    const std::string good = WriteProtocol("gut.prt", kRecorded);
+    host.fileAnswers = {good};
+    d.Click(IDC_VIEWER_LOAD);
+    ASSERT_TRUE(d.ProtocolLoaded);
+    EXPECT_EQ(OpenCheck(good), nullptr);
+    EXPECT_EQ(LastBox().text,
+              "Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.");
+    d.Click(IDC_VIEWER_LOAD);  // closed
+    EXPECT_NE(OpenCheck(good), nullptr);
+}
