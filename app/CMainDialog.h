@@ -16,6 +16,7 @@
 #include "settings/SettingsRecord.h"
 
 class CTimingDiagram;
+class CCircuitCheckDialog;
 
 class CMainDialog : public Dialog, public SettingsRecord {
 public:
@@ -105,6 +106,11 @@ public:
     void UpdateTimingDiagram();
     void ExportVcd();
     std::optional<int64_t> CounterNowUs();
+    // ---- circuit check (protocol/CircuitCheckRun.cpp) ----
+    void CheckAgainstCircuit();
+    void StartCircuitCheck();
+    void StopCircuitCheck();
+    bool CircuitCheckRunning() const;
 
     // ================= state =================
     // icons
@@ -170,6 +176,17 @@ public:
     std::optional<int64_t> ListTimeOriginUs;
     std::optional<int64_t> RecordingStartUs;
     std::unique_ptr<CTimingDiagram> TimingDiagram;
+    // circuit check
+    std::unique_ptr<CCircuitCheckDialog> CheckWindow;
+    int CheckPeriodMs = 100;  // the last period set, for the next window
+    // The protocol file recorded last and the time of each line written to it,
+    // so a check of that file can keep the recorded pace.
+    std::string RecordedProtocolPath;
+    std::vector<int64_t> RecordedLineTimesUs;
+    std::optional<int64_t> RecordingStartCount;
+    // Counts failed gameport measurements, so a caller of the cycle sees one.
+    int GameportFailures = 0;
+    std::string LastGameportFailure;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -213,4 +230,9 @@ private:
     void ProtocolCycleTick();
     void ProtocolDurationTick();
     bool CountPatternStep();  // true: the recording without pattern ends now
+    void CircuitCheckTick();
+    bool CircuitCheckAllowed();
+    void RunCircuitCheckLine();
+    void EndCircuitCheck(bool zeroOutputs);
+    void NoteRecordedLineTime();
 };

@@ -2,6 +2,7 @@
 #include "app/CMainDialog.h"
 #include "protocol/CTimingDiagram.h"
 #include "platform/DataExchange.h"
+#include "protocol/CCircuitCheckDialog.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 
@@ -57,6 +58,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
         On<D>(Notify::Command, ID_PROTOCOL_TIMING, &D::OpenTimingDiagram),
         On<D>(Notify::Command, ID_PROTOCOL_VCD, &D::ExportVcd),
+        On<D>(Notify::Command, ID_PROTOCOL_CHECK, &D::CheckAgainstCircuit),
         On<D>(Notify::Clicked, IDC_PATTERN_LOAD, &D::OnLoadPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_RUN, &D::RunPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_STOP, &D::StopPattern),

@@ -18,6 +18,9 @@ void CMainDialog::OnTimer(int id) {
     case ID_TIMER_PROTOCOL_DURATION:
         ProtocolDurationTick();
         break;
+    case ID_TIMER_CHECK:
+        CircuitCheckTick();
+        break;
     default:
         break;
     }

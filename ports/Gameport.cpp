@@ -49,10 +49,16 @@ bool CMainDialog::ReadGameport(double x1, double y1, double x2, double y2) {
     GameportMeasurement m;
     switch (MeasureGameport(GetHost(), GameportAddress, GameportLoopLimit, false, m)) {
     case GameportResult::LoopLimit:
+        ++GameportFailures;
+        LastGameportFailure = kGameportErrorText;
+        // the reset forgets the port: a check leaves its outputs at 0 first
+        if (CircuitCheckRunning()) WriteLptRawZeros();
         ResetProgram();
         MessageBox(kGameportErrorText, "Fehler", MsgIcon::Error);
         return false;
     case GameportResult::CounterFailed:
+        ++GameportFailures;
+        LastGameportFailure = kCounterErrorText;
         MessageBox(kCounterErrorText, "Initialisationsfehler", MsgIcon::Error);
         ExitProgram();
         return false;

@@ -37,6 +37,9 @@ void CMainDialog::CreateProtocol() {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
+    RecordedProtocolPath = path;
+    RecordedLineTimesUs.clear();
+    RecordingStartCount = GetHost().QueryCounter();
     ProtocolStatusText = " " + title;
     ProtocolFileOpen = true;
     SetProtocolPanel(true);
@@ -146,6 +149,7 @@ void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
     if (ProtocolFileOpen && (record || ProtocolTiming == 0) &&
         (A1BitText != LastWrittenA1 || A3BitText != LastWrittenA3)) {
         ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
+        NoteRecordedLineTime();
         LastWrittenA1 = A1BitText;
         LastWrittenA3 = A3BitText;
         if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;

@@ -1,12 +1,30 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
+#include <iostream>
 
 #include "app/CMainApp.h"
+#include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "protocol/ConvertProtocol.h"
+#include "qt/ConsoleHost.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/Resources.h"
+
+namespace {
+volatile std::sig_atomic_t g_stopCheck = 0;
+extern "C" void RequestCheckStop(int) { g_stopCheck = 1; }
+
+// Ctrl+C or a kill ends the run between two lines, with the outputs at 0.
+int RunCheck(const CommandLine& cmd) {
+    std::signal(SIGINT, RequestCheckStop);
+    std::signal(SIGTERM, RequestCheckStop);
+    ConsoleHost host(std::cerr);
+    host.SetProgramName(kProgramName);
+    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopCheck);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // The options run without a window: no QApplication, so no display is needed.
@@ -25,8 +43,7 @@ int main(int argc, char** argv) {
         return r.ExitStatus;
     }
     case CommandLine::Mode::Check:
-        std::fputs("quendrix: --check ist noch nicht verfügbar.\n", stderr);
-        return kExitBadOption;
+        return RunCheck(parsed.Command);
     case CommandLine::Mode::Window:
         break;
     }

@@ -8,6 +8,7 @@ constexpr int IDD_MAIN = 102;
 constexpr int IDD_CALIBRATE = 151;
 constexpr int IDD_SETTINGS = 152;
 constexpr int IDD_TIMING_DIAGRAM = 170;
+constexpr int IDD_CIRCUIT_CHECK = 171;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDB_ABOUT = 140;
@@ -37,6 +38,7 @@ constexpr int ID_TIMER_PATTERN_STEP = 1;
 constexpr int ID_TIMER_PATTERN_DURATION = 2;
 constexpr int ID_TIMER_PROTOCOL_CYCLE = 3;
 constexpr int ID_TIMER_PROTOCOL_DURATION = 4;
+constexpr int ID_TIMER_CHECK = 5;  // the circuit check's next line
 
 // ---- main dialog 102 ----
 constexpr int IDC_PROTOCOL_LIST = 1000;
@@ -126,3 +128,14 @@ constexpr int IDC_SET_CALIBRATE = 1036;
 
 // ---- timing diagram 170 ----
 constexpr int IDC_TIMING_DIAGRAM = 1200;
+// ---- circuit check window 170 ----
+constexpr int IDC_CHECK_LIST = 1300;
+constexpr int IDC_CHECK_SUMMARY = 1301;
+constexpr int IDC_CHECK_ONLY_DIFFERING = 1302;
+constexpr int IDC_CHECK_PERIOD = 1303;
+constexpr int IDC_CHECK_PERIOD_LABEL = 1304;
+constexpr int IDC_CHECK_START = 1305;
+constexpr int IDC_CHECK_STOP = 1306;
+constexpr int IDC_CHECK_SAVE_AS = 1307;
+constexpr int IDC_CHECK_STATUS = 1308;
+constexpr int IDC_CHECK_HEADER = 1309;

@@ -215,6 +215,30 @@ DialogTemplate BuildTimingDiagram() {
     return d;
 }
 
+// The circuit check's result: one row per protocol line, beside the main window.
+DialogTemplate BuildCircuitCheck() {
+    DialogTemplate d;
+    d.id = IDD_CIRCUIT_CHECK;
+    d.caption = "Gegen die Schaltung prüfen";
+    d.w = 330;
+    d.h = 232;
+    d.minimizeBox = true;
+    d.controls = {
+        C(IDC_CHECK_STATUS, K::Label, "", 7, 7, 316, 18),
+        C(IDC_CHECK_HEADER, K::Label, "Zeile  A1  A3  E1 aufgezeichnet  E1 gemessen  Abweichende Bits", 7, 27, 316, 8),
+        C(IDC_CHECK_LIST, K::ListBox, "", 7, 37, 316, 128, VScroll),
+        C(IDC_CHECK_SUMMARY, K::Label, "", 7, 169, 316, 10),
+        C(IDC_CHECK_ONLY_DIFFERING, K::CheckBox, "Nur abweichende Zeilen", 7, 185, 110, 10, Group),
+        C(IDC_CHECK_PERIOD_LABEL, K::Label, "Zeilenabstand (ms):", 180, 186, 70, 8),
+        C(IDC_CHECK_PERIOD, K::Edit, "", 253, 184, 70, 13, DigitsOnly),
+        C(IDC_CHECK_START, K::PushButton, "&Starten", 7, 210, 70, 14, Default),
+        C(IDC_CHECK_STOP, K::PushButton, "Stopp", 83, 210, 70, 14, Disabled),
+        C(IDC_CHECK_SAVE_AS, K::PushButton, "Speichern unter...", 159, 210, 80, 14, Disabled),
+        C(IDCANCEL, K::PushButton, "Schließen", 253, 210, 70, 14),
+    };
+    return d;
+}
+
 MenuTemplate BuildMenu() {
     MenuTemplate m;
     m.id = IDR_MAINMENU;
@@ -255,9 +279,14 @@ const DialogTemplate& TimingDiagramTemplate() {
     static const DialogTemplate t = BuildTimingDiagram();
     return t;
 }
+const DialogTemplate& CircuitCheckDialogTemplate() {
+    static const DialogTemplate t = BuildCircuitCheck();
+    return t;
+}
 const DialogTemplate* FindDialogTemplate(int id) {
     for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
-                                    &SettingsDialogTemplate(), &TimingDiagramTemplate()})
+                                    &SettingsDialogTemplate(), &TimingDiagramTemplate(),
+                                    &CircuitCheckDialogTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

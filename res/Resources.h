@@ -12,6 +12,7 @@ const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& CalibrateDialogTemplate();
 const DialogTemplate& SettingsDialogTemplate();
 const DialogTemplate& TimingDiagramTemplate();
+const DialogTemplate& CircuitCheckDialogTemplate();
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.

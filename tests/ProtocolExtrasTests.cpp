@@ -61,8 +61,6 @@ TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     d.ChooseMenu(ID_PROTOCOL_VCD);
     EXPECT_TRUE(host.fileDialogs.empty());
     EXPECT_EQ(BoxCount(), boxes);
-    d.ChooseMenu(ID_PROTOCOL_CHECK);  // not bound yet: does nothing
-    EXPECT_EQ(BoxCount(), boxes);
     EXPECT_TRUE(host.modelessShows.empty());
     EXPECT_TRUE(host.modalRuns.empty());
 }

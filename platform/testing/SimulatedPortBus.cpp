@@ -21,6 +21,7 @@ void SimulatedPortBus::Record(bool write, uint16_t port, uint8_t value) {
 uint8_t SimulatedPortBus::ReadPort(uint16_t port) {
     uint8_t v = 0xFF;
     if (gameport.address != 0 && port == gameport.address) {
+        if (circuit.answer) PresentCircuit();
         advance_(gameport.readCostNs);
         uint8_t axes = gameport.idleAxes & 0x0F;
         if (triggeredAt_) {
@@ -66,6 +67,19 @@ void SimulatedPortBus::Release() {
     if (claimThrough) claimThrough->Release();
     releases.push_back(log.size());
     claims.clear();
+}
+
+uint8_t SimulatedPortBus::Latched(uint16_t port) const {
+    for (const auto& [p, val] : latch_)
+        if (p == port) return val;
+    return 0;
+}
+
+void SimulatedPortBus::PresentCircuit() {
+    const uint8_t e1 =
+        circuit.answer(Latched(circuit.lptAddress), Latched(uint16_t(circuit.lptAddress + 2)));
+    for (int k = 0; k < 4; ++k) gameport.axisNs[k] = (e1 >> k) & 1 ? circuit.longNs : circuit.shortNs;
+    gameport.buttons = uint8_t(~e1 & 0xF0);
 }
 
 std::vector<PortAccess> SimulatedPortBus::Writes() const {

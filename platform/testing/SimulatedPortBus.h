@@ -51,9 +51,23 @@ public:
         int64_t readCostNs = 1000;     // each read takes this long
     } gameport;
 
+    // A circuit between the parallel port and the gameport: it sees the data
+    // and control bytes last written at lptAddress and + 2, and presents E1
+    // bits (before any inversion of the program): a set bit k < 4 makes axis
+    // k last longNs (else shortNs), a set bit k >= 4 closes button k. While
+    // set, it replaces gameport.axisNs and gameport.buttons.
+    struct Circuit {
+        uint16_t lptAddress = 0;
+        std::function<uint8_t(uint8_t data, uint8_t control)> answer;
+        int64_t shortNs = 100000;
+        int64_t longNs = 1500000;
+    } circuit;
+
 private:
     bool Claimed(uint16_t port) const;
     void Record(bool write, uint16_t port, uint8_t value);
+    uint8_t Latched(uint16_t port) const;
+    void PresentCircuit();
     std::function<int64_t()> now_;
     std::function<void(int64_t)> advance_;
     std::optional<int64_t> triggeredAt_;

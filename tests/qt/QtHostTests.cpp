@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "app/CMainDialog.h"
+#include "protocol/CCircuitCheckDialog.h"
 #include "platform/LineStore.h"
 #include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
@@ -336,7 +337,7 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     });
     answerer.start();
 
-    QAction* help = window->MenuBar()->actions().at(3);
+    QAction* help = window->MenuBar()->actions().back();
     ASSERT_EQ(help->text(), "Hilfe");
     QAction* about = help->menu()->actions().at(0);
     ASSERT_EQ(about->text(), "Info über Quendrix...");
@@ -583,4 +584,33 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The circuit check's window beside the main window, its run on real timers.
+TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
+    dlg->Click(IDC_SIMULATE);
+    std::vector<RecordedLine> lines = {{0x01, 0, 0x01, {}}, {0x02, 1, 0x03, {}}, {0xF0, 0, 0xF0, {}}};
+    dlg->CheckWindow = std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 5);
+    CCircuitCheckDialog& check = *dlg->CheckWindow;
+    check.Create(dlg.get());
+    auto* view = dynamic_cast<DialogWindow*>(check.View());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    for (const ControlState& c : check.Controls()) {
+        if (c.tpl->id > 0) {
+            EXPECT_NE(view->Widget(c.tpl->id), nullptr) << c.tpl->id;
+        }
+    }
+    check.Click(IDC_CHECK_START);
+    for (int i = 0; i < 200 && check.Running(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(check.Running());
+    EXPECT_EQ(check.GetText(IDC_CHECK_SUMMARY), "2 von 3 Zeilen stimmen überein");
+    EXPECT_EQ(check.ListCount(IDC_CHECK_LIST), 3);
+    EXPECT_TRUE(dlg->IsWindowEnabled());
+    dlg->CheckWindow.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

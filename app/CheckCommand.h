@@ -1,0 +1,17 @@
+#pragma once
+// quendrix --check: a protocol replayed against the circuit without a window,
+// for testing a batch of boards from a script.
+#include <csignal>
+#include <iosfwd>
+
+struct CommandLine;
+class Host;
+
+// Runs the check of cmd on the host's ports (or the loop-back with
+// --simulate), with the pause, loop limit and calibration of Settings.dat in
+// the host's settings folder. Prints each differing line and the summary on
+// out, German messages on err; returns the exit status (0 all lines agree,
+// 1 some differ, 2 refused file, missing port right or unfinished run). A
+// set *stopRequested (a signal) ends the run between lines with the outputs at 0.
+int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::ostream& err,
+                    const volatile std::sig_atomic_t* stopRequested = nullptr);

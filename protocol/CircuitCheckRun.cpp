@@ -1,0 +1,182 @@
+// Replaying a protocol against the circuit: the main dialog's side. The lines
+// go through the one I/O cycle on the check timer; the window shows the rows.
+#include <filesystem>
+
+#include "app/CMainDialog.h"
+#include "platform/Path.h"
+#include "protocol/CCircuitCheckDialog.h"
+#include "protocol/ConvertProtocol.h"
+#include "res/Resource.h"
+
+// "prt", "PRT", "Prt": the extension without regard to case.
+bool HasExtensionNoCase(const std::string& path, std::string_view ext) {
+    const std::string e = PathExtension(path);
+    if (e.size() != ext.size()) return false;
+    for (size_t i = 0; i < e.size(); ++i) {
+        const char c = e[i] >= 'A' && e[i] <= 'Z' ? char(e[i] - 'A' + 'a') : e[i];
+        if (c != ext[i]) return false;
+    }
+    return true;
+}
+
+namespace {
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec);
+}
+}  // namespace
+
+bool CMainDialog::CircuitCheckRunning() const { return CheckWindow && CheckWindow->Running(); }
+
+// Asked again at the start of a run: the viewer or the ports may have
+// changed since the window opened.
+bool CMainDialog::CircuitCheckAllowed() {
+    if (ProtocolLoaded) {
+        MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\n"
+                   "Bitte zuerst \"Protokoll schließen\" wählen.",
+                   "Hinweis", MsgIcon::Warning);
+        return false;
+    }
+    if (!SimulatePorts && !(LptChosen && GameportChosen)) {
+        MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
+                   "oder \"Ports simulieren\" eingeschaltet sein",
+                   "Hinweis", MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void CMainDialog::CheckAgainstCircuit() {
+    UpdateData(true);
+    if (CircuitCheckRunning()) return;
+    if (!CircuitCheckAllowed()) return;
+
+    FileDialogRequest req;
+    req.open = true;
+    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.initialFolder = GetHost().ExecutableFolder();
+    req.fileMustExist = true;
+    req.hideReadOnly = true;
+    std::string path;
+    for (;;) {
+        const auto chosen = GetHost().FileDialog(this, req);
+        if (!chosen) return;
+        if (HasExtensionNoCase(*chosen, "prt")) {
+            path = *chosen;
+            break;
+        }
+    }
+
+    ProtocolReadResult read;
+    if (!ReadProtocolFile(path, read)) {
+        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        return;
+    }
+    switch (read.status) {
+    case ProtocolReadStatus::InvalidCharacter:
+        MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
+        return;
+    case ProtocolReadStatus::InvalidSequence:
+        MessageBox("Das Protokoll enthält eine ungültige Zeichenfolge", "Fehler", MsgIcon::Warning);
+        return;
+    case ProtocolReadStatus::NoLineEnd:  // nothing to check either
+    case ProtocolReadStatus::NoData:
+        MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
+        return;
+    case ProtocolReadStatus::Loaded:
+        break;
+    }
+
+    const size_t n = read.a1.size();
+    // The recorded pace only when the file is the one recorded last and still
+    // has the lines written then.
+    const bool timed = SameFile(path, RecordedProtocolPath) && RecordedLineTimesUs.size() == n;
+    std::vector<RecordedLine> lines(n);
+    for (size_t i = 0; i < n; ++i) {
+        lines[i].A1 = read.a1[i];
+        lines[i].A3 = uint8_t(read.a3[i] & 0x0F);
+        lines[i].E1 = read.e1[i];
+        if (timed) lines[i].TimeUs = RecordedLineTimesUs[i];
+    }
+    CheckWindow.reset();
+    CheckWindow = std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path),
+                                                        timed, CheckPeriodMs);
+    CheckWindow->Create(this);
+}
+
+void CMainDialog::StartCircuitCheck() {
+    if (!CheckWindow || CheckWindow->Running()) return;
+    CheckPeriodMs = CheckWindow->PeriodMs();
+    // Nothing else runs meanwhile; the stops leave their outputs at 0.
+    if (TimerRunning[ID_TIMER_PATTERN_STEP - 1] || TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) StopPattern();
+    if (ProtocolFileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] ||
+        TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
+        StopProtocol();
+    // a stop's cycle may have failed on the gameport and reset the program
+    if (!CircuitCheckAllowed()) return;
+    EnableWindow(false);
+    CheckWindow->RunBegins();
+    RunCircuitCheckLine();
+}
+
+void CMainDialog::CircuitCheckTick() {
+    if (!CircuitCheckRunning()) {
+        KillTimer(ID_TIMER_CHECK);
+        return;
+    }
+    RunCircuitCheckLine();
+}
+
+void CMainDialog::RunCircuitCheckLine() {
+    CircuitCheck& check = CheckWindow->Check();
+    const size_t k = check.NextLine();
+    // armed before the cycle, so its pause and measurement do not stretch the pace
+    if (k + 1 < check.Result().LineCount)
+        SetTimer(ID_TIMER_CHECK, unsigned(check.PaceMs(k + 1, CheckWindow->PeriodMs())));
+    const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
+        const int failures = GameportFailures;
+        RegisterA1 = a1;
+        RegisterA3 = a3;
+        RunIoCycle(false, false);
+        if (GameportFailures != failures) return MeasuredInput{false, 0, LastGameportFailure};
+        return MeasuredInput{true, RegisterE1, {}};
+    });
+    if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
+    CheckWindow->RowAdded();
+    if (more && !IsEnded()) return;
+    // A failed measurement has written the zeros and reset the program already.
+    EndCircuitCheck(check.Result().RunState != CheckResult::State::Failed && !IsEnded());
+}
+
+void CMainDialog::StopCircuitCheck() {
+    if (!CircuitCheckRunning()) return;
+    CheckWindow->Check().Stop();
+    EndCircuitCheck(true);
+}
+
+void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
+    KillTimer(ID_TIMER_CHECK);
+    if (!CircuitCheckRunning()) return;
+    if (CheckWindow->Check().Result().RunState == CheckResult::State::Running) CheckWindow->Check().Stop();
+    EnableWindow(true);
+    CheckWindow->RunEnded();
+    if (!zeroOutputs) return;
+    // as "Stop&p" leaves them
+    WriteLptRawZeros();
+    RegisterA1 = 0;
+    RegisterA3 = 0;
+    RunIoCycle(false, false);
+}
+
+void CMainDialog::NoteRecordedLineTime() {
+    if (RecordedProtocolPath.empty()) return;
+    const auto now = GetHost().QueryCounter();
+    const auto frequency = GetHost().QueryFrequency();
+    if (!now || !frequency || !RecordingStartCount) {
+        RecordedProtocolPath.clear();  // no times: the check uses its period
+        RecordedLineTimesUs.clear();
+        return;
+    }
+    RecordedLineTimesUs.push_back(CounterMicroseconds(*now - *RecordingStartCount, *frequency));
+}

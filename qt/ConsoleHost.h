@@ -1,0 +1,37 @@
+#pragma once
+// The host of the commands that run without a window (quendrix --check): boxes
+// go to standard error, the clock and the ports are the real ones, the
+// folders follow the same rule as the window's.
+#include <iosfwd>
+
+#include "platform/Host.h"
+#include "platform/ports/LinuxPortIo.h"
+
+class ConsoleHost : public Host {
+public:
+    explicit ConsoleHost(std::ostream& err) : err_(err) {}
+
+    int MessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                   MsgButtons buttons) override;
+    // No window is ever shown: a dialog asked for runs as cancelled.
+    int RunModal(Dialog&, Dialog*) override { return IDCANCEL; }
+    void EndModal(Dialog&, int) override {}
+    void ShowModeless(Dialog&, Dialog*) override {}
+    void SetTimer(Dialog&, int, unsigned) override {}
+    void KillTimer(Dialog&, int) override {}
+    void DialogGone(Dialog&) override {}
+    void SleepMs(unsigned ms) override;
+    std::optional<int64_t> QueryCounter() override;
+    std::optional<int64_t> QueryFrequency() override { return int64_t(1000000000); }
+    LocalTime Now() override;
+    std::string ExecutableFolder() override;
+    std::string SettingsFolder() override;
+    std::string WorkingFolder() override;
+    std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
+    bool OpenDocument(const std::string&, std::string& reason) override;
+    PortIo& Ports() override { return ports_; }
+
+private:
+    std::ostream& err_;
+    LinuxPortIo ports_;
+};

@@ -1,0 +1,144 @@
+// quendrix --check without a window, on the test host's port bus.
+#include <numeric>
+#include <sstream>
+
+#include "app/CheckCommand.h"
+#include "app/CommandLine.h"
+#include "ports/Gameport.h"
+#include "protocol/CircuitCheck.h"
+#include "settings/SettingsFile.h"
+#include "tests/Fixture.h"
+
+namespace {
+constexpr uint16_t kLpt = 888, kGameport = 513;
+
+// Recorded with a loop-back: E1 equals A1.
+const std::string kProtocol = "Register A1/3\tRegister E1\r\n"
+                              "00000000 0000\t00000000\r\n"
+                              "10100000 1100\t10100000\r\n"
+                              "00100010 0000\t00100010\r\n"
+                              "11111111 1111\t11111111\r\n"
+                              "00000010 0001\t00000010\r\n";
+
+class CheckCommandTest : public MainDialogTest {
+protected:
+    CheckCommandTest() {
+        WriteFileBytes(folder + "p.prt", kProtocol);
+        settings.PauseMs = 3;
+        settings.GameportLoopLimit = 100000;
+        host.bus.gameport.address = kGameport;
+        host.bus.circuit.lptAddress = kLpt;
+        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
+    }
+    CommandLine Check(bool simulate, int period = 100) const {
+        CommandLine c;
+        c.Action = CommandLine::Mode::Check;
+        c.Input = folder + "p.prt";
+        c.Simulate = simulate;
+        if (!simulate) {
+            c.LptAddress = kLpt;
+            c.GameportAddress = kGameport;
+        }
+        c.PeriodMs = period;
+        return c;
+    }
+    int Run(const CommandLine& c, const volatile std::sig_atomic_t* stop = nullptr) {
+        EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+        host.bus.ClearLog();
+        host.sleeps.clear();
+        return RunCheckCommand(c, host, out, err, stop);
+    }
+    std::vector<std::pair<uint16_t, uint8_t>> LptWrites() const {
+        std::vector<std::pair<uint16_t, uint8_t>> w;
+        for (const auto& a : host.bus.Writes())
+            if (a.port == kLpt || a.port == kLpt + 2) w.emplace_back(a.port, a.value);
+        return w;
+    }
+    static std::string Row(size_t n, uint8_t a1, uint8_t a3, uint8_t rec, uint8_t meas) {
+        return CheckRowText(CheckRow{n, a1, a3, rec, meas}) + "\n";
+    }
+
+    SettingsRecord settings = SettingsRecord::Defaults();
+    std::ostringstream out, err;
+};
+}  // namespace
+
+TEST_F(CheckCommandTest, SimulatedLoopBackAgreesAndUsesThePauseOfTheSettingsFile) {
+    EXPECT_EQ(Run(Check(true, 40)), 0);
+    EXPECT_EQ(out.str(), "5 von 5 Zeilen stimmen überein\n");
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(host.bus.log.empty());  // simulated: no port touched
+    // four waits of the period between the lines, the pause in each of the five
+    // cycles and in the closing one
+    const unsigned slept = std::accumulate(host.sleeps.begin(), host.sleeps.end(), 0u);
+    EXPECT_EQ(slept, 4 * 40 + 6 * 3u);
+    EXPECT_EQ(std::count(host.sleeps.begin(), host.sleeps.end(), 3u), 6);
+}
+
+TEST_F(CheckCommandTest, CircuitOnThePortsPrintsTheDifferingLines) {
+    host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data & ~0x20); };  // bit 5 stuck at 0
+    EXPECT_EQ(Run(Check(false)), 1);
+    std::string expected;
+    expected += Row(4, 0xFF, 0xF, 0xFF, 0xDF);
+    expected += "4 von 5 Zeilen stimmen überein\n";
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(host.bus.unclaimedAccesses, 0u);  // both ranges claimed before the first access
+    const auto w = LptWrites();
+    ASSERT_GE(w.size(), 4u);
+    EXPECT_EQ(std::vector(w.end() - 4, w.end()),
+              (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+    EXPECT_EQ(host.bus.releases.size(), 1u);
+}
+
+TEST_F(CheckCommandTest, RefusedClaimOrFileExitsWithTwoAndTouchesNoPort) {
+    host.bus.refuseClaims = true;
+    EXPECT_EQ(Run(Check(false)), 2);
+    EXPECT_EQ(err.str(), "Kein Zugriff auf die Ports ab Adresse 888.\n\nDer Zugriff wurde verweigert.\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(host.bus.log.empty());
+
+    const struct {
+        std::string bytes;
+        std::string message;
+    } files[] = {
+        {"Register A1/3\tRegister E1\r\n1000000x 0000\t00000000\r\n", "Das Protokoll enthält ungültige Zeichen"},
+        {"Register A1/3\tRegister E1\r\n100 0000\t00000000\r\n", "Das Protokoll enthält eine ungültige Zeichenfolge"},
+        {"Register A1/3\tRegister E1\r\n", "Das Protokoll enthält keine Daten"},
+    };
+    for (const auto& f : files) {
+        WriteFileBytes(folder + "p.prt", f.bytes);
+        err.str("");
+        EXPECT_EQ(Run(Check(true)), 2);
+        EXPECT_EQ(err.str(), f.message + ": " + folder + "p.prt\n");
+    }
+    CommandLine missing = Check(true);
+    missing.Input = folder + "fehlt.prt";
+    err.str("");
+    EXPECT_EQ(Run(missing), 2);
+    EXPECT_EQ(err.str(), "Fehler beim Öffnen der Protokoll-Datei: " + folder + "fehlt.prt\n");
+}
+
+// A signal between two lines: the run ends there with the outputs at 0.
+TEST_F(CheckCommandTest, SignalEndsTheRunWithTheOutputsAtZero) {
+    volatile std::sig_atomic_t stop = 0;
+    host.bus.circuit.answer = [&stop](uint8_t data, uint8_t) {
+        if (data == 0x44) stop = 1;  // the third line
+        return data;
+    };
+    EXPECT_EQ(Run(Check(false), &stop), 2);
+    EXPECT_EQ(out.str(), "3 von 3 Zeilen stimmen überein\nAbgebrochen nach 3 von 5 Zeilen.\n");
+    const auto w = LptWrites();
+    EXPECT_EQ(w.size(), 3 * 2 + 4u);
+    EXPECT_EQ(std::vector(w.end() - 4, w.end()),
+              (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+}
+
+TEST_F(CheckCommandTest, GameportFailureEndsTheRunWithItsMessage) {
+    settings.GameportLoopLimit = 1;  // every measurement fails
+    EXPECT_EQ(Run(Check(false)), 2);
+    ASSERT_FALSE(host.boxes.empty());
+    EXPECT_EQ(host.boxes.back().text, kGameportErrorText);
+    EXPECT_EQ(out.str(), "0 von 0 Zeilen stimmen überein\nAbgebrochen nach 0 von 5 Zeilen.\n");
+    const auto w = LptWrites();
+    EXPECT_EQ(w, (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0}}));
+}

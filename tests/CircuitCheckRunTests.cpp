@@ -1,0 +1,387 @@
+// "Gegen die Schaltung prüfen...": a protocol replayed against a circuit on
+// the simulated port bus, through the program's own I/O cycle.
+#include <functional>
+
+#include "platform/Path.h"
+#include "ports/Gameport.h"
+#include "protocol/CCircuitCheckDialog.h"
+#include "protocol/CircuitCheck.h"
+#include "tests/ProtocolTestFixture.h"
+
+namespace {
+constexpr uint16_t kLpt = 888, kGameport = 513;
+
+std::string Bits(uint8_t v, int width) {
+    std::string s;
+    for (int i = 0; i < width; ++i) s += (v >> i) & 1 ? '1' : '0';
+    return s;
+}
+
+struct Line3 {
+    uint8_t a1, a3, e1;
+};
+
+class CircuitCheckRunTest : public ProtocolTest {
+protected:
+    std::string WriteProtocol(const std::string& name, const std::vector<Line3>& lines) {
+        std::string bytes = Header();
+        for (const auto& l : lines) bytes += Line(Bits(l.a1, 8), Bits(l.a3, 4), Bits(l.e1, 8));
+        WriteFileBytes(folder + name, bytes);
+        return folder + name;
+    }
+
+    // Real ports: LPT 888 and gameport 513 chosen, the circuit between them.
+    CMainDialog& StartOnCircuit(std::function<uint8_t(uint8_t, uint8_t)> circuit, uint32_t loopLimit = 100000) {
+        SettingsRecord r = SettingsRecord::Defaults();
+        r.GameportLoopLimit = loopLimit;
+        WriteSettings(r);
+        host.bus.gameport.address = kGameport;
+        host.bus.circuit.lptAddress = kLpt;
+        host.bus.circuit.answer = std::move(circuit);
+        auto& d = Start();
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        return d;
+    }
+
+    CCircuitCheckDialog* OpenCheck(const std::string& path) {
+        host.fileAnswers = {path};
+        const size_t shown = host.modelessShows.size();
+        dlg->ChooseMenu(ID_PROTOCOL_CHECK);
+        if (host.modelessShows.size() == shown) return nullptr;
+        return dynamic_cast<CCircuitCheckDialog*>(host.modelessOpen.back());
+    }
+
+    static std::vector<std::string> Rows(const Dialog& w) {
+        std::vector<std::string> out;
+        for (int i = 0; i < w.ListCount(IDC_CHECK_LIST); ++i) out.emplace_back(w.ListLine(IDC_CHECK_LIST, i));
+        return out;
+    }
+
+    // Writes to the two LPT registers, in order.
+    std::vector<std::pair<uint16_t, uint8_t>> LptWrites() const {
+        std::vector<std::pair<uint16_t, uint8_t>> out;
+        for (const auto& a : host.bus.Writes())
+            if (a.port == kLpt || a.port == kLpt + 2) out.emplace_back(a.port, a.value);
+        return out;
+    }
+
+    std::vector<int64_t> CheckTickTimesMs() const {
+        std::vector<int64_t> out;
+        for (const auto& t : host.ticks)
+            if (t.dialog == dlg.get() && t.id == ID_TIMER_CHECK) out.push_back(t.AtMs());
+        return out;
+    }
+};
+
+const std::vector<Line3> kRecorded = {
+    {0x00, 0x0, 0x00}, {0x05, 0x3, 0x05}, {0x44, 0x0, 0x44}, {0xFF, 0xF, 0xFF}, {0x40, 0x8, 0x40},
+};
+}  // namespace
+
+TEST_F(CircuitCheckRunTest, MenuHasTheProtocolItemsBetweenSettingsAndHelp) {
+    const MenuTemplate& m = MainMenuTemplate();
+    ASSERT_EQ(m.popups.size(), 4u);
+    EXPECT_EQ(m.popups[1].text, "&Einstellungen");
+    EXPECT_EQ(m.popups[2].text, "&Protokoll");
+    EXPECT_EQ(m.popups[3].text, "Hilfe");
+    const std::vector<MenuItem>& items = m.popups[2].items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
+    EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
+    EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
+    EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
+    EXPECT_EQ(items[2].text, "Gegen die Schaltung &prüfen...");
+    EXPECT_EQ(items[2].command, ID_PROTOCOL_CHECK);
+}
+
+// The circuit answers through the real gameport measurement: axes timed
+// against the calibration, buttons read before the trigger.
+TEST_F(CircuitCheckRunTest, RowsAndSummaryForCircuitsOnThePorts) {
+    struct Case {
+        const char* name;
+        std::function<uint8_t(uint8_t, uint8_t)> circuit;
+        uint8_t (*expected)(uint8_t a1);
+        std::string summary;
+    } cases[] = {
+        {"loop-back", [](uint8_t data, uint8_t) { return data; }, [](uint8_t a1) { return a1; },
+         "5 von 5 Zeilen stimmen überein"},
+        {"inverter on bit 2", [](uint8_t data, uint8_t) { return uint8_t(data ^ 0x04); },
+         [](uint8_t a1) { return uint8_t(a1 ^ 0x04); }, "0 von 5 Zeilen stimmen überein"},
+        {"bit 6 stuck at 1", [](uint8_t data, uint8_t) { return uint8_t(data | 0x40); },
+         [](uint8_t a1) { return uint8_t(a1 | 0x40); }, "3 von 5 Zeilen stimmen überein"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& d = StartOnCircuit(c.circuit);
+        CCircuitCheckDialog* w = OpenCheck(WriteProtocol("gut.prt", kRecorded));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->GetText(IDC_CHECK_PERIOD), "100");
+        EXPECT_TRUE(w->IsEnabled(IDC_CHECK_PERIOD));
+        host.bus.ClearLog();
+        w->Click(IDC_CHECK_START);
+        EXPECT_FALSE(d.IsWindowEnabled());  // nothing else of the program meanwhile
+        EXPECT_TRUE(w->IsEnabled(IDC_CHECK_STOP));
+        EXPECT_FALSE(w->IsEnabled(IDC_CHECK_START));
+        host.AdvanceMs(1000);
+
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < kRecorded.size(); ++k)
+            expected.push_back(CheckRowText(
+                CheckRow{k + 1, kRecorded[k].a1, kRecorded[k].a3, kRecorded[k].e1, c.expected(kRecorded[k].a1)}));
+        EXPECT_EQ(Rows(*w), expected);
+        EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), c.summary);
+        EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), "gut.prt: Prüfung beendet.");
+        EXPECT_TRUE(d.IsWindowEnabled());
+        EXPECT_FALSE(w->IsEnabled(IDC_CHECK_STOP));
+        EXPECT_TRUE(w->IsEnabled(IDC_CHECK_SAVE_AS));
+
+        // each line's outputs went out in order (A3 with its connector
+        // correction), and the run ends with the outputs at 0 as "Stop&p" does
+        const auto writes = LptWrites();
+        ASSERT_EQ(writes.size(), 2 * kRecorded.size() + 4);
+        for (size_t k = 0; k < kRecorded.size(); ++k) {
+            EXPECT_EQ(writes[2 * k], (std::pair<uint16_t, uint8_t>{kLpt, kRecorded[k].a1}));
+            EXPECT_EQ(writes[2 * k + 1], (std::pair<uint16_t, uint8_t>{kLpt + 2, uint8_t(kRecorded[k].a3 ^ 0x0B)}));
+        }
+        EXPECT_EQ(std::vector(writes.end() - 4, writes.end()),
+                  (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_CHECK));
+
+        // the filter shows the differing rows only, and back
+        w->Click(IDC_CHECK_ONLY_DIFFERING);
+        std::vector<std::string> differing;
+        for (const auto& row : expected)
+            if (row.back() != '\t') differing.push_back(row);
+        EXPECT_EQ(Rows(*w), differing);
+        w->Click(IDC_CHECK_ONLY_DIFFERING);
+        EXPECT_EQ(Rows(*w), expected);
+        dlg.reset();
+    }
+}
+
+TEST_F(CircuitCheckRunTest, SetPeriodPacesTheLines) {
+    auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return data; });
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("p.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    w->TypeText(IDC_CHECK_PERIOD, "0");
+    const size_t boxes = BoxCount();
+    w->Click(IDC_CHECK_START);  // refused by the range check
+    EXPECT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 0);
+    w->TypeText(IDC_CHECK_PERIOD, "250");
+    const int64_t start = host.NowMs();
+    w->Click(IDC_CHECK_START);
+    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 1);  // the first line at once
+    host.AdvanceMs(2000);
+    EXPECT_EQ(CheckTickTimesMs(), (std::vector<int64_t>{start + 250, start + 500, start + 750, start + 1000}));
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "5 von 5 Zeilen stimmen überein");
+    EXPECT_EQ(d.CheckPeriodMs, 250);  // the next window starts with it
+}
+
+// With "Ports simulieren" the loop-back answers; a protocol recorded in the
+// same run is replayed at its recorded pace.
+TEST_F(CircuitCheckRunTest, ProtocolRecordedInThisRunKeepsItsPaceAndShowsAnInvertedInput) {
+    auto& d = StartWithPorts();
+    const std::string path = CreateProtocol("Aufnahme");
+    ToggleA1(0);
+    host.AdvanceMs(250);
+    ToggleA1(1);
+    host.AdvanceMs(40);
+    ToggleA1(0);
+    host.AdvanceMs(1000);
+    ToggleA1(7);
+    d.Click(IDC_PROTOCOL_STOP);
+
+    CCircuitCheckDialog* w = OpenCheck(path);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->IsEnabled(IDC_CHECK_PERIOD));
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), PathFileName(path) + ": 4 Zeilen, im Zeitabstand der Aufzeichnung");
+    const int64_t start = host.NowMs();
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(3000);
+    // each recorded distance holds the 1 ms pause of the click's cycle
+    EXPECT_EQ(CheckTickTimesMs(), (std::vector<int64_t>{start + 251, start + 292, start + 1293}));
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "4 von 4 Zeilen stimmen überein");
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), PathFileName(path) + ": Prüfung beendet.");
+
+    // one input inversion box: that bit differs in every row
+    d.Click(IDC_INVERT_INPUT_BIT0 + 3);
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(3000);
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "0 von 4 Zeilen stimmen überein");
+    for (const auto& row : Rows(*w)) EXPECT_TRUE(row.ends_with("\tE1.3")) << row;
+
+    // a copy of the file has no recorded times: the period paces it
+    const std::string copy = folder + "kopie.prt";
+    WriteFileBytes(copy, ReadFileBytes(path));
+    w = OpenCheck(copy);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->IsEnabled(IDC_CHECK_PERIOD));
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), "kopie.prt: 4 Zeilen");
+}
+
+TEST_F(CircuitCheckRunTest, StopInTheMiddleLeavesTheOutputsAtZero) {
+    auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return data; });
+    for (bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "window closed" : "Stopp");
+        CCircuitCheckDialog* w = OpenCheck(WriteProtocol("lang.prt", kRecorded));
+        ASSERT_NE(w, nullptr);
+        w->Click(IDC_CHECK_START);
+        host.AdvanceMs(150);  // lines 1 and 2
+        host.bus.ClearLog();
+        if (byClosing)
+            w->Click(IDCANCEL);
+        else
+            w->Click(IDC_CHECK_STOP);
+        EXPECT_EQ(LptWrites(),
+                  (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+        EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "2 von 2 Zeilen stimmen überein");
+        EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), "lang.prt: Abgebrochen nach 2 von 5 Zeilen.");
+        EXPECT_EQ(w->IsEnded(), byClosing);
+        EXPECT_TRUE(d.IsWindowEnabled());
+        host.bus.ClearLog();
+        host.AdvanceMs(1000);
+        EXPECT_TRUE(LptWrites().empty());
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_CHECK));
+    }
+}
+
+TEST_F(CircuitCheckRunTest, GameportFailureEndsTheRunWithItsMessageAndTheOutputsAtZero) {
+    auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return data; }, 5000);
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("f.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(150);
+    // the circuit goes: axis X1 never ends
+    host.bus.circuit.answer = nullptr;
+    host.bus.gameport.axisNs[0] = std::nullopt;
+    host.bus.ClearLog();
+    const size_t boxes = BoxCount();
+    host.AdvanceMs(100);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, kGameportErrorText);
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    const auto writes = LptWrites();
+    ASSERT_GE(writes.size(), 2u);
+    EXPECT_EQ(std::vector(writes.end() - 2, writes.end()),
+              (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}}));
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS), "f.prt: Abgebrochen nach 2 von 5 Zeilen.");
+    EXPECT_TRUE(d.IsWindowEnabled());
+    EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));  // the failure reset the program
+    host.bus.ClearLog();
+    host.AdvanceMs(1000);
+    EXPECT_TRUE(host.bus.Writes().empty());
+}
+
+TEST_F(CircuitCheckRunTest, RefusesWithoutPortsAndRefusesWhatTheViewerRefuses) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    const std::string good = WriteProtocol("gut.prt", kRecorded);
+    const std::string refusal =
+        "Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
+        "oder \"Ports simulieren\" eingeschaltet sein";
+    EXPECT_EQ(OpenCheck(good), nullptr);  // no address
+    EXPECT_EQ(LastBox().text, refusal);
+    EXPECT_EQ(LastBox().caption, "Hinweis");
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    EXPECT_EQ(OpenCheck(good), nullptr);  // the gameport missing
+    EXPECT_EQ(LastBox().text, refusal);
+    EXPECT_TRUE(host.fileDialogs.empty());
+
+    d.Click(IDC_SIMULATE);
+    struct Case {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {Header() + "1000000x 0000\t00000000\r\n", "Das Protokoll enthält ungültige Zeichen"},
+        {Header() + "1000000 0000\t00000000\r\n", "Das Protokoll enthält eine ungültige Zeichenfolge"},
+        {Header() + "\r\n10000000 0000\t00000000\r\n", "Das Protokoll enthält keine Daten"},
+        {"Register A1/3", "Das Protokoll enthält keine Daten"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        WriteFileBytes(folder + "schlecht.prt", c.bytes);
+        EXPECT_EQ(OpenCheck(folder + "schlecht.prt"), nullptr);
+        EXPECT_EQ(LastBox().text, c.message);
+        EXPECT_EQ(LastBox().caption, "Fehler");
+        EXPECT_EQ(LastBox().icon, MsgIcon::Warning);
+    }
+    // another extension brings the dialog back; a cancel then changes nothing
+    const size_t dialogs = host.fileDialogs.size();
+    WriteFileBytes(folder + "gut.txt", ReadFileBytes(good));
+    host.fileAnswers = {folder + "gut.txt"};
+    d.ChooseMenu(ID_PROTOCOL_CHECK);
+    EXPECT_EQ(host.fileDialogs.size(), dialogs + 2);
+    EXPECT_EQ(host.fileDialogs.back().filter, "Protokoll (*.prt)|*.prt||");
+    EXPECT_TRUE(host.fileDialogs.back().fileMustExist);
+    CCircuitCheckDialog* w = OpenCheck(good);
+    ASSERT_NE(w, nullptr);
+
+    // simulation switched off while the window is open: the start refuses
+    d.Click(IDC_SIMULATE);
+    w->Click(IDC_CHECK_START);
+    EXPECT_EQ(LastBox().text, refusal);
+    EXPECT_FALSE(w->Running());
+    EXPECT_TRUE(d.IsWindowEnabled());
+    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 0);
+}
+
+TEST_F(CircuitCheckRunTest, StartStopsARunningPatternFirst) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("m.txt", "1\t5\t10\r\n0\t3\t10\r\n");
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(50);
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("p.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));  // choosing the file stops nothing
+    w->Click(IDC_CHECK_START);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    host.AdvanceMs(1000);
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "5 von 5 Zeilen stimmen überein");
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+}
+
+TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
+    StartOnCircuit([](uint8_t data, uint8_t) { return uint8_t(data ^ 0x04); });
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("gut.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->IsEnabled(IDC_CHECK_SAVE_AS));
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(1000);
+
+    host.fileAnswers = {folder + "ergebnis.prt", folder + "ergebnis.txt"};
+    w->Click(IDC_CHECK_SAVE_AS);
+    ASSERT_EQ(host.fileDialogs.size(), 3u);  // the .prt name brought it back
+    EXPECT_FALSE(host.fileDialogs[1].open);
+    EXPECT_EQ(host.fileDialogs[1].defaultExt, "txt");
+    EXPECT_EQ(host.fileDialogs[1].initialFolder, folder);
+    std::vector<RecordedLine> lines;
+    for (const auto& l : kRecorded) lines.push_back({l.a1, l.a3, l.e1, std::nullopt});
+    const CheckResult expected =
+        RunCircuitCheck(lines, [](uint8_t a1, uint8_t) { return MeasuredInput{true, uint8_t(a1 ^ 0x04), {}}; });
+    EXPECT_EQ(ReadFileBytes(folder + "ergebnis.txt"), MakeCheckResultFile(expected));
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+
+    host.fileAnswers = {folder + "fehlt/ergebnis.txt"};
+    w->Click(IDC_CHECK_SAVE_AS);
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Ergebnis-Datei");
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    EXPECT_EQ(LastBox().icon, MsgIcon::Error);
+}
+
+// The viewer holds the registers and the list: it is closed first.
+TEST_F(CircuitCheckRunTest, RefusedWhileTheViewerShowsAProtocol) {
+    auto& d = StartWithPorts();
+    const std::string good = WriteProtocol("gut.prt", kRecorded);
+    host.fileAnswers = {good};
+    d.Click(IDC_VIEWER_LOAD);
+    ASSERT_TRUE(d.ProtocolLoaded);
+    EXPECT_EQ(OpenCheck(good), nullptr);
+    EXPECT_EQ(LastBox().text,
+              "Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.");
+    d.Click(IDC_VIEWER_LOAD);  // closed
+    EXPECT_NE(OpenCheck(good), nullptr);
+}
