@@ -136,6 +136,8 @@ void CMainDialog::StopProtocol() {
 
 void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
     if (!GameportChosen) return;
+    // A replay against the circuit is no recording: it leaves the list alone.
+    if (CircuitCheckRunning()) return;
 
     const bool stopNow = patternStep && record && CountPatternStep();
 

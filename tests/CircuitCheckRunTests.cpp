@@ -227,8 +227,10 @@ TEST_F(CircuitCheckRunTest, StopInTheMiddleLeavesTheOutputsAtZero) {
         SCOPED_TRACE(byClosing ? "window closed" : "Stopp");
         CCircuitCheckDialog* w = OpenCheck(WriteProtocol("lang.prt", kRecorded));
         ASSERT_NE(w, nullptr);
+        const int listed = d.ListCount(IDC_PROTOCOL_LIST);
         w->Click(IDC_CHECK_START);
         host.AdvanceMs(150);  // lines 1 and 2
+        EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), listed);  // the replay is not listed
         host.bus.ClearLog();
         if (byClosing)
             w->Click(IDCANCEL);
