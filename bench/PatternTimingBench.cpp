@@ -6,6 +6,8 @@
 // absolute deadlines, measured in the same run.
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <thread>
 #include <algorithm>
@@ -19,6 +21,7 @@
 
 #include "app/CMainDialog.h"
 #include "platform/PortIo.h"
+#include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "res/Resource.h"
@@ -40,7 +43,8 @@ public:
         stamps.push_back(NowNs());
         if (stamps.size() >= wanted && loop) loop->quit();
     }
-    bool Claim(uint16_t, uint16_t, std::string&) override { return true; }
+    bool Claim(PortUse, uint16_t, uint16_t, std::string&) override { return true; }
+    void Release() override {}
 
     uint16_t dataPort = 888;
     bool recording = false;
@@ -49,9 +53,22 @@ public:
     std::vector<int64_t> stamps;
 };
 
+// Presses every box's default button as soon as it shows.
+class AnsweringDesktop : public Desktop {
+public:
+    int Run(QDialog& window, bool modal) override {
+        if (auto* box = qobject_cast<QMessageBox*>(&window))
+            QTimer::singleShot(0, box, [box] {
+                if (QPushButton* b = box->defaultButton()) b->click();
+            });
+        return Desktop::Run(window, modal);
+    }
+};
+
 // The Qt host with the file dialog answered and the ports recorded.
 class BenchHost : public QtHost {
 public:
+    explicit BenchHost(Desktop* desktop) : QtHost(desktop) {}
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return patternPath; }
     PortIo& Ports() override { return ports; }
     std::string patternPath;
@@ -173,9 +190,9 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("quendrix-bench-" + std::to_string(getpid()));
     fs::create_directories(folder);
 
-    BenchHost host;
+    AnsweringDesktop desktop;
+    BenchHost host(&desktop);
     host.programFolder = folder.string() + "/";
-    host.answerBoxes = [](const QtHost::BoxRequest&) { return int(IDOK); };
     {
         CMainDialog dlg(host);
         auto window = host.Show(dlg);

@@ -10,8 +10,11 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "instal
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends libbenchmark-dev
 fi
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON \
-      -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target core_bench gameport_bench -j"$(nproc)"
-build-bench/bench/core_bench "$@"
-build-bench/bench/gameport_bench "$@"
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench --target core_bench gameport_bench timing_bench list_bench pattern_timing_bench -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+build-bench/bench/core_bench
+build-bench/bench/gameport_bench
+build-bench/bench/timing_bench
+build-bench/bench/list_bench
+build-bench/bench/pattern_timing_bench
