@@ -17,16 +17,6 @@ constexpr int kSleepSliceMs = 20;
 
 bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
 
-const char* RefusalText(ProtocolReadStatus status) {
-    switch (status) {
-    case ProtocolReadStatus::InvalidCharacter: return "Das Protokoll enthält ungültige Zeichen";
-    case ProtocolReadStatus::InvalidSequence: return "Das Protokoll enthält eine ungültige Zeichenfolge";
-    case ProtocolReadStatus::NoLineEnd:
-    case ProtocolReadStatus::NoData: return "Das Protokoll enthält keine Daten";
-    case ProtocolReadStatus::Loaded: break;
-    }
-    return nullptr;
-}
 }  // namespace
 
 int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::ostream& err,
@@ -36,7 +26,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         err << "Fehler beim Öffnen der Protokoll-Datei: " << cmd.Input << "\n";
         return kExitRefused;
     }
-    if (const char* refusal = RefusalText(read.status)) {
+    if (const char* refusal = ProtocolRefusalText(read.status)) {
         err << refusal << ": " << cmd.Input << "\n";
         return kExitRefused;
     }

@@ -4,6 +4,7 @@
 
 #include "app/CMainDialog.h"
 #include "platform/DataExchange.h"
+#include "platform/FileChoice.h"
 #include "protocol/ProtocolFormat.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -119,15 +120,9 @@ void CCircuitCheckDialog::OnSaveAs() {
     req.filter = "Text (*.txt)|*.txt||";
     req.initialFolder = GetHost().ExecutableFolder();
     req.hideReadOnly = true;
-    std::string path;
-    for (;;) {
-        const auto chosen = GetHost().FileDialog(this, req);
-        if (!chosen) return;
-        if (HasExtensionNoCase(*chosen, "txt")) {
-            path = *chosen;
-            break;
-        }
-    }
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "txt");
+    if (!chosen) return;
+    const std::string& path = *chosen;
     const std::string bytes = MakeCheckResultFile(check_->Result(), OnlyDiffering != 0);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f.write(bytes.data(), std::streamsize(bytes.size()));

@@ -12,9 +12,6 @@
 
 class CMainDialog;
 
-// Whether the path's extension is ext (lower case), compared without regard to case.
-bool HasExtensionNoCase(const std::string& path, std::string_view ext);
-
 class CCircuitCheckDialog : public Dialog {
 public:
     // timedLines: the lines carry the times of their recording; they set the pace.

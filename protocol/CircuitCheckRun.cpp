@@ -3,21 +3,11 @@
 #include <filesystem>
 
 #include "app/CMainDialog.h"
+#include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "protocol/CCircuitCheckDialog.h"
 #include "protocol/ConvertProtocol.h"
 #include "res/Resource.h"
-
-// "prt", "PRT", "Prt": the extension without regard to case.
-bool HasExtensionNoCase(const std::string& path, std::string_view ext) {
-    const std::string e = PathExtension(path);
-    if (e.size() != ext.size()) return false;
-    for (size_t i = 0; i < e.size(); ++i) {
-        const char c = e[i] >= 'A' && e[i] <= 'Z' ? char(e[i] - 'A' + 'a') : e[i];
-        if (c != ext[i]) return false;
-    }
-    return true;
-}
 
 namespace {
 bool SameFile(const std::string& a, const std::string& b) {
@@ -54,38 +44,22 @@ void CMainDialog::CheckAgainstCircuit() {
 
     FileDialogRequest req;
     req.open = true;
-    req.filter = "Protokoll (*.prt)|*.prt||";
+    req.filter = ProtocolFileFilter;
     req.initialFolder = GetHost().ExecutableFolder();
     req.fileMustExist = true;
     req.hideReadOnly = true;
-    std::string path;
-    for (;;) {
-        const auto chosen = GetHost().FileDialog(this, req);
-        if (!chosen) return;
-        if (HasExtensionNoCase(*chosen, "prt")) {
-            path = *chosen;
-            break;
-        }
-    }
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    if (!chosen) return;
+    const std::string& path = *chosen;
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
         MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
-    switch (read.status) {
-    case ProtocolReadStatus::InvalidCharacter:
-        MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
+    if (const char* refused = ProtocolRefusalText(read.status)) {
+        MessageBox(refused, "Fehler", MsgIcon::Warning);
         return;
-    case ProtocolReadStatus::InvalidSequence:
-        MessageBox("Das Protokoll enthält eine ungültige Zeichenfolge", "Fehler", MsgIcon::Warning);
-        return;
-    case ProtocolReadStatus::NoLineEnd:  // nothing to check either
-    case ProtocolReadStatus::NoData:
-        MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
-        return;
-    case ProtocolReadStatus::Loaded:
-        break;
     }
 
     const size_t n = read.a1.size();

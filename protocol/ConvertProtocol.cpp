@@ -24,25 +24,24 @@ bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
     return true;
 }
 
+const char* ProtocolRefusalText(ProtocolReadStatus status) {
+    switch (status) {
+    case ProtocolReadStatus::InvalidCharacter: return "Das Protokoll enthält ungültige Zeichen";
+    case ProtocolReadStatus::InvalidSequence: return "Das Protokoll enthält eine ungültige Zeichenfolge";
+    case ProtocolReadStatus::NoLineEnd:
+    case ProtocolReadStatus::NoData: return "Das Protokoll enthält keine Daten";
+    case ProtocolReadStatus::Loaded: break;
+    }
+    return nullptr;
+}
+
 ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std::string& vcdPath) {
     const auto refuse = [&](const char* message, const std::string& path) {
         return ConversionResult{1, "quendrix: " + path + ": " + message + "\n"};
     };
     ProtocolReadResult read;
     if (!ReadProtocolFile(protocolPath, read)) return refuse("Fehler beim Öffnen der Protokoll-Datei", protocolPath);
-    switch (read.status) {
-    case ProtocolReadStatus::InvalidCharacter:
-        return refuse("Das Protokoll enthält ungültige Zeichen", protocolPath);
-    case ProtocolReadStatus::InvalidSequence:
-        return refuse("Das Protokoll enthält eine ungültige Zeichenfolge", protocolPath);
-    // The viewer shows an empty list for a file without a line end; there is
-    // nothing to convert either way.
-    case ProtocolReadStatus::NoLineEnd:
-    case ProtocolReadStatus::NoData:
-        return refuse("Das Protokoll enthält keine Daten", protocolPath);
-    case ProtocolReadStatus::Loaded:
-        break;
-    }
+    if (const char* refused = ProtocolRefusalText(read.status)) return refuse(refused, protocolPath);
     std::vector<RecordedLine> lines(read.a1.size());
     for (size_t k = 0; k < lines.size(); ++k) lines[k] = {read.a1[k], read.a3[k], read.e1[k], std::nullopt};
     const std::string vcd = MakeVcd(lines);
