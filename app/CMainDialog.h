@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "pattern/PatternProgram.h"
+#include "pattern/PatternRunCounter.h"
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
+#include "protocol/ProtocolListLines.h"
+#include "protocol/ProtocolRecorder.h"
+#include "protocol/ProtocolViewerLines.h"
 #include "protocol/RecordedLine.h"
 #include "settings/SettingsRecord.h"
 
@@ -118,13 +122,11 @@ public:
     // The registers, inversions and chosen ports, and the cycle between them.
     IoCycle Cycle;
     PatternProgram Pattern;
+    PatternRunCounter PatternCounter;
 
     // texts
     std::string PatternStatusText;
     std::string ProtocolStatusText = " NICHT ERSTELLT";
-    std::string LastListedA1, LastListedA3, LastWrittenA1, LastWrittenA3;
-
-    ProtocolWriter ProtocolFile;
 
     // bound values
     int OutputSignalMode = 0;  // 0 Aus, 1 Automatik, 2 Manuell
@@ -138,34 +140,19 @@ public:
     bool TimerRunning[4] = {};  // timers 1..4
     bool StopRequested = false;
     bool PatternLoaded = false;
-    bool ProtocolFileOpen = false;
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;
-    bool ProtocolTimeLimited = false;
-    int PatternCount = 0;
-    int ProtocolLineCount = 0;
-    int LastStepIndex = 0;
 
-    // viewer
-    int ViewerLineNumber = 0;
-    std::vector<uint8_t> ViewerA1, ViewerA3, ViewerE1;
+    // the recording, the times of the list's lines, the viewer's lines
+    ProtocolRecorder Recorder;
+    ProtocolListTimes ListTimes;
+    ProtocolViewerLines Viewer;
 
-    // line times: microseconds per line of list box 1000, kNoLineTime for a
-    // line without one; the origin is the recording's start or the first line
-    static constexpr int64_t kNoLineTime = INT64_MIN;
-    std::vector<int64_t> ListTimesUs;
-    std::optional<int64_t> ListTimeOriginUs;
-    std::optional<int64_t> RecordingStartUs;
     std::unique_ptr<CTimingDiagram> TimingDiagram;
     // circuit check
     std::unique_ptr<CCircuitCheckDialog> CheckWindow;
     int CheckPeriodMs = 100;  // the last period set, for the next window
-    // The protocol file recorded last and the time of each line written to it,
-    // so a check of that file can keep the recorded pace.
-    std::string RecordedProtocolPath;
-    std::vector<int64_t> RecordedLineTimesUs;
-    std::optional<int64_t> RecordingStartCount;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -220,5 +207,4 @@ private:
     bool CircuitCheckAllowed();
     void RunCircuitCheckLine();
     void EndCircuitCheck(bool zeroOutputs);
-    void NoteRecordedLineTime();
 };

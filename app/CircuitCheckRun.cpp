@@ -65,13 +65,13 @@ void CMainDialog::CheckAgainstCircuit() {
     const size_t n = read.a1.size();
     // The recorded pace only when the file is the one recorded last and still
     // has the lines written then.
-    const bool timed = SameFile(path, RecordedProtocolPath) && RecordedLineTimesUs.size() == n;
+    const bool timed = SameFile(path, Recorder.RecordedPath) && Recorder.RecordedLineTimesUs.size() == n;
     std::vector<RecordedLine> lines(n);
     for (size_t i = 0; i < n; ++i) {
         lines[i].A1 = read.a1[i];
         lines[i].A3 = uint8_t(read.a3[i] & 0x0F);
         lines[i].E1 = read.e1[i];
-        if (timed) lines[i].TimeUs = RecordedLineTimesUs[i];
+        if (timed) lines[i].TimeUs = Recorder.RecordedLineTimesUs[i];
     }
     CheckWindow.reset();
     CheckWindow = std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path),
@@ -84,7 +84,7 @@ void CMainDialog::StartCircuitCheck() {
     CheckPeriodMs = CheckWindow->PeriodMs();
     // Nothing else runs meanwhile; the stops leave their outputs at 0.
     if (TimerRunning[ID_TIMER_PATTERN_STEP - 1] || TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) StopPattern();
-    if (ProtocolFileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] ||
+    if (Recorder.FileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] ||
         TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
@@ -140,16 +140,4 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     Cycle.RegisterA1 = 0;
     Cycle.RegisterA3 = 0;
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-}
-
-void CMainDialog::NoteRecordedLineTime() {
-    if (RecordedProtocolPath.empty()) return;
-    const auto now = GetHost().QueryCounter();
-    const auto frequency = GetHost().QueryFrequency();
-    if (!now || !frequency || !RecordingStartCount) {
-        RecordedProtocolPath.clear();  // no times: the check uses its period
-        RecordedLineTimesUs.clear();
-        return;
-    }
-    RecordedLineTimesUs.push_back(CounterMicroseconds(*now - *RecordingStartCount, *frequency));
 }

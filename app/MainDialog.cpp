@@ -6,7 +6,7 @@
 #include "res/Resource.h"
 #include "res/Resources.h"
 
-CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this) { AppIcon = IDI_MAIN; }
+CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) { AppIcon = IDI_MAIN; }
 
 CMainDialog::~CMainDialog() = default;
 
@@ -138,11 +138,7 @@ void CMainDialog::KillRunningTimers() {
 }
 
 void CMainDialog::CloseProtocolFile() {
-    if (ProtocolFile.IsOpen()) {
-        ProtocolFileOpen = false;
-        ProtocolFile.Close();
-    }
-    ProtocolFileOpen = false;
+    Recorder.Close();
 }
 
 void CMainDialog::ResetState(bool useDefaults) {
@@ -163,14 +159,11 @@ void CMainDialog::ResetState(bool useDefaults) {
     EnableInputInvertBoxes(false);
 
     ShownReg1 = ShownReg3 = ShownReg13 = ShownGameport = 0;
-    ViewerLineNumber = 1;
-    ViewerA1.clear();
-    ViewerA3.clear();
-    ViewerE1.clear();
+    Viewer.Clear();
     ProtocolLoaded = false;
 
     SetWindowIcon(MainWindowIcon);
-    PatternCount = 0;
+    PatternCounter.Count = 0;
 
     EnableA1Buttons(false);
     EnableE1Buttons(false);
@@ -184,21 +177,21 @@ void CMainDialog::ResetState(bool useDefaults) {
     ProtocolStatusText = " NICHT ERSTELLT";
     Cycle.A1BitText.clear();
     Cycle.A3BitText.clear();
-    LastListedA1.clear();
-    LastListedA3.clear();
+    Recorder.LastListedA1.clear();
+    Recorder.LastListedA3.clear();
     PatternLoaded = false;
     ProtocolMode = 0;
     ProtocolTiming = 1;
     PatternEndless = 0;
     OutputSignalMode = 0;
     Cycle.LptBaseAddress = 0;
-    LastStepIndex = 0;
+    PatternCounter.LastStepIndex = 0;
     Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;
 
     ShowA1Bits();
     ShowA3Bits();
     ShowE1Bits();
-    RecordingStartUs.reset();
+    ListTimes.RecordingStartUs.reset();
     ResetProtocolList();
     Enable(IDC_LPT_ADDRESS, true);
     Enable(IDC_GAMEPORT_ADDRESS, true);

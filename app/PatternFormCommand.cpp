@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/CMainDialog.h"
+#include "pattern/PatternForm.h"
 #include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
@@ -35,7 +36,7 @@ void CMainDialog::CreatePatternForm() {
         if (!chosen) return;
         // Whatever the user typed, the form is an .xls file.
         const std::string path = PathWithoutExtension(*chosen) + ".xls";
-        if (Converter.WritePatternForm(host, path)) OpenInSpreadsheet(host, path);
+        if (WritePatternForm(host, path)) OpenInSpreadsheet(host, path);
         return;
     }
 

@@ -22,14 +22,15 @@ void CMainDialog::RunPattern() {
     UpdateData(true);
     for (int id : {IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION, IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS})
         Enable(id, false);
-    LastStepIndex = 0;
-    PatternCount = 0;
+    PatternCounter.Start();
     // An earlier run's or recording's limit must not end this run.
     StopRequested = false;
-    LastListedA1.clear();
-    if (ComboSelection(IDC_PATTERN_CRITERION) == 0 && DefaultPatternDuration < 10) DefaultPatternDuration = 10;
+    Recorder.LastListedA1.clear();
+    if (PatternCriterion(ComboSelection(IDC_PATTERN_CRITERION)) == PatternCriterion::Milliseconds &&
+        DefaultPatternDuration < 10)
+        DefaultPatternDuration = 10;
     StartTimer(ID_TIMER_PATTERN_STEP, 1);
-    if (PatternEndless == 0 && DefaultPatternCriterion == 0)
+    if (PatternEndless == 0 && PatternCriterion(DefaultPatternCriterion) == PatternCriterion::Milliseconds)
         StartTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(DefaultPatternDuration, 0)));
     UpdateData(false);
 }
@@ -37,10 +38,10 @@ void CMainDialog::RunPattern() {
 void CMainDialog::PatternStepTick() {
     if (StopRequested) {
         StopPattern();
-        if (ProtocolFileOpen) StopProtocol();
+        if (Recorder.FileOpen) StopProtocol();
         return;
     }
-    LastStepIndex = Pattern.Cursor;
+    PatternCounter.StepBegins(Pattern.Cursor);
     if (!Pattern.AdvancePatternStep(GetHost())) {
         ResetProgram();
         return;
@@ -59,16 +60,10 @@ void CMainDialog::PatternStepTick() {
 // stops the run.
 bool CMainDialog::CountPatternStep() {
     if (PatternEndless != 0) return false;
-    if (DefaultPatternCriterion == 1) {
-        if (++PatternCount >= DefaultPatternDuration) StopRequested = true;
-    } else if (DefaultPatternCriterion == 2) {
-        if (uint32_t(LastStepIndex) > uint32_t(Pattern.Cursor)) ++PatternCount;  // jumped back: a pass
-        if (PatternCount >= DefaultPatternDuration) {
-            StopRequested = true;
-            return ProtocolMode == 0 && ProtocolFileOpen;
-        }
-    }
-    return false;
+    const auto criterion = PatternCriterion(DefaultPatternCriterion);
+    if (!PatternCounter.CountStep(criterion, DefaultPatternDuration, Pattern.Cursor)) return false;
+    StopRequested = true;
+    return criterion == PatternCriterion::Passes && ProtocolMode == 0 && Recorder.FileOpen;
 }
 
 void CMainDialog::StopPattern() {
@@ -78,7 +73,7 @@ void CMainDialog::StopPattern() {
     Cycle.RegisterA1 = 0;
     Cycle.RegisterA3 = 0;
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    LastStepIndex = 0;
+    PatternCounter.LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
 }

@@ -18,35 +18,18 @@ std::optional<int64_t> CMainDialog::CounterNowUs() {
 
 void CMainDialog::ResetProtocolList() {
     ListReset(IDC_PROTOCOL_LIST);
-    ListTimesUs.clear();
-    // Lines listed again during a recording still count from its start.
-    ListTimeOriginUs = RecordingStartUs;
+    ListTimes.Reset();
     UpdateTimingDiagram();
 }
 
 void CMainDialog::AddProtocolListLine(std::string_view text) {
-    const auto now = CounterNowUs();
-    if (!ListTimeOriginUs) ListTimeOriginUs = now;
-    ListTimesUs.resize(size_t(ListCount(IDC_PROTOCOL_LIST)), kNoLineTime);
-    ListTimesUs.push_back(now && ListTimeOriginUs ? *now - *ListTimeOriginUs : kNoLineTime);
+    ListTimes.Add(size_t(ListCount(IDC_PROTOCOL_LIST)), CounterNowUs());
     ListAdd(IDC_PROTOCOL_LIST, text);
     UpdateTimingDiagram();
 }
 
 RecordedLine CMainDialog::ProtocolListLine(int k) const {
-    RecordedLine line;
-    ProtocolValues values;
-    std::string display;
-    // The list holds recorded lines and lines the viewer loaded, all in the
-    // writer's form; the reader's scan takes both.
-    if (ScanProtocolLine(ListLine(IDC_PROTOCOL_LIST, k), values, display) == ProtocolScan::Ok) {
-        line.A1 = values.a1;
-        line.A3 = values.a3;
-        line.E1 = values.e1;
-    }
-    if (k >= 0 && size_t(k) < ListTimesUs.size() && ListTimesUs[size_t(k)] != kNoLineTime)
-        line.TimeUs = ListTimesUs[size_t(k)];
-    return line;
+    return ProtocolListLineValues(ListLine(IDC_PROTOCOL_LIST, k), ListTimes.TimeOf(k));
 }
 
 // As the stepping buttons do: the previous current line leaves the

@@ -33,18 +33,13 @@ void CMainDialog::CreateProtocol() {
     if (!ChooseProtocolFile(chosen)) return;
     const std::string title = PathFileTitle(chosen);
     const std::string path = PathFolder(chosen) + title + "_" + MakeProtocolFileName();
-    if (!ProtocolFile.Create(path)) {
+    if (!Recorder.Create(path)) {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
-    RecordedProtocolPath = path;
-    RecordedLineTimesUs.clear();
-    RecordingStartCount = GetHost().QueryCounter();
     ProtocolStatusText = " " + title;
-    ProtocolFileOpen = true;
     SetProtocolPanel(true);
     PatternEndless = 1;
-    ProtocolFile.WriteLine(ProtocolHeader);
     ProtocolTiming = 1;
     UpdateData(false);
 }
@@ -89,8 +84,8 @@ void CMainDialog::RunProtocol() {
     // at its first tick. With a pattern running the flag may be its own.
     if (!TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StopRequested = false;
     // Lines already in the list keep their origin, so their times go on.
-    RecordingStartUs = CounterNowUs();
-    if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimeOriginUs = RecordingStartUs;
+    ListTimes.RecordingStartUs = CounterNowUs();
+    if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimes.OriginUs = ListTimes.RecordingStartUs;
     if (ProtocolMode == 0) {
         StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
         OutputSignalMode = 2;
@@ -98,13 +93,9 @@ void CMainDialog::RunProtocol() {
         RunPattern();
         if (ProtocolTiming == 1) StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
     }
-    if (ComboSelection(IDC_PROTOCOL_CRITERION) == 0) {
-        StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
-        ProtocolTimeLimited = true;
-    } else {
-        ProtocolTimeLimited = false;
-        ProtocolLineCount = 0;
-    }
+    const bool timeLimited = ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
+    if (timeLimited) StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
+    Recorder.RunBegins(timeLimited);
     UpdateData(false);
 }
 
@@ -113,7 +104,7 @@ void CMainDialog::StopProtocol() {
     StopTimer(ID_TIMER_PROTOCOL_CYCLE);
     StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
-    RecordingStartUs.reset();
+    ListTimes.RecordingStartUs.reset();
     if (ProtocolMode == 1) {
         SwitchOutputsOff();
         OutputSignalMode = 0;
@@ -139,24 +130,18 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     // A replay against the circuit is no recording: it leaves the list alone.
     if (CircuitCheckRunning()) return;
 
-    const bool written = record == CycleRecord::Write;
-    const bool stopNow = step == CycleStep::Pattern && written && CountPatternStep();
+    const bool mayWrite = record == CycleRecord::Write;
+    const bool stopNow = step == CycleStep::Pattern && mayWrite && CountPatternStep();
+    const std::string& a1 = Cycle.A1BitText;
+    const std::string& a3 = Cycle.A3BitText;
 
     // While the viewer holds the list, it shows the loaded lines only.
-    if (ListSuppressed == 0 && !ProtocolLoaded && (Cycle.A1BitText != LastListedA1 || Cycle.A3BitText != LastListedA3)) {
-        AddProtocolListLine(ProtocolLine(Cycle.A1BitText, Cycle.A3BitText, Cycle.E1BitText));
-        LastListedA1 = Cycle.A1BitText;
-        LastListedA3 = Cycle.A3BitText;
-    }
+    if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
+        AddProtocolListLine(ProtocolLine(a1, a3, Cycle.E1BitText));
 
-    if (ProtocolFileOpen && (written || ProtocolTiming == 0) &&
-        (Cycle.A1BitText != LastWrittenA1 || Cycle.A3BitText != LastWrittenA3)) {
-        ProtocolFile.WriteLine(ProtocolLine(Cycle.A1BitText, Cycle.A3BitText, Cycle.E1BitText));
-        NoteRecordedLineTime();
-        LastWrittenA1 = Cycle.A1BitText;
-        LastWrittenA3 = Cycle.A3BitText;
-        if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
-    }
+    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == 0) && Recorder.WriteLine(a1, a3, Cycle.E1BitText) &&
+        Recorder.CountWrittenLine(DefaultProtocolDuration))
+        StopRequested = true;
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.
     if (stopNow) StopProtocol();

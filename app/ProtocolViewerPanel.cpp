@@ -63,10 +63,7 @@ void CMainDialog::LoadProtocol() {
         break;
     }
 
-    ViewerA1 = std::move(read.a1);
-    ViewerA3 = std::move(read.a3);
-    ViewerE1 = std::move(read.e1);
-    ViewerLineNumber = int(ViewerA1.size()) + 1;
+    Viewer.Load(read);
     ListAddLines(IDC_PROTOCOL_LIST, std::move(read.lines));
     UpdateTimingDiagram();
 
@@ -107,10 +104,10 @@ void CMainDialog::CloseProtocol() {
 }
 
 void CMainDialog::ShowProtocolLine(int index, bool showBits) {
-    if (index < 0 || size_t(index) >= ViewerA1.size()) return;
-    Cycle.RegisterA1 = ViewerA1[size_t(index)];
-    Cycle.RegisterA3 = ViewerA3[size_t(index)];
-    Cycle.RegisterE1 = ViewerE1[size_t(index)];
+    if (!Viewer.Has(index)) return;
+    Cycle.RegisterA1 = Viewer.A1[size_t(index)];
+    Cycle.RegisterA3 = Viewer.A3[size_t(index)];
+    Cycle.RegisterE1 = Viewer.E1[size_t(index)];
     ShownReg1 = Cycle.RegisterA1;
     ShownReg3 = Cycle.RegisterA3;
     ShownGameport = Cycle.RegisterE1;
@@ -126,7 +123,7 @@ void CMainDialog::ShowProtocolLine(int index, bool showBits) {
 // no current line.
 void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
     UpdateData(true);
-    const int n = int(ViewerA1.size());
+    const int n = Viewer.Count();
     if (!ProtocolLoaded || n == 0) return;
     int c = ListCaret(IDC_PROTOCOL_LIST);
     if (c < 0 || c >= n) c = 0;
@@ -139,19 +136,19 @@ void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
 }
 
 void CMainDialog::ViewerPrevious() {
-    StepViewerTo([](int c, int n) { return c == 0 ? n - 1 : c - 1; });
+    StepViewerTo(&ProtocolViewerLines::Previous);
 }
 
 void CMainDialog::ViewerNext() {
-    StepViewerTo([](int c, int n) { return c >= n - 1 ? 0 : c + 1; });
+    StepViewerTo(&ProtocolViewerLines::Next);
 }
 
 void CMainDialog::ViewerFirst() {
-    StepViewerTo([](int, int) { return 0; });
+    StepViewerTo(&ProtocolViewerLines::First);
 }
 
 void CMainDialog::ViewerLast() {
-    StepViewerTo([](int, int n) { return n - 1; });
+    StepViewerTo(&ProtocolViewerLines::Last);
 }
 
 void CMainDialog::ViewerSelect() {
@@ -159,6 +156,6 @@ void CMainDialog::ViewerSelect() {
     if (!ProtocolLoaded) return;
     UpdateData(true);
     const int k = NoticeLine();
-    if (k < 0 || size_t(k) >= ViewerA1.size()) return;
+    if (!Viewer.Has(k)) return;
     ShowProtocolLine(k);
 }

@@ -1,12 +1,12 @@
-// The empty pattern form, written from the template compiled in.
 #include <fstream>
 #include <string>
 
-#include "ports/ValueConverter.h"
+#include "pattern/PatternForm.h"
+
 #include "pattern/PatternFormTemplate.h"
 #include "platform/Host.h"
 
-bool ValueConverter::WritePatternForm(Host& host, const std::string& path) const {
+bool WritePatternForm(Host& host, const std::string& path) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) {
         file.write(reinterpret_cast<const char*>(PatternFormTemplate), std::streamsize(PatternFormTemplateSize));

@@ -9,9 +9,8 @@
 #include "platform/Path.h"
 #include "ports/ValueConverter.h"
 
-bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
-                                       std::vector<uint16_t>& values, std::vector<uint32_t>& times) const {
-    switch (ParsePatternText(*this, text, nextSteps, values, times)) {
+bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& converter, const std::string& text) {
+    switch (ParsePatternText(converter, text, NextSteps, Values, Times)) {
     case PatternParse::Ok:
         return true;
     case PatternParse::InvalidData:
@@ -62,7 +61,7 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
     file.close();
 
     Cursor = 0;
-    if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
+    if (!ParsePatternTable(host, converter, text)) {
         Loaded = false;
         host.MessageBoxWithoutOwner("Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
         return false;

@@ -23,6 +23,9 @@ public:
     bool LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter, std::string& statusText);
     // Reads, parses and checks one file, as LoadPattern does after the choice.
     bool ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path);
+    // A pattern file's text into the three tables; a failure has shown its
+    // message (no owner).
+    bool ParsePatternTable(Host& host, const ValueConverter& converter, const std::string& text);
     // Takes the row at Cursor and moves Cursor to its next step; false (with
     // its message) when nothing is loaded.
     bool AdvancePatternStep(Host& host);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "pattern/PatternForm.h"
 #include "pattern/PatternFormTemplate.h"
 #include "tests/Fixture.h"
 
@@ -170,7 +171,7 @@ TEST_F(PatternFormTest, FormCutShortIsAFailureNotASuccess) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     auto& d = Start();
     host.boxes.clear();
-    EXPECT_FALSE(d.Converter.WritePatternForm(host, "/dev/full"));
+    EXPECT_FALSE(WritePatternForm(host, "/dev/full"));
     ASSERT_EQ(BoxCount(), 1u);
     EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Datei");
     EXPECT_EQ(LastBox().ownerTemplate, 0);

@@ -59,7 +59,7 @@ TEST_F(ProtocolTest, CancelledOrUncreatableProtocolLeavesNoProtocol) {
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     ToggleA1(0);  // nothing to write to
-    EXPECT_FALSE(d.ProtocolFileOpen);
+    EXPECT_FALSE(d.Recorder.FileOpen);
 }
 
 TEST_F(ProtocolTest, ConstantOutputsAddNothingWhateverTheInputsDo) {

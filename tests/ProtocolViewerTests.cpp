@@ -195,7 +195,7 @@ TEST_F(ProtocolViewerTest, ASavedListLoadsBackIdentically) {
 
     Load(host.workingFolder + name);
     EXPECT_EQ(ListLines(), recorded);
-    EXPECT_EQ(d.ViewerLineNumber, int(recorded.size()) + 1);
+    EXPECT_EQ(d.Viewer.LineNumber, int(recorded.size()) + 1);
 }
 
 TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
@@ -209,7 +209,7 @@ TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
     Load(path);  // the very file being recorded
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
-    EXPECT_FALSE(d.ProtocolFileOpen);
+    EXPECT_FALSE(d.Recorder.FileOpen);
     EXPECT_EQ(ListLines(), (std::vector<std::string>{"01000000 0000\t01000000", "01100000 0000\t01100000"}));
     host.AdvanceMs(1000);
     EXPECT_EQ(ReadFileBytes(path), Header() + Line("01000000", "0000", "01000000") + Line("01100000", "0000", "01100000"));

@@ -1,0 +1,54 @@
+#include "protocol/ProtocolRecorder.h"
+
+#include "platform/Host.h"
+#include "protocol/RecordedLine.h"
+
+bool ProtocolRecorder::Create(const std::string& path) {
+    if (!file_.Create(path)) return false;
+    RecordedPath = path;
+    RecordedLineTimesUs.clear();
+    StartCount = host_.QueryCounter();
+    FileOpen = true;
+    file_.WriteLine(ProtocolHeader);
+    return true;
+}
+
+void ProtocolRecorder::Close() {
+    FileOpen = false;
+    if (file_.IsOpen()) file_.Close();
+}
+
+bool ProtocolRecorder::TakeListLine(const std::string& a1Bits, const std::string& a3Bits) {
+    if (a1Bits == LastListedA1 && a3Bits == LastListedA3) return false;
+    LastListedA1 = a1Bits;
+    LastListedA3 = a3Bits;
+    return true;
+}
+
+bool ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits) {
+    if (a1Bits == LastWrittenA1 && a3Bits == LastWrittenA3) return false;
+    file_.WriteLine(ProtocolLine(a1Bits, a3Bits, e1Bits));
+    NoteLineTime();
+    LastWrittenA1 = a1Bits;
+    LastWrittenA3 = a3Bits;
+    return true;
+}
+
+void ProtocolRecorder::RunBegins(bool timeLimited) {
+    TimeLimited = timeLimited;
+    if (!timeLimited) LineCount = 0;
+}
+
+bool ProtocolRecorder::CountWrittenLine(int32_t limit) { return !TimeLimited && ++LineCount >= limit; }
+
+void ProtocolRecorder::NoteLineTime() {
+    if (RecordedPath.empty()) return;
+    const auto now = host_.QueryCounter();
+    const auto frequency = host_.QueryFrequency();
+    if (!now || !frequency || !StartCount) {
+        RecordedPath.clear();  // no times: the check uses its period
+        RecordedLineTimesUs.clear();
+        return;
+    }
+    RecordedLineTimesUs.push_back(CounterMicroseconds(*now - *StartCount, *frequency));
+}
