@@ -514,7 +514,12 @@ void RemoveFolder() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* seeds = std::getenv("QUENDRIX_MONKEY_WRITE_SEEDS")) std::exit(WriteMonkeySeeds(seeds));
     gTrace = std::getenv("QUENDRIX_MONKEY_TRACE") != nullptr;
-    std::string pattern = (fs::temp_directory_path() / "quendrix-monkey-XXXXXX").string();
+    // In memory where there is such a folder: every input rewrites the files.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                              ? fs::path("/dev/shm")
+                              : fs::temp_directory_path();
+    std::string pattern = (base / "quendrix-monkey-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::exit(1);

@@ -75,10 +75,12 @@ public:
     }
     // Both addresses chosen (888 and 513) with simulated ports.
     Seed& Ports() { return Started().Simulate().Select(IDC_LPT_ADDRESS, 1).Select(IDC_GAMEPORT_ADDRESS, 0); }
-    // "Automatik" and a pattern loaded (its hint box, then the file).
+    // "Automatik" and a pattern loaded: its hint box, the file, the box that
+    // says it worked or the two that say it did not.
     Seed& Loaded(std::string_view file = "muster.txt") {
-        return Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_LOAD).Answer().File(file);
+        return Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_LOAD).Answer().File(file).Answer();
     }
+    Seed& LoadFails(std::string_view file) { return Loaded(file).Answer(); }
     // "Protokoll erstellen": the hint, then the name.
     Seed& Protocol() { return Click(IDC_PROTOCOL_CREATE).Answer().File("neu.prt"); }
     const std::vector<uint8_t>& Bytes() const { return b_; }
@@ -107,8 +109,8 @@ int WriteMonkeySeeds(const std::string& folder) {
          Seed(valid).Ports().Loaded().Select(IDC_PATTERN_CRITERION, 2).Click(IDC_PATTERN_ENDLESS)
              .Click(IDC_PATTERN_RUN).Time(200).Click(IDC_MODE_OFF)},
         {"pattern-broken-files",
-         Seed(valid).Ports().Loaded("kaputt.txt").Answer().Loaded("fehlwert.txt").Answer().Loaded("sprung.txt")
-             .Answer().Loaded("leer.txt").Answer()},
+         Seed(valid).Ports().LoadFails("kaputt.txt").LoadFails("fehlwert.txt").LoadFails("sprung.txt")
+             .LoadFails("leer.txt")},
         {"protocol-own-cycle",
          Seed(valid).Ports().Protocol().Type(IDC_PROTOCOL_DURATION, "1").Click(IDC_PROTOCOL_RUN).Time(1000)
              .Time(200).Answer()},
@@ -136,12 +138,12 @@ int WriteMonkeySeeds(const std::string& folder) {
          Seed(valid).Ports().Menu(ID_SETTINGS_EDIT).Type(SettingsDialogTemplate(), IDC_SET_PAUSE, "5")
              .Modal(kModalOk)},
         {"settings-cancel-calibrate",
-         Seed(valid).Started().Menu(ID_SETTINGS_EDIT).ClickIn(SettingsDialogTemplate(), IDC_SET_CALIBRATE)
+         Seed(valid).Ports().Menu(ID_SETTINGS_EDIT).ClickIn(SettingsDialogTemplate(), IDC_SET_CALIBRATE)
              .Modal(kModalOk).Modal(kModalCancel)},
         {"reset-defaults", Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Menu(ID_SETTINGS_RESET)
                                .Ports().Menu(ID_SETTINGS_DEFAULTS)},
         {"exit-with-range", Seed(valid).Ports().Loaded().Type(IDC_PATTERN_DURATION, "0").Close().Answer()},
-        {"pattern-form", Seed(valid).Ports().Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_CREATE).File("neu.xls")},
+        {"pattern-form", Seed(valid).Ports().Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_CREATE).Answer().File("neu.xls").Answer()},
         {"claims-refused", Seed(valid | kRefuseClaims).Started().Select(IDC_LPT_ADDRESS, 1).Answer().Simulate()
                                .Answer()},
         {"timing-vcd",
