@@ -136,6 +136,8 @@ public:
     void Run() {
         const uint8_t setup = size_ ? data_[pos_++] : 0;
         MakeFiles(setup);
+        // Coarse polling: a measurement takes a few reads instead of thousands.
+        host_.bus.gameport.readCostNs = 50000;
         if (setup & kGameport) host_.bus.gameport.address = 513;
         if (setup & kCircuit) {
             host_.bus.gameport.address = 513;
@@ -143,7 +145,10 @@ public:
             host_.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
         }
         if (setup & kRefuseClaims) host_.bus.refuseClaims = true;
-        if (setup & kStuckAxis) host_.bus.gameport.axisNs[0] = std::nullopt;
+        if (setup & kStuckAxis) {
+            host_.bus.gameport.axisNs[0] = std::nullopt;
+            host_.bus.gameport.readCostNs = 1000000;  // the measurement gives up after seconds
+        }
         if (gTrace)
             std::fprintf(stderr, "Start: Einstellungen %s, Gameport %s%s%s%s\n",
                          setup & kValidSettings ? "gültig" : setup & kBrokenSettings ? "kaputt" : "fehlen",

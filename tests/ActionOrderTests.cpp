@@ -32,3 +32,31 @@ TEST_F(ActionOrderTest, RefusedExitLeavesNoProtocolOnThePanel) {
     d.PressKey(Dialog::Key::Escape);
     EXPECT_TRUE(d.IsEnded());
 }
+
+// "Aus" clicked while the load's hint is open switches the panel off; the
+// load that goes on must not bring a pattern back under "Aus".
+TEST_F(ActionOrderTest, LoadFinishedAfterAusLeavesThePanelOff) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.Click(IDC_SIMULATE);
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_AUTOMATIC);
+    WriteFileBytes(folder + "muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    host.Answer({0, 0, [&] { d.Click(IDC_MODE_OFF); }});  // the hint
+    host.fileAnswers.push_back(folder + "muster.txt");
+    d.Click(IDC_PATTERN_LOAD);
+
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+    for (int id : {IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+        EXPECT_FALSE(d.IsEnabled(id)) << id;
+    d.Click(IDC_PATTERN_RUN);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+
+    // chosen again, "Automatik" loads as ever
+    d.Click(IDC_MODE_AUTOMATIC);
+    host.fileAnswers.push_back(folder + "muster.txt");
+    d.Click(IDC_PATTERN_LOAD);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " muster.txt");
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+}
