@@ -42,7 +42,7 @@ using namespace monkey;
 
 bool gTrace = false;
 std::string gFolder;        // the target's own folder, with a trailing '/'
-std::string gSettingsBytes; // a valid Settings.dat with the defaults
+std::string gSettingsBytes; // a valid Settings.dat
 constexpr int kMaxNesting = 12;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -145,10 +145,9 @@ public:
             host_.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
         }
         if (setup & kRefuseClaims) host_.bus.refuseClaims = true;
-        if (setup & kStuckAxis) {
-            host_.bus.gameport.axisNs[0] = std::nullopt;
-            host_.bus.gameport.readCostNs = 1000000;  // the measurement gives up after seconds
-        }
+        // Only with the short loop limit of the valid Settings.dat: under the
+        // default limit one measurement would poll ten million times.
+        if ((setup & kStuckAxis) && (setup & kValidSettings)) host_.bus.gameport.axisNs[0] = std::nullopt;
         if (gTrace)
             std::fprintf(stderr, "Start: Einstellungen %s, Gameport %s%s%s%s\n",
                          setup & kValidSettings ? "gültig" : setup & kBrokenSettings ? "kaputt" : "fehlen",
@@ -531,9 +530,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     gFolder = pattern + "/";
     std::atexit(RemoveFolder);
-    // A valid Settings.dat with the defaults, written by the program's own code.
+    // A valid Settings.dat, written by the program's own code: the defaults
+    // with a loop limit that ends a measurement of a stuck axis quickly.
     TestHost host(gFolder);
-    if (!SaveSettings(host, nullptr, SettingsRecord::Defaults())) {
+    SettingsRecord settings = SettingsRecord::Defaults();
+    settings.GameportLoopLimit = 5000;
+    if (!SaveSettings(host, nullptr, settings)) {
         std::fputs("Settings.dat not written\n", stderr);
         std::exit(1);
     }

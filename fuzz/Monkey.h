@@ -14,12 +14,12 @@ namespace monkey {
 
 // The set-up byte's bits.
 enum Setup : uint8_t {
-    kValidSettings = 1,   // a valid Settings.dat (the defaults)
+    kValidSettings = 1,   // a valid Settings.dat (the defaults, a short gameport loop limit)
     kBrokenSettings = 2,  // else: a Settings.dat with a bad checksum; neither: none
     kGameport = 4,        // a gameport answers at 513
     kCircuit = 8,         // a circuit loops the LPT at 888 back to the gameport
     kRefuseClaims = 16,   // the system refuses access to every port
-    kStuckAxis = 32,      // axis X1 never ends its pulse
+    kStuckAxis = 32,      // axis X1 never ends its pulse (with kValidSettings only)
 };
 
 enum Op : uint8_t {
