@@ -9,7 +9,7 @@
 
 namespace probe {
 
-inline bool SimulateOn(const CMainDialog& d) { return d.SimulatePorts; }
+inline bool SimulateOn(const CMainDialog& d) { return d.Cycle.SimulatePorts; }
 
 // The run flag the dialog keeps for timer id (1..4).
 inline bool TimerFlag(const CMainDialog& d, int id) { return d.TimerRunning[id - 1]; }
