@@ -60,3 +60,32 @@ TEST_F(ActionOrderTest, LoadFinishedAfterAusLeavesThePanelOff) {
     EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " muster.txt");
     EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
 }
+
+// "mit Ausgangsmuster" chosen, then "Aus": the pattern is no longer loaded,
+// so the recording must not start it behind a panel that says "Aus".
+TEST_F(ActionOrderTest, RecordingWithPatternAfterAusIsRefused) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    ASSERT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+    CreateProtocol("neu");
+    d.Click(IDC_PROTOCOL_WITH_PATTERN);
+    d.Click(IDC_MODE_OFF);
+    const size_t boxes = BoxCount();
+    d.Click(IDC_PROTOCOL_RUN);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Das Ausgabemuster muß erst geladen werden");
+    EXPECT_EQ(d.GetCheck(IDC_PROTOCOL_WITHOUT_PATTERN), 1);
+    EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
+    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
+                   ID_TIMER_PROTOCOL_DURATION})
+        EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_RUN));
+
+    // without the pattern it records as ever
+    d.Click(IDC_PROTOCOL_RUN);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+}
