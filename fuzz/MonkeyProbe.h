@@ -26,7 +26,7 @@ inline PatternTables Pattern(const CMainDialog& d) {
             d.Pattern.Times.size()};
 }
 
-inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.ProtocolFile.IsOpen(); }
-inline bool ProtocolFileFlag(const CMainDialog& d) { return d.ProtocolFileOpen; }
+inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.Recorder.FileIsOpen(); }
+inline bool ProtocolFileFlag(const CMainDialog& d) { return d.Recorder.FileOpen; }
 
 }  // namespace probe

@@ -20,6 +20,7 @@ public:
     // from now. False when it cannot be created.
     bool Create(const std::string& path);
     void Close();
+    bool FileIsOpen() const { return file_.IsOpen(); }
 
     // A cycle's outputs for the list: true when they differ from the line
     // listed last, which they then become.
