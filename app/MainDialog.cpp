@@ -211,7 +211,7 @@ void CMainDialog::ResetState(bool useDefaults) {
 void CMainDialog::ExitProgram() {
     KillRunningTimers();
     if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
-    const bool recorded = ProtocolFile.IsOpen();
+    const bool recorded = Recorder.FileIsOpen();
     CloseProtocolFile();
     if (!UpdateData(true)) {  // range message shown; the window stays
         // The file is closed for good: the panel must not offer it any more.
