@@ -9,13 +9,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <thread>
 
 #include "platform/Dialog.h"
@@ -23,6 +21,7 @@
 #include "platform/ProgramFolders.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
     : ownDesktop_(desktop ? nullptr : std::make_unique<Desktop>()), desktop_(desktop ? desktop : ownDesktop_.get()) {
@@ -197,33 +196,30 @@ std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
 // ---------------------------------------------------------------- timers
 
 void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
-    QTimer*& timer = timers_[{&dlg, id}];
+    TickTimer*& timer = timers_[{&dlg, id}];
     if (!timer) {
-        timer = new QTimer;
-        timer->setTimerType(Qt::PreciseTimer);
         Dialog* d = &dlg;
-        QObject::connect(timer, &QTimer::timeout, timer, [d, id] { d->DeliverTimer(id); });
+        timer = new TickTimer([d, id] { d->DeliverTimer(id); });
     }
     // Dialog has raised 0 to the shortest period already; never a busy loop.
-    ms = std::clamp<unsigned>(ms, Dialog::kShortestTimerMs, unsigned(std::numeric_limits<int>::max()));
-    timer->start(int(ms));  // re-arms
+    ms = std::max(ms, Dialog::kShortestTimerMs);
+    timer->Start(int64_t(ms) * 1000000);  // re-arms
 }
 
 void QtHost::KillTimer(Dialog& dlg, int id) {
     auto it = timers_.find({&dlg, id});
-    if (it != timers_.end()) it->second->stop();
+    if (it != timers_.end()) it->second->Stop();
 }
 
 bool QtHost::TimerArmed(const Dialog& dlg, int id) const {
     auto it = timers_.find({&dlg, id});
-    return it != timers_.end() && it->second->isActive();
+    return it != timers_.end() && it->second->IsActive();
 }
 
 void QtHost::DialogGone(Dialog& dlg) {
     for (auto it = timers_.begin(); it != timers_.end();) {
         if (it->first.first == &dlg) {
-            it->second->stop();
-            it->second->disconnect();
+            it->second->Stop();
             it->second->deleteLater();  // it may be the one whose tick is running
             it = timers_.erase(it);
         } else {
