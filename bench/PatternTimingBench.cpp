@@ -133,15 +133,14 @@ void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pau
     ports.rearms.clear();
     ports.stamps.reserve(steps + 8);
     ports.rearms.reserve(steps + 8);
-    ports.wanted = steps + 2;  // the first step comes 1 ms after the start
+    ports.wanted = steps + 1;
     ports.loop = &loop;
+    dlg.Click(IDC_PATTERN_RUN);  // sets the first step 1 ms ahead; not a row
     ports.recording = true;
-    dlg.Click(IDC_PATTERN_RUN);
     loop.exec();
     ports.recording = false;
     dlg.Click(IDC_PATTERN_STOP);
-    // the first period runs from the start's 1 ms; the last stamp may lack its re-arm
-    for (size_t i = 1; i + 1 < ports.stamps.size() && i < ports.rearms.size(); ++i)
+    for (size_t i = 0; i + 1 < ports.stamps.size() && i < ports.rearms.size(); ++i)
         out.push_back({ports.stamps[i + 1] - ports.stamps[i], ports.rearms[i] - ports.stamps[i]});
 }
 
@@ -203,7 +202,7 @@ int main(int argc, char** argv) {
         std::printf("Ueberschreitung der Zeilendauer (Periode - (Zeit + eigener Zyklus)) eines laufenden Musters "
                     "auf dem Qt-Host, daneben eine blanke clock_nanosleep-Schleife mit absoluten Fristen, in ms\n");
         std::printf("%22s | %-32s | %-32s\n", "", "Muster", "clock_nanosleep");
-        std::printf("%6s %6s %6s | %9s %9s %12s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
+        std::printf("%7s %7s %6s | %9s %9s %12s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
                     "Per./Soll", "Median", "p99", "Per./Soll");
         // Each row's samples are taken in turns with the bare loop, so a burst
         // of load on the machine hits both alike.

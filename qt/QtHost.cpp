@@ -21,6 +21,7 @@
 #include "platform/ProgramFolders.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/Images.h"
 #include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
@@ -102,6 +103,8 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
                        MsgButtons buttons) {
     QWidget* parent = WindowOf(owner);
     QMessageBox box(parent);
+    // The main window is built after its start-up boxes; they show its icon all the same.
+    if (owner && !parent && owner->WindowIcon()) box.setWindowIcon(images::Icon(owner->WindowIcon()));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
@@ -154,12 +157,26 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
 // ---------------------------------------------------------------- modal runs
 
 int QtHost::RunModal(Dialog& dlg, Dialog* owner) {
+    if (!owner) return RunMainWindow(dlg);
     DialogWindow window(dlg, WindowOf(owner));
     // OnInitDialog runs before the window shows, and may already show boxes.
     dlg.InitDialog();
-    // Without an owner (the main window) nothing is blocked: an application-modal
-    // window would keep boxes without owner behind it and out of reach.
-    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, owner != nullptr);
+    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, true);
+    return dlg.Result();
+}
+
+int QtHost::RunMainWindow(Dialog& dlg) {
+    // The main window is built once OnInitDialog is through: the start-up
+    // warning it shows is on screen without waiting for all the widgets and
+    // images of a window that is not shown before the warning is answered.
+    // The window then mirrors what the dialog has become meanwhile.
+    dlg.InitDialog();
+    if (dlg.IsEnded()) return dlg.Result();
+    DialogWindow window(dlg, nullptr);
+    if (dlg.FocusId() != 0) window.ControlChanged(dlg.FocusId(), Change::Focus, -1);
+    // Nothing is blocked: an application-modal window would keep boxes
+    // without owner behind it and out of reach.
+    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, false);
     return dlg.Result();
 }
 

@@ -59,6 +59,7 @@ public:
     static QStringList QtFilters(const std::string& filter);
 
 private:
+    int RunMainWindow(Dialog& dlg);
     static QWidget* WindowOf(Dialog* dlg);
     ProgramFolders Folders() const;
     std::unique_ptr<Desktop> ownDesktop_;
