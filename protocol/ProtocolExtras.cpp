@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "app/CMainDialog.h"
+#include "app/CTimingDiagram.h"
 #include "platform/FileChoice.h"
-#include "protocol/CTimingDiagram.h"
 #include "protocol/Vcd.h"
 #include "res/Resource.h"
 
