@@ -10,6 +10,8 @@ missing=()
 packages+=(dpkg-dev desktop-file-utils)
 # The start-up benchmark watches the X display for the first window.
 packages+=(libxcb1-dev)
+# The style check of tools/check-format.sh.
+packages+=(clang-format-14)
 # The VCD export read back by GTKWave's and PulseView's own readers.
 packages+=(gtkwave sigrok-cli)
 # Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds once and runs every test: the core and Qt
-# tests, the core tests again under AddressSanitizer and UBSan, a short fuzz run.
+# Installs what is missing, checks the style, builds once with warnings as
+# errors and runs every test: the core and Qt tests, the core tests again
+# under AddressSanitizer and UBSan, a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs="$(nproc)"
+tools/check-format.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
 
 san="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_QT=OFF \
-      -DCMAKE_CXX_FLAGS="$san" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
+      -DCMAKE_CXX_FLAGS="$san -Werror" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
