@@ -3,7 +3,9 @@
 
 void CMainDialog::OnLoadPattern() {
     UpdateData(true);
-    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText)) {
+    // The load's boxes leave the window usable: a load whose panel was
+    // switched off meanwhile ("Aus", a reset) counts as cancelled.
+    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText) && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
         ResetProtocolList();
         PatternLoaded = true;
@@ -24,8 +26,8 @@ void CMainDialog::SetPatternPanel(bool enable) {
         PatternEndless = 0;
         StopRequested = false;
         PatternLoaded = false;
-        RegisterA3 = uint8_t(RegisterA3 & 0xF0);
-        RegisterA1 = 0;
+        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
+        Cycle.RegisterA1 = 0;
     }
     for (int id : {IDC_PATTERN_LABEL, IDC_PATTERN_STATUS, IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION,
                    IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
@@ -42,7 +44,7 @@ void CMainDialog::SwitchOutputsOff() {
     SetPatternPanel(false);
     Enable(IDC_PATTERN_LOAD, false);
     Enable(IDC_PATTERN_CREATE, false);
-    RunIoCycle(false, false);
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     UpdateData(false);
 }
 
