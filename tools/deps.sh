@@ -13,7 +13,7 @@ packages+=(gtkwave sigrok-cli)
 # Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
 packages+=(qt6-translations-l10n)
 # Checking the manual page, the software centre's entry and the package.
-packages+=(groff-base mandoc appstream lintian)
+packages+=(man-db groff-base mandoc appstream lintian)
 # The test in a virtual machine: QEMU, a static busybox for the guest, cpio for its initramfs.
 packages+=(qemu-system-x86 busybox-static cpio)
 for p in "${packages[@]}"; do
