@@ -8,6 +8,8 @@ packages+=(python3-xlrd)
 missing=()
 # Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
 packages+=(dpkg-dev desktop-file-utils)
+# The start-up benchmark watches the X display for the first window.
+packages+=(libxcb1-dev)
 # The VCD export read back by GTKWave's and PulseView's own readers.
 packages+=(gtkwave sigrok-cli)
 # Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
