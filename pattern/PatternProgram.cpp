@@ -11,16 +11,10 @@
 
 bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
                                        std::vector<uint16_t>& values, std::vector<uint32_t>& times) const {
-    switch (ParsePatternText(*this, text, nextSteps, values, times)) {
-    case PatternParse::Ok:
-        return true;
-    case PatternParse::InvalidData:
-        host.MessageBoxWithoutOwner("Die Musterprogramm Datei enthält ungültige Daten", "Fehler", MsgIcon::Error);
-        return false;
-    case PatternParse::MissingValue:
-        host.MessageBoxWithoutOwner("Es fehlt mindestens ein Wert", "Fehler", MsgIcon::Warning);
-        return false;
-    }
+    const PatternParse result = ParsePatternText(*this, text, nextSteps, values, times);
+    if (result == PatternParse::Ok) return true;
+    host.MessageBoxWithoutOwner(PatternParseMessage(result), "Fehler",
+                                result == PatternParse::InvalidData ? MsgIcon::Error : MsgIcon::Warning);
     return false;
 }
 
@@ -46,51 +40,46 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
 bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        host.MessageBoxWithoutOwner("Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner(kPatternOpenError, "Fehler", MsgIcon::Error);
         return false;
     }
     std::string text;
     for (std::istreambuf_iterator<char> it(file), end; it != end; ++it) {
         if (!IsPatternByte(static_cast<unsigned char>(*it))) {
             // the earlier pattern stays as it was
-            host.MessageBoxWithoutOwner("Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
-                                        MsgIcon::Error);
+            host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
             return false;
         }
         text += *it;
     }
     file.close();
+    return TakePatternText(host, converter, text);
+}
 
+bool PatternProgram::LoadPatternText(Host& host, const ValueConverter& converter, const std::string& text) {
+    for (char c : text)
+        if (!IsPatternByte(static_cast<unsigned char>(c))) {
+            host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
+            return false;
+        }
+    return TakePatternText(host, converter, text);
+}
+
+bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter, const std::string& text) {
     Cursor = 0;
     if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
         Loaded = false;
-        host.MessageBoxWithoutOwner("Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
         return false;
     }
     const PatternCheck check = CheckPatternTables(NextSteps);
-    switch (check.kind) {
-    case PatternCheck::Kind::Ok:
-        break;
-    case PatternCheck::Kind::TooFewRows:
+    if (check.kind != PatternCheck::Kind::Ok) {
         Loaded = false;
-        host.MessageBoxWithoutOwner("Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
-                                    MsgIcon::Warning);
-        return false;
-    case PatternCheck::Kind::NoJumpBack:
-        Loaded = false;
-        host.MessageBoxWithoutOwner("Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
-                                    MsgIcon::Warning);
-        return false;
-    case PatternCheck::Kind::StepBeyondEnd:
-        Loaded = false;
-        host.MessageBoxWithoutOwner("Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
-                                        " den nächsten Schritt " + std::to_string(check.step) +
-                                        "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
-                                    "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
         return false;
     }
     Loaded = true;
-    host.MessageBoxWithoutOwner("Das Muster wurde erfolgreich geladen", "Hinweis", MsgIcon::Information);
+    host.MessageBoxWithoutOwner(kPatternLoaded, "Hinweis", MsgIcon::Information);
     return true;
 }
 

@@ -14,7 +14,7 @@
 
 class Desktop;
 class DialogWindow;
-class QTimer;
+class TickTimer;
 class QWidget;
 struct ProgramFolders;
 
@@ -44,6 +44,8 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
 
     // Builds the dialog's window, initialises the dialog and shows the window
     // without a modal run. The window must go before the dialog does.
@@ -59,11 +61,12 @@ public:
     static QStringList QtFilters(const std::string& filter);
 
 private:
+    int RunMainWindow(Dialog& dlg);
     static QWidget* WindowOf(Dialog* dlg);
     ProgramFolders Folders() const;
     std::unique_ptr<Desktop> ownDesktop_;
     Desktop* desktop_;
-    std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
+    std::map<std::pair<const Dialog*, int>, TickTimer*> timers_;
     // Guarded: a window beside an owner goes with the owner's window.
     std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;
