@@ -8,7 +8,7 @@ format="$(command -v clang-format-14 || command -v clang-format)"
 bad=0
 while IFS= read -r file; do
     [ -n "$file" ] || continue
-    if ! "$format" --style=file "$file" | cmp -s - "$file"; then
+    if [ ! -f "$file" ] || ! "$format" --style=file "$file" | cmp -s - "$file"; then
         echo "Nicht im Stil von .clang-format: $file (clang-format -i $file)" >&2
         bad=1
     fi
