@@ -105,6 +105,8 @@ public:
     void OpenTimingDiagram();
     void UpdateTimingDiagram();
     void ExportVcd();
+    void ExportVcdWithVectors();  // the registers as vectors too
+    void ExportVcdFile(bool vectors);
     std::optional<int64_t> CounterNowUs();
     // ---- circuit check (protocol/CircuitCheckRun.cpp) ----
     void CheckAgainstCircuit();
@@ -153,6 +155,7 @@ public:
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;
     bool ProtocolTimeLimited = false;
+    bool ProtocolLinesLimited = false;  // a run limited by its line count
     int PatternCount = 0;
     int ProtocolLineCount = 0;
     int LastStepIndex = 0;

@@ -1,12 +1,10 @@
 #include "pattern/PatternProgram.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "pattern/PatternFormat.h"
 #include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
+#include "platform/FileIo.h"
 #include "ports/ValueConverter.h"
 
 bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
@@ -44,27 +42,35 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
 }
 
 bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    bool invalidByte = false;
+    const bool read = ReadRegularFile(path, [&](std::string_view piece) {
+        for (const char c : piece)
+            if (!IsPatternByte(static_cast<unsigned char>(c))) {
+                invalidByte = true;
+                return false;
+            }
+        text.append(piece);
+        return true;
+    });
+    if (invalidByte) {
+        // the earlier pattern stays as it was
+        host.MessageBoxWithoutOwner("Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
+                                    MsgIcon::Error);
+        return false;
+    }
+    if (!read) {
         host.MessageBoxWithoutOwner("Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
         return false;
     }
-    std::string text;
-    for (std::istreambuf_iterator<char> it(file), end; it != end; ++it) {
-        if (!IsPatternByte(static_cast<unsigned char>(*it))) {
-            // the earlier pattern stays as it was
-            host.MessageBoxWithoutOwner("Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
-                                        MsgIcon::Error);
-            return false;
-        }
-        text += *it;
-    }
-    file.close();
 
+    // A run may go on while the messages below are open: its steps read the
+    // tables bounds-checked, and Loaded turns false only after the message,
+    // so a step under it does not take the pattern for never loaded.
     Cursor = 0;
     if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
-        Loaded = false;
         host.MessageBoxWithoutOwner("Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
+        Loaded = false;
         return false;
     }
     const PatternCheck check = CheckPatternTables(NextSteps);
@@ -72,21 +78,21 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
     case PatternCheck::Kind::Ok:
         break;
     case PatternCheck::Kind::TooFewRows:
-        Loaded = false;
         host.MessageBoxWithoutOwner("Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
                                     MsgIcon::Warning);
+        Loaded = false;
         return false;
     case PatternCheck::Kind::NoJumpBack:
-        Loaded = false;
         host.MessageBoxWithoutOwner("Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
                                     MsgIcon::Warning);
+        Loaded = false;
         return false;
     case PatternCheck::Kind::StepBeyondEnd:
-        Loaded = false;
         host.MessageBoxWithoutOwner("Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
                                         " den nächsten Schritt " + std::to_string(check.step) +
                                         "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
                                     "Fehler", MsgIcon::Warning);
+        Loaded = false;
         return false;
     }
     Loaded = true;
@@ -99,11 +105,13 @@ bool PatternProgram::AdvancePatternStep(Host& host) {
         host.MessageBoxWithoutOwner("Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
         return false;
     }
-    // A load checked every next step against the row count, so the cursor
-    // stays inside the tables.
-    const size_t r = size_t(Cursor);
-    CurrentTime = Times[r];
-    CurrentValue = Values[r];
-    Cursor = int32_t(NextSteps[r]);
+    // A load in progress may have emptied or half filled the tables while a
+    // run goes on under its messages: a row outside them is the zero row
+    // (value 0, time 0, next step 0).
+    const size_t r = size_t(uint32_t(Cursor));
+    const bool inside = r < NextSteps.size() && r < Values.size() && r < Times.size();
+    CurrentTime = inside ? Times[r] : 0;
+    CurrentValue = inside ? Values[r] : 0;
+    Cursor = inside ? int32_t(NextSteps[r]) : 0;
     return true;
 }

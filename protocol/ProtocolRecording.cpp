@@ -37,6 +37,8 @@ void CMainDialog::CreateProtocol() {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;
     }
+    // Lines are written from now on, but only a run sets their limit.
+    ProtocolLinesLimited = false;
     RecordedProtocolPath = path;
     RecordedLineTimesUs.clear();
     RecordingStartCount = GetHost().QueryCounter();
@@ -101,8 +103,10 @@ void CMainDialog::RunProtocol() {
     if (ComboSelection(IDC_PROTOCOL_CRITERION) == 0) {
         StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
         ProtocolTimeLimited = true;
+        ProtocolLinesLimited = false;
     } else {
         ProtocolTimeLimited = false;
+        ProtocolLinesLimited = true;
         ProtocolLineCount = 0;
     }
     UpdateData(false);
@@ -113,6 +117,7 @@ void CMainDialog::StopProtocol() {
     StopTimer(ID_TIMER_PROTOCOL_CYCLE);
     StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
+    ProtocolLinesLimited = false;
     RecordingStartUs.reset();
     if (ProtocolMode == 1) {
         SwitchOutputsOff();
@@ -154,7 +159,7 @@ void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
         NoteRecordedLineTime();
         LastWrittenA1 = A1BitText;
         LastWrittenA3 = A3BitText;
-        if (!ProtocolTimeLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
+        if (ProtocolLinesLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
     }
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.

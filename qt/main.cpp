@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "app/CMainApp.h"
 #include "app/CheckCommand.h"
 #include "app/CommandLine.h"
@@ -20,9 +22,11 @@ extern "C" void RequestCheckStop(int) { g_stopCheck = 1; }
 int RunCheck(const CommandLine& cmd) {
     std::signal(SIGINT, RequestCheckStop);
     std::signal(SIGTERM, RequestCheckStop);
+    // A closed pipe is a failed write the run reports, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     ConsoleHost host(std::cerr);
     host.SetProgramName(kProgramName);
-    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopCheck);
+    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopCheck, ::isatty(STDERR_FILENO) == 1);
 }
 }  // namespace
 
@@ -38,7 +42,8 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     case CommandLine::Mode::Vcd: {
-        const ConversionResult r = ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output);
+        const ConversionResult r =
+            ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output, parsed.Command.Vectors);
         std::fputs(r.Message.c_str(), stderr);
         return r.ExitStatus;
     }
