@@ -1,8 +1,8 @@
 #include "app/CAboutDialog.h"
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
-#include "protocol/CTimingDiagram.h"
+#include "app/CTimingDiagram.h"
 #include "platform/DataExchange.h"
-#include "protocol/CCircuitCheckDialog.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
 

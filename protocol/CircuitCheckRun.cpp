@@ -2,10 +2,10 @@
 // go through the one I/O cycle on the check timer; the window shows the rows.
 #include <filesystem>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
-#include "protocol/CCircuitCheckDialog.h"
 #include "protocol/ConvertProtocol.h"
 #include "res/Resource.h"
 

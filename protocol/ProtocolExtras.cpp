@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/CMainDialog.h"
+#include "app/CTimingDiagram.h"
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
-#include "protocol/CTimingDiagram.h"
 #include "protocol/Vcd.h"
 #include "res/Resource.h"
 

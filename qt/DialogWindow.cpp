@@ -24,10 +24,10 @@
 #include <cmath>
 #include <functional>
 
+#include "app/CTimingDiagram.h"
 #include "qt/Images.h"
 #include "qt/ListBox.h"
 #include "qt/TimingDiagramView.h"
-#include "protocol/CTimingDiagram.h"
 #include "res/Resources.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "protocol/CTimingDiagram.h"
+#include "app/CTimingDiagram.h"
 
 namespace {
 constexpr int kScrollSteps = 10000;

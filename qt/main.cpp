@@ -8,13 +8,34 @@
 #include "app/CMainApp.h"
 #include "app/CheckCommand.h"
 #include "app/CommandLine.h"
+#include "platform/ports/StartupRights.h"
+#include "ports/ValueConverter.h"
 #include "protocol/ConvertProtocol.h"
 #include "qt/ConsoleHost.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/Resources.h"
+#include "settings/SettingsFormat.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
+constexpr int kExitRightsKept = 2;
+
+// Every range the program may use with raw access: the built-in address
+// lists (an LPT is three registers, a gameport one) and the parallel ports
+// the kernel knows.
+std::vector<PortRange> StartupPortRanges() {
+    std::vector<PortRange> ranges;
+    const SettingsRecord defaults = SettingsRecord::Defaults();
+    const ValueConverter convert;
+    for (const auto& [list, count] : {std::pair{defaults.LptAddresses, 3}, std::pair{defaults.GameportAddresses, 1}})
+        for (const std::string& item : SplitAddressList(list))
+            ranges.push_back({uint16_t(convert.ParseDecimal(item)), uint16_t(count)});
+    for (const ParportEntry& port : FindParports({"/proc/sys/dev/parport", "/sys/class/parport"}, 0).others)
+        if (port.base <= 0xFFFF - 2) ranges.push_back({uint16_t(port.base), 3});
+    return ranges;
+}
+
 volatile std::sig_atomic_t g_stopCheck = 0;
 extern "C" void RequestCheckStop(int) { g_stopCheck = 1; }
 
@@ -31,6 +52,12 @@ int RunCheck(const CommandLine& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // With setcap's CAP_SYS_RAWIO: claim the ports and give up every right
+    // before anything else, Qt's plugins included, is loaded.
+    if (const StartupRights& rights = LimitRawRightsAtStart(StartupPortRanges()); !rights.problem.empty()) {
+        std::fprintf(stderr, "%s\n", rights.problem.c_str());
+        return kExitRightsKept;
+    }
     // The options run without a window: no QApplication, so no display is needed.
     const CommandLineParse parsed = ParseCommandLine(argc, argv);
     if (!parsed.Ok) {

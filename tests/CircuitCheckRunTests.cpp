@@ -2,9 +2,9 @@
 // the simulated port bus, through the program's own I/O cycle.
 #include <functional>
 
+#include "app/CCircuitCheckDialog.h"
 #include "platform/Path.h"
 #include "ports/Gameport.h"
-#include "protocol/CCircuitCheckDialog.h"
 #include "protocol/CircuitCheck.h"
 #include "tests/ProtocolTestFixture.h"
 

@@ -262,6 +262,16 @@ TEST(LinuxPortIoTest, RefusalSaysWhatIsMissingInGerman) {
          kFacts,
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht belegen: Gerät belegt, Wartezeit "
          "abgelaufen (EINTR).\nEin anderes Programm oder ein Treiber hält es.\n\n" + kRawNeedsRight},
+        {"held exclusively", PortUse::Lpt, {{"parport0"}, {}, {}},
+         {{"parport0", {true, ENXIO, "PID 815 (lptsperre)"}}}, EPERM, kFacts,
+         "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht belegen: Gerät nicht erreichbar (ENXIO).\n"
+         "Es ist exklusiv belegt. Es wird gehalten von PID 815 (lptsperre).\n\n" + kRawNeedsRight},
+        {"right given up at start", PortUse::Gameport, {}, {}, EPERM,
+         {"/opt/quendrix/quendrix", "anna", "", true, {{632, 3}, {513, 1}, {888, 3}}},
+         "Direkter Portzugriff (ioperm): Vorgang nicht erlaubt (EPERM).\nDas Programm hat sein Recht CAP_SYS_RAWIO "
+         "gleich beim Start abgegeben, damit es mit setcap nicht mehr als seine eigenen Ports freigibt. Erreichbar "
+         "bleiben nur die Ports, die es vorher belegt hat (die eingebauten Adresslisten und die Parallelports des "
+         "Systems): 513, 632–634, 888–890.\nFür eine andere Adresse das Programm als root starten."},
         {"gameport: raw access only", PortUse::Gameport, {{"parport0"}, {}, {}}, {}, EPERM, kFacts, kRawNeedsRight},
         {"no /dev/port either", PortUse::Gameport, {}, {}, ENOENT, kFacts,
          "Direkter Portzugriff (ioperm): Datei oder Gerät nicht vorhanden (ENOENT).\nDas System bietet keinen "
@@ -282,6 +292,38 @@ TEST(LinuxPortIoTest, RefusalSaysWhatIsMissingInGerman) {
         EXPECT_EQ(text.find("Systemfehler"), std::string::npos) << err;
         EXPECT_EQ(text.find("not"), std::string::npos) << err;
     }
+}
+
+// After the start gave up CAP_SYS_RAWIO, raw access reaches the ranges claimed
+// before, through the backend that holds them, and nothing else.
+TEST(LinuxPortIoTest, AfterTheRightIsGivenUpOnlyTheHeldRangesAreReached) {
+    Journal j;
+    FakeRaw claimed(j, EPERM);  // the system refuses every new claim now
+    const std::vector<PortRange> held{{888, 3}, {513, 1}};
+    PortSystemFacts facts{"/opt/quendrix/quendrix", "bernd", "", true, held};
+    LinuxPortIo io(std::make_unique<HeldRawPorts>(claimed, held),
+                   std::make_unique<FakeParport>(j, ParportSearch{{"parport0"}, {}, {}},
+                                                 std::map<std::string, ParportOpenError>{
+                                                     {"parport0", {false, EACCES, ""}}}),
+                   facts);
+    std::string reason;
+    EXPECT_TRUE(io.Claim(PortUse::Lpt, 888, 3, reason)) << reason;
+    EXPECT_TRUE(io.Claim(PortUse::Gameport, 513, 1, reason)) << reason;
+    io.WritePort(888, 0x41);
+    io.WritePort(890, 0x0F);
+    EXPECT_EQ(io.ReadPort(513), 0x5A);
+    for (auto [first, count] : {std::pair{889, 3}, std::pair{544, 1}, std::pair{1000, 3}}) {
+        EXPECT_FALSE(io.Claim(PortUse::Gameport, uint16_t(first), uint16_t(count), reason)) << first;
+        EXPECT_NE(reason.find("beim Start abgegeben"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("513, 888–890"), std::string::npos) << reason;
+    }
+    io.Release();
+    io.WritePort(888, 1);  // released: dropped
+    EXPECT_EQ(j.lines, (std::vector<std::string>{"device open parport0", "raw write 888=65", "raw write 890=15",
+                                                 "raw read 513"}));
+    // a later claim is served again without the system: the right stays given up
+    EXPECT_TRUE(io.Claim(PortUse::Gameport, 513, 1, reason));
+    EXPECT_EQ(PortRangeText({{956, 3}, {513, 1}, {632, 3}}), "513, 632–634, 956–958");
 }
 
 // The whole road as the user walks it: the LPT choice, the device refused and

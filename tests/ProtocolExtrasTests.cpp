@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "protocol/CTimingDiagram.h"
+#include "app/CTimingDiagram.h"
 #include "protocol/ConvertProtocol.h"
 #include "protocol/Vcd.h"
 

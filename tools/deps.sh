@@ -12,6 +12,8 @@ packages+=(dpkg-dev desktop-file-utils)
 packages+=(gtkwave sigrok-cli)
 # Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
 packages+=(qt6-translations-l10n)
+# The test in a virtual machine: QEMU, a static busybox for the guest, cpio for its initramfs.
+packages+=(qemu-system-x86 busybox-static cpio)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

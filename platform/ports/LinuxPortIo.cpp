@@ -23,6 +23,8 @@ PortSystemFacts ReadPortSystemFacts() {
             if (mode != "none") facts.lockdown = mode;
         }
     }
+    facts.rawLimited = CurrentStartupRights().limited;
+    facts.heldRanges = CurrentStartupRights().held;
     return facts;
 }
 
@@ -44,7 +46,15 @@ std::string GermanErrorText(int error) {
     }
 }
 
-LinuxPortIo::LinuxPortIo() : LinuxPortIo(MakeRawPortBackend(), MakeParportBackend(), ReadPortSystemFacts()) {}
+namespace {
+// After the start gave up the right, raw access reaches only what it claimed.
+std::unique_ptr<RawPortBackend> ProcessRawBackend() {
+    auto held = HeldRawPortBackend();
+    return held ? std::move(held) : MakeRawPortBackend();
+}
+}  // namespace
+
+LinuxPortIo::LinuxPortIo() : LinuxPortIo(ProcessRawBackend(), MakeParportBackend(), ReadPortSystemFacts()) {}
 
 LinuxPortIo::LinuxPortIo(std::unique_ptr<RawPortBackend> raw, std::unique_ptr<ParportBackend> parport,
                          PortSystemFacts facts)
@@ -151,7 +161,12 @@ std::string LinuxPortIo::DeviceDiagnosis(
         case ENOENT:
         case ENODEV:
         case ENXIO:
-            if (!why.atClaim) t << "\nDas Modul ppdev fehlt: sudo modprobe ppdev";
+            if (!why.atClaim)
+                t << "\nDas Modul ppdev fehlt: sudo modprobe ppdev";
+            else if (why.error == ENXIO)
+                t << "\nEs ist exklusiv belegt. "
+                  << (why.holder.empty() ? "Ein anderes Programm oder ein Treiber (etwa lp) hält es."
+                                         : "Es wird gehalten von " + why.holder + ".");
             break;
         case EBUSY:
         case EINTR:
@@ -175,6 +190,12 @@ std::string LinuxPortIo::RawDiagnosis(int error) const {
         if (!facts_.lockdown.empty()) {
             t << "\nDer Kernel ist gesperrt (lockdown: " << facts_.lockdown
               << ", meist wegen Secure Boot); er verbietet den direkten Portzugriff auch root.";
+        } else if (facts_.rawLimited) {
+            t << "\nDas Programm hat sein Recht CAP_SYS_RAWIO gleich beim Start abgegeben, damit es mit setcap nicht "
+                 "mehr als seine eigenen Ports freigibt. Erreichbar bleiben nur die Ports, die es vorher belegt hat "
+                 "(die eingebauten Adresslisten und die Parallelports des Systems): "
+              << (facts_.heldRanges.empty() ? "keine" : PortRangeText(facts_.heldRanges))
+              << ".\nFür eine andere Adresse das Programm als root starten.";
         } else {
             t << "\nEr braucht das Recht CAP_SYS_RAWIO, z. B. mit\nsudo setcap cap_sys_rawio+ep "
               << facts_.programPath

@@ -9,12 +9,15 @@
 
 #include "platform/PortIo.h"
 #include "platform/ports/PortBackends.h"
+#include "platform/ports/StartupRights.h"
 
 // What the texts of a refusal need to know about the running system.
 struct PortSystemFacts {
     std::string programPath;  // for the setcap command
     std::string userName;     // for the group hint; empty: not known
     std::string lockdown;     // the kernel's active lockdown mode; empty: none or not known
+    bool rawLimited = false;  // the right was given up at start, keeping heldRanges
+    std::vector<PortRange> heldRanges{};
 };
 PortSystemFacts ReadPortSystemFacts();
 

@@ -149,7 +149,8 @@ public:
             why.error = err;
             if (!(exclusive && err == ENXIO)) break;  // ENXIO: not alone on the port, share it
         }
-        if (why.error == EBUSY || why.error == EINTR) why.holder = Holder(path);
+        // ENXIO at the claim, also when shared: someone holds the port exclusively
+        if (why.error == EBUSY || why.error == EINTR || (why.atClaim && why.error == ENXIO)) why.holder = Holder(path);
         return nullptr;
     }
 

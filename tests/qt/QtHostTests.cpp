@@ -27,11 +27,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
-#include "protocol/CCircuitCheckDialog.h"
 #include "platform/LineStore.h"
-#include "qt/DialogWindow.h"
 #include "qt/Desktop.h"
+#include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/Resource.h"

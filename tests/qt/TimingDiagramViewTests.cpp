@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/CMainDialog.h"
-#include "protocol/CTimingDiagram.h"
+#include "app/CTimingDiagram.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/TimingDiagramView.h"

@@ -1,4 +1,4 @@
-#include "protocol/CTimingDiagram.h"
+#include "app/CTimingDiagram.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "protocol/CCircuitCheckDialog.h"
+#include "app/CCircuitCheckDialog.h"
 
 #include "app/CMainDialog.h"
 #include "platform/DataExchange.h"

@@ -1,0 +1,114 @@
+#!/bin/busybox sh
+# PID 1 of the test guest: the kernel's parport drivers, the emulated parallel
+# port at 888 (QEMU writes every strobed data byte into a host file) and the
+# program run by root and by two users, one in group lp (anna), one not
+# (bernd). Each case prints "QVM ok: ..." or "QVM FAIL: ..."; the host checks
+# the bytes that arrived and the end line.
+/bin/busybox mkdir -p /bin /proc /sys /dev /tmp
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc proc /proc
+mount -t sysfs sys /sys
+mount -t devtmpfs dev /dev
+mount -t securityfs security /sys/kernel/security
+mount -t tmpfs tmp /tmp
+chmod 1777 /tmp
+echo "QVM start"
+
+P=/opt/quendrix/quendrix
+H=/opt/quendrix/vm_helper
+D=/vmdata
+failures=0
+status=0
+
+ok() { echo "QVM ok: $1"; }
+bad() {
+    echo "QVM FAIL: $1"
+    failures=$((failures + 1))
+    echo "--- standard output:"; cat /tmp/out
+    echo "--- standard error:"; cat /tmp/err
+}
+# as USER COMMAND...: runs the command as that user (no word in it has a
+# space); its output goes to /tmp/out and /tmp/err, its exit status to $status.
+as() {
+    user=$1; shift
+    if [ "$user" = root ]; then
+        timeout 120 "$@" >/tmp/out 2>/tmp/err
+    else
+        timeout 120 su -s /bin/sh "$user" -c "$*" >/tmp/out 2>/tmp/err
+    fi
+    status=$?
+}
+# expect NAME STATUS TEXT...: the last run ended with STATUS and its standard
+# error holds every TEXT.
+expect() {
+    name=$1 want=$2; shift 2
+    if [ "$status" != "$want" ]; then bad "$name: exit status $status, expected $want"; return 1; fi
+    for text in "$@"; do
+        grep -qF -- "$text" /tmp/err || { bad "$name: the message lacks \"$text\""; return 1; }
+    done
+    ok "$name"
+    sed 's/^/    /' /tmp/err
+}
+# data_zero NAME: the parallel port's data register reads 0 (read as root).
+data_zero() {
+    value=$($H inb 888)
+    if [ "$value" = 0 ]; then ok "$1: data register 0"; else bad "$1: data register $value, expected 0"; fi
+}
+
+# ---- the drivers without ppdev: no device node ----
+insmod /vmmods/parport.ko
+insmod /vmmods/parport_pc.ko
+base=$(cat /proc/sys/dev/parport/parport0/base-addr 2>/dev/null)
+case "$base" in
+888*) ok "parport0 at base 888" ;;
+*) bad "parport0 base address \"$base\", expected 888" ;;
+esac
+
+as anna $P --check $D/zeile.prt --lpt 888 --gameport 513
+expect "ppdev not loaded, user in lp" 2 "sudo modprobe ppdev" "Kein Zugriff auf die Ports ab Adresse 888"
+
+# Root reaches the LPT with ioperm; QEMU has no gameport, so the measurement
+# of the first line fails.
+as root $P --check $D/zeile.prt --lpt 888 --gameport 513
+expect "--check without a gameport" 2 "Fehler beim Auswerten des Gameports" && data_zero "--check without a gameport"
+
+# ---- ppdev: the device node, group lp as udev would set it ----
+insmod /vmmods/ppdev.ko
+for i in 1 2 3 4 5 6 7 8 9 10; do [ -c /dev/parport0 ] && break; sleep 0.2; done
+chgrp lp /dev/parport0
+chmod 660 /dev/parport0
+
+as bernd $P --check $D/zeile.prt --lpt 888 --gameport 513
+expect "user without lp and without the right" 2 "sudo usermod -aG lp bernd" \
+    "sudo setcap cap_sys_rawio+ep /opt/quendrix/quendrix"
+
+su -s /bin/sh anna -c "$H hold /dev/parport0" >/tmp/hold 2>&1 &
+for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do grep -q held /tmp/hold && break; sleep 0.5; done
+holder=$(pidof vm_helper)
+as anna $P --check $D/zeile.prt --lpt 888 --gameport 513
+expect "device held by another process" 2 "belegt" "PID $holder (vm_helper)"
+kill $holder
+wait
+
+# ---- a binary given cap_sys_rawio+ep keeps only its ports ----
+mkdir -p /opt/cap
+mount -t tmpfs cap /opt/cap
+cp $P /opt/cap/quendrix
+$H setcap /opt/cap/quendrix || bad "setcap on /opt/cap/quendrix"
+as bernd /opt/cap/quendrix --check $D/zeile.prt --lpt 888 --gameport 513
+expect "setcap: the held ports are reached" 2 "Fehler beim Auswerten des Gameports" &&
+    data_zero "setcap: the held ports are reached"
+as bernd /opt/cap/quendrix --check $D/zeile.prt --lpt 1000 --gameport 513
+expect "setcap: an address outside is refused" 2 "Kein Zugriff auf die Ports ab Adresse 1000" \
+    "beim Start abgegeben" "513, 544, 632–634, 888–890, 908–910, 956–958"
+
+# ---- a locked-down kernel refuses raw access even to root ----
+rmmod ppdev
+echo integrity >/sys/kernel/security/lockdown
+as root $P --check $D/zeile.prt --lpt 888 --gameport 513
+expect "lockdown" 2 "lockdown: integrity"
+
+echo "QVM end: $failures failed"
+sync
+poweroff -f
