@@ -1,6 +1,7 @@
 #pragma once
-// The main dialog: owner of all runtime state. Its member functions live in
-// the folder of the subsystem they belong to.
+// The main dialog: owns the subsystems (the I/O cycle, the pattern, the
+// protocol) and wires the controls to them. Its handlers live in app/, one
+// file per panel.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "pattern/PatternProgram.h"
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
+#include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
 #include "protocol/RecordedLine.h"
@@ -18,7 +20,7 @@
 class CTimingDiagram;
 class CCircuitCheckDialog;
 
-class CMainDialog : public Dialog, public SettingsRecord {
+class CMainDialog : public Dialog, public SettingsRecord, private IoCycleEvents {
 public:
     explicit CMainDialog(Host& host);
     ~CMainDialog() override;
@@ -38,51 +40,45 @@ public:
     void EnableOutputInvertBoxes(bool on);
     void EnableInputInvertBoxes(bool on);
 
-    // ---- ports (ports/) ----
+    // ---- port choice (app/PortChoice.cpp) ----
     void SelectLptAddress();
     void SelectGameportAddress();
-    // The one rule for every port access site.
-    bool LptWritable() const;
-    bool GameportMeasurable() const;
-    void WriteLptRawZeros();
-    void RunIoCycle(bool patternStep, bool record);
-    void InvertOutputBits(uint8_t& a1, uint8_t& a3) const;
-    void InvertInputBits(uint8_t& e1) const;
-    bool ReadGameport(double x1, double y1, double x2, double y2);
 
-    // ---- settings (settings/) ----
+    // ---- settings (app/LoadSettings.cpp, app/ResetCommands.cpp, app/EditSettings.cpp) ----
     bool LoadSettings();
     void ApplyDefaults();
     bool ApplyIconIndices();
     void ResetProgram();
     void ApplyDefaultSettings();
     void EditSettings();
+    // Hands the pause, the loop limit and the calibration to the I/O cycle.
+    void ConfigureIoCycle();
 
-    // ---- pattern panel and runs (pattern/) ----
+    // ---- pattern panel and runs (app/PatternPanel.cpp, app/PatternRun.cpp) ----
     void SetPatternPanel(bool enable);
     void SwitchOutputsOff();
     void RunPattern();
     void StopPattern();
 
-    // ---- protocol recording (protocol/ProtocolRecording.cpp) ----
+    // ---- protocol recording (app/ProtocolRecording.cpp) ----
     void CreateProtocol();
     void SelectProtocolWithoutPattern();
     void SelectProtocolWithPattern();
     void SetProtocolPanel(bool enable);
     void RunProtocol();
     void StopProtocol();
-    void RecordProtocolLine(bool patternStep, bool record);
+    void RecordProtocolLine(CycleStep step, CycleRecord record);
 
-    // ---- pattern form (pattern/PatternForm.cpp) ----
+    // ---- pattern form (app/PatternFormCommand.cpp) ----
     void CreatePatternForm();
-    // ---- protocol file and list (protocol/ProtocolList.cpp) ----
+    // ---- protocol file and list (app/ProtocolListPanel.cpp) ----
     std::string MakeProtocolFileName();
     void SaveProtocolList();
     void SaveProtocolListAs();
     void ClearProtocolList();
     void WriteProtocolFile(const std::string& path, const std::vector<int>& indices);
 
-    // ---- protocol viewer (protocol/ProtocolViewer.cpp) ----
+    // ---- protocol viewer (app/ProtocolViewerPanel.cpp) ----
     void OnViewerLoad();
     void LoadProtocol();
     void CloseProtocol();
@@ -93,7 +89,7 @@ public:
     void ViewerLast();
     void ViewerSelect();
 
-    // ---- line times, timing diagram, VCD export (protocol/ProtocolExtras.cpp) ----
+    // ---- line times, timing diagram, VCD export (app/ProtocolListTimes.cpp) ----
     // Empties list box 1000 together with its line times.
     void ResetProtocolList();
     // Adds a recorded line to list box 1000 with its time.
@@ -108,7 +104,7 @@ public:
     void ExportVcdWithVectors();  // the registers as vectors too
     void ExportVcdFile(bool vectors);
     std::optional<int64_t> CounterNowUs();
-    // ---- circuit check (protocol/CircuitCheckRun.cpp) ----
+    // ---- circuit check (app/CircuitCheckRun.cpp) ----
     void CheckAgainstCircuit();
     void StartCircuitCheck();
     void StopCircuitCheck();
@@ -121,12 +117,13 @@ public:
     int MainWindowIcon = 0;
 
     ValueConverter Converter;
+    // The registers, inversions and chosen ports, and the cycle between them.
+    IoCycle Cycle;
     PatternProgram Pattern;
 
     // texts
     std::string PatternStatusText;
     std::string ProtocolStatusText = " NICHT ERSTELLT";
-    std::string A1BitText, A3BitText, E1BitText;
     std::string LastListedA1, LastListedA3, LastWrittenA1, LastWrittenA3;
 
     ProtocolWriter ProtocolFile;
@@ -136,12 +133,7 @@ public:
     int PatternEndless = 0;
     int ProtocolMode = 0;
     int ProtocolTiming = 0;
-    bool SimulatePorts = false;
     uint32_t ShownReg1 = 0, ShownReg3 = 0, ShownGameport = 0, ShownReg13 = 0;
-    int InvertAllOutputs = 0;
-    int InvertAllInputs = 0;
-    int InvertOutputBit[12] = {};
-    int InvertInputBit[8] = {};
     int ListSuppressed = 0;
 
     // run flags and counters
@@ -149,8 +141,6 @@ public:
     bool StopRequested = false;
     bool PatternLoaded = false;
     bool ProtocolFileOpen = false;
-    bool LptChosen = false;
-    bool GameportChosen = false;
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;
@@ -159,14 +149,6 @@ public:
     int PatternCount = 0;
     int ProtocolLineCount = 0;
     int LastStepIndex = 0;
-
-    // registers
-    uint8_t RegisterA1 = 0, RegisterA3 = 0, RegisterE1 = 0;
-    uint8_t WrittenA1 = 0, WrittenA3 = 0;
-
-    // addresses
-    uint16_t LptBaseAddress = 0;
-    uint16_t GameportAddress = 0;
 
     // viewer
     int ViewerLineNumber = 0;
@@ -187,9 +169,6 @@ public:
     std::string RecordedProtocolPath;
     std::vector<int64_t> RecordedLineTimesUs;
     std::optional<int64_t> RecordingStartCount;
-    // Counts failed gameport measurements, so a caller of the cycle sees one.
-    int GameportFailures = 0;
-    std::string LastGameportFailure;
 
 protected:
     void DoDataExchange(DataExchange& dx) override;
@@ -214,6 +193,13 @@ protected:
 private:
     bool ClaimPorts(PortUse use, uint16_t first, uint16_t count);
     void ReadControls();  // validate and read; the caller carries on regardless
+
+    // the points of an I/O cycle
+    void OutputsWritten() override;
+    void OutputValueRefused() override;
+    void GameportFailed(GameportResult result) override;
+    void InputsRead() override;
+    void CycleEnded(CycleStep step, CycleRecord record) override;
 
     // handlers
     void OnBitButton(int id);

@@ -1,15 +1,18 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
 
-#include "app/CMainDialog.h"
 #include "app/CommandLine.h"
+#include "platform/Host.h"
 #include "platform/PortIo.h"
+#include "ports/IoCycle.h"
 #include "protocol/CircuitCheck.h"
 #include "protocol/ConvertProtocol.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 constexpr int kExitRefused = 2;
@@ -65,6 +68,21 @@ private:
     size_t width_ = 0;
 };
 
+// Without a window a failed measurement says so in a box of its own; the run
+// then ends with the outputs at 0.
+class CheckCycleEvents : public IoCycleEvents {
+public:
+    explicit CheckCycleEvents(Host& host) : host_(host) {}
+    void GameportFailed(GameportResult result) override {
+        host_.MessageBoxWithoutOwner(GameportFailureText(result),
+                                     result == GameportResult::CounterFailed ? "Initialisationsfehler" : "Fehler",
+                                     MsgIcon::Error);
+    }
+
+private:
+    Host& host_;
+};
+
 }  // namespace
 
 int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::ostream& err,
@@ -81,12 +99,16 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     std::vector<RecordedLine> lines(read.a1.size());
     for (size_t i = 0; i < lines.size(); ++i) lines[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], {}};
 
-    // The main dialog without its window: the same settings, cycle and
-    // measurement as the window uses.
-    CMainDialog dlg(host);
-    if (!dlg.LoadSettings()) dlg.ApplyDefaults();
-    dlg.ListSuppressed = 1;  // no list to fill
-    dlg.SimulatePorts = cmd.Simulate;
+    // The same settings, cycle and measurement as the window uses.
+    SettingsRecord settings = SettingsRecord::Defaults();
+    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    CheckCycleEvents events(host);
+    IoCycle cycle(host, events);
+    cycle.PauseMs = settings.PauseMs;
+    cycle.GameportLoopLimit = settings.GameportLoopLimit;
+    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
+              std::begin(cycle.GameportCalibration));
+    cycle.SimulatePorts = cmd.Simulate;
     PortIo& io = host.Ports();
     if (!cmd.Simulate) {
         for (auto [use, first, count] : {std::tuple{PortUse::Lpt, cmd.LptAddress, uint16_t(3)},
@@ -97,20 +119,19 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
             io.Release();
             return kExitRefused;
         }
-        dlg.LptBaseAddress = cmd.LptAddress;
-        dlg.GameportAddress = cmd.GameportAddress;
+        cycle.LptBaseAddress = cmd.LptAddress;
+        cycle.GameportAddress = cmd.GameportAddress;
     }
-    dlg.LptChosen = true;
-    dlg.GameportChosen = true;
+    cycle.LptChosen = true;
+    cycle.GameportChosen = true;
 
     CircuitCheck check(std::move(lines));
-    const auto runLine = [&dlg](uint8_t a1, uint8_t a3) {
-        const int failures = dlg.GameportFailures;
-        dlg.RegisterA1 = a1;
-        dlg.RegisterA3 = a3;
-        dlg.RunIoCycle(false, false);
-        if (dlg.GameportFailures != failures) return MeasuredInput{false, 0, dlg.LastGameportFailure};
-        return MeasuredInput{true, dlg.RegisterE1, {}};
+    const auto runLine = [&cycle](uint8_t a1, uint8_t a3) {
+        cycle.RegisterA1 = a1;
+        cycle.RegisterA3 = a3;
+        if (cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::GameportFailed)
+            return MeasuredInput{false, 0, GameportFailureText(cycle.LastMeasurement)};
+        return MeasuredInput{true, cycle.RegisterE1, {}};
     };
     Progress progress(err, showProgress, check);
     bool written = true;
@@ -144,18 +165,12 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     }
     progress.Clear();
 
-    if (check.Result().RunState == CheckResult::State::Failed) {
-        // the failure has reset the program, which forgets the port: zeros by hand
-        if (!cmd.Simulate) {
-            io.WritePort(cmd.LptAddress, 0);
-            io.WritePort(uint16_t(cmd.LptAddress + 2), 0);
-        }
-    } else {
-        // as "Stop&p" leaves them
-        dlg.WriteLptRawZeros();
-        dlg.RegisterA1 = 0;
-        dlg.RegisterA3 = 0;
-        dlg.RunIoCycle(false, false);
+    // as "Stop&p" leaves them; after a failed measurement no cycle follows
+    cycle.WriteLptRawZeros();
+    if (check.Result().RunState != CheckResult::State::Failed) {
+        cycle.RegisterA1 = 0;
+        cycle.RegisterA3 = 0;
+        cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     }
     io.Release();
     if (written) {

@@ -6,7 +6,7 @@
 #include "res/Resource.h"
 #include "res/Resources.h"
 
-CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()) { AppIcon = IDI_MAIN; }
+CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this) { AppIcon = IDI_MAIN; }
 
 CMainDialog::~CMainDialog() = default;
 
@@ -20,15 +20,15 @@ void CMainDialog::DoDataExchange(DataExchange& dx) {
     dx.Radio(IDC_PROTOCOL_SYNCHRONOUS, ProtocolTiming);
     dx.Int(IDC_PROTOCOL_DURATION, DefaultProtocolDuration, 0, 1000);
     dx.Text(IDC_PROTOCOL_STATUS, ProtocolStatusText);
-    dx.Check(IDC_SIMULATE, SimulatePorts);
+    dx.Check(IDC_SIMULATE, Cycle.SimulatePorts);
     dx.UInt(IDC_SHOWN_REG1, ShownReg1);
     dx.UInt(IDC_SHOWN_REG3, ShownReg3);
     dx.UInt(IDC_SHOWN_GAMEPORT, ShownGameport);
     dx.UInt(IDC_SHOWN_REG13, ShownReg13);
-    dx.Check(IDC_INVERT_ALL_OUTPUTS, InvertAllOutputs);
-    dx.Check(IDC_INVERT_ALL_INPUTS, InvertAllInputs);
-    for (int i = 0; i < 12; ++i) dx.Check(kOutputInvertBoxes[i], InvertOutputBit[i]);
-    for (int i = 0; i < 8; ++i) dx.Check(IDC_INVERT_INPUT_BIT0 + i, InvertInputBit[i]);
+    dx.Check(IDC_INVERT_ALL_OUTPUTS, Cycle.InvertAllOutputs);
+    dx.Check(IDC_INVERT_ALL_INPUTS, Cycle.InvertAllInputs);
+    for (int i = 0; i < 12; ++i) dx.Check(kOutputInvertBoxes[i], Cycle.InvertOutputBit[i]);
+    for (int i = 0; i < 8; ++i) dx.Check(IDC_INVERT_INPUT_BIT0 + i, Cycle.InvertInputBit[i]);
     dx.Check(IDC_LIST_SUPPRESSED, ListSuppressed);
 }
 
@@ -147,18 +147,19 @@ void CMainDialog::CloseProtocolFile() {
 }
 
 void CMainDialog::ResetState(bool useDefaults) {
-    if (LptChosen) RunIoCycle(false, false);
+    if (Cycle.LptChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();
     } else if (!LoadSettings()) {
         ResetState(true);
         return;
     }
+    ConfigureIoCycle();
 
     Enable(IDC_INVERT_ALL_INPUTS, false);
     Enable(IDC_INVERT_ALL_OUTPUTS, false);
-    InvertAllOutputs = 0;
-    InvertAllInputs = 0;
+    Cycle.InvertAllOutputs = 0;
+    Cycle.InvertAllInputs = 0;
     EnableOutputInvertBoxes(false);
     EnableInputInvertBoxes(false);
 
@@ -182,8 +183,8 @@ void CMainDialog::ResetState(bool useDefaults) {
     InputPanelActive = false;
     ListSuppressed = 0;
     ProtocolStatusText = " NICHT ERSTELLT";
-    A1BitText.clear();
-    A3BitText.clear();
+    Cycle.A1BitText.clear();
+    Cycle.A3BitText.clear();
     LastListedA1.clear();
     LastListedA3.clear();
     PatternLoaded = false;
@@ -191,9 +192,9 @@ void CMainDialog::ResetState(bool useDefaults) {
     ProtocolTiming = 1;
     PatternEndless = 0;
     OutputSignalMode = 0;
-    LptBaseAddress = 0;
+    Cycle.LptBaseAddress = 0;
     LastStepIndex = 0;
-    RegisterA1 = RegisterA3 = RegisterE1 = 0;
+    Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;
 
     ShowA1Bits();
     ShowA3Bits();
@@ -217,7 +218,7 @@ void CMainDialog::ResetState(bool useDefaults) {
 
 void CMainDialog::ExitProgram() {
     KillRunningTimers();
-    if (LptWritable()) WriteLptRawZeros();
+    if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
     CloseProtocolFile();
     if (!UpdateData(true)) return;  // range message shown; the window stays
     // only now: the zeros above must reach the port before it is let go

@@ -2,15 +2,15 @@
 #include "res/Resource.h"
 
 void CMainDialog::ShowA1Bits() {
-    for (int i = 0; i < 8; ++i) SetIcon(IDC_A1_BIT0 + i, (RegisterA1 >> i) & 1 ? A1IconOn : A1IconOff);
+    for (int i = 0; i < 8; ++i) SetIcon(IDC_A1_BIT0 + i, (Cycle.RegisterA1 >> i) & 1 ? A1IconOn : A1IconOff);
 }
 
 void CMainDialog::ShowA3Bits() {
-    for (int i = 0; i < 4; ++i) SetIcon(IDC_A3_BIT0 + i, (RegisterA3 >> i) & 1 ? A3IconOn : A3IconOff);
+    for (int i = 0; i < 4; ++i) SetIcon(IDC_A3_BIT0 + i, (Cycle.RegisterA3 >> i) & 1 ? A3IconOn : A3IconOff);
 }
 
 void CMainDialog::ShowE1Bits() {
-    for (int i = 0; i < 8; ++i) SetIcon(kE1Buttons[i], (RegisterE1 >> i) & 1 ? E1IconOn : E1IconOff);
+    for (int i = 0; i < 8; ++i) SetIcon(kE1Buttons[i], (Cycle.RegisterE1 >> i) & 1 ? E1IconOn : E1IconOff);
 }
 
 void CMainDialog::EnableA1Buttons(bool on) {
@@ -36,37 +36,37 @@ void CMainDialog::EnableInputInvertBoxes(bool on) {
 void CMainDialog::OnBitButton(int id) {
     if (OutputSignalMode != 2) return;  // only "Manuell" sets bits by hand
     if (id >= IDC_A1_BIT0)
-        RegisterA1 = uint8_t(RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
+        Cycle.RegisterA1 = uint8_t(Cycle.RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
     else
-        RegisterA3 = uint8_t(RegisterA3 ^ (1u << (id - IDC_A3_BIT0)));
-    RunIoCycle(false, true);
+        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 ^ (1u << (id - IDC_A3_BIT0)));
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Write);
 }
 
 void CMainDialog::OnInvertBit(int) { UpdateData(true); }
 
 void CMainDialog::OnInvertAllOutputs() {
     UpdateData(true);
-    for (int& b : InvertOutputBit) b = InvertAllOutputs;
-    EnableOutputInvertBoxes(InvertAllOutputs != 1);
+    for (int& b : Cycle.InvertOutputBit) b = Cycle.InvertAllOutputs;
+    EnableOutputInvertBoxes(Cycle.InvertAllOutputs != 1);
     UpdateData(false);
-    RunIoCycle(false, false);
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
 void CMainDialog::OnInvertAllInputs() {
     UpdateData(true);
-    for (int& b : InvertInputBit) b = InvertAllInputs;
-    EnableInputInvertBoxes(InvertAllInputs != 1);
+    for (int& b : Cycle.InvertInputBit) b = Cycle.InvertAllInputs;
+    EnableInputInvertBoxes(Cycle.InvertAllInputs != 1);
     UpdateData(false);
-    RunIoCycle(false, false);
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
 void CMainDialog::OnAPanel() {
-    if (!LptChosen) return;
+    if (!Cycle.LptChosen) return;
     if (OutputPanelActive) {
         OutputPanelActive = false;
-        RegisterA1 = 0;
-        RegisterA3 = uint8_t(RegisterA3 & 0xF0);
-        RunIoCycle(false, false);
+        Cycle.RegisterA1 = 0;
+        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
+        Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
         EnableA1Buttons(false);
         EnableA3Buttons(false);
     } else {
@@ -77,10 +77,10 @@ void CMainDialog::OnAPanel() {
 }
 
 void CMainDialog::OnEPanel() {
-    if (!GameportChosen) return;
+    if (!Cycle.GameportChosen) return;
     if (InputPanelActive) {
         InputPanelActive = false;
-        RunIoCycle(false, false);
+        Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
         EnableE1Buttons(false);
     } else {
         InputPanelActive = true;

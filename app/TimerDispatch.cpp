@@ -32,7 +32,7 @@ void CMainDialog::ProtocolCycleTick() {
         StopProtocol();
         return;
     }
-    RunIoCycle(false, true);
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Write);
 }
 
 void CMainDialog::ProtocolDurationTick() {

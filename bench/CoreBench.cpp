@@ -24,11 +24,11 @@ static void BM_SimulatedIoCycle(benchmark::State& state) {
     dlg.Click(IDC_SIMULATE);
     dlg.SelectItem(IDC_LPT_ADDRESS, 1);
     dlg.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
-    dlg.PauseMs = 0;
+    dlg.Cycle.PauseMs = 0;
     uint8_t v = 0;
     for (auto _ : state) {
-        dlg.RegisterA1 = v++;
-        dlg.RunIoCycle(false, false);
+        dlg.Cycle.RegisterA1 = v++;
+        dlg.Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     }
 }
 BENCHMARK(BM_SimulatedIoCycle);

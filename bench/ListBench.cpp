@@ -122,10 +122,10 @@ Result RecordLines(CMainDialog& dlg, const std::function<void()>& settle) {
     const double before = ResidentBytes();
     const Stopwatch watch;
     for (int i = 0; i < g_lines; ++i) {
-        dlg.A1BitText = a1[unsigned(i) & 0xFF];
-        dlg.A3BitText = a3[(unsigned(i) >> 8) & 0x0F];
-        dlg.E1BitText = dlg.A1BitText;
-        dlg.RecordProtocolLine(false, true);
+        dlg.Cycle.A1BitText = a1[unsigned(i) & 0xFF];
+        dlg.Cycle.A3BitText = a3[(unsigned(i) >> 8) & 0x0F];
+        dlg.Cycle.E1BitText = dlg.Cycle.A1BitText;
+        dlg.RecordProtocolLine(CycleStep::Other, CycleRecord::Write);
     }
     settle();
     const Result r = Finish(watch, before);

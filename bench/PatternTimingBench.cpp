@@ -112,7 +112,7 @@ void LoadBenchPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs) {
 }
 
 std::vector<int64_t> RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pauseMs, size_t steps) {
-    dlg.PauseMs = pauseMs;
+    dlg.Cycle.PauseMs = pauseMs;
     LoadBenchPattern(host, dlg, timeMs);
     QEventLoop loop;
     host.ports.stamps.clear();
@@ -131,7 +131,7 @@ std::vector<int64_t> RunPattern(BenchHost& host, CMainDialog& dlg, unsigned time
 // The step handler's own cost (row, cycle, re-arm) without the timer's wait:
 // the part of every period that the re-arm after the cycle adds.
 double TickCostUs(BenchHost& host, CMainDialog& dlg) {
-    dlg.PauseMs = 0;
+    dlg.Cycle.PauseMs = 0;
     LoadBenchPattern(host, dlg, 1000);
     dlg.Click(IDC_PATTERN_RUN);
     std::vector<int64_t> costs;

@@ -1,6 +1,5 @@
 #include "ports/Gameport.h"
 
-#include "app/CMainDialog.h"
 #include "platform/Host.h"
 #include "platform/PortIo.h"
 
@@ -43,34 +42,4 @@ GameportResult MeasureGameport(Host& host, uint16_t address, uint32_t loopLimit,
     if (!f || *f <= 0) return GameportResult::CounterFailed;
     for (int k = 0; k < 4; ++k) out.times[k] = double(endCount[k] - *t0) / double(*f);
     return GameportResult::Ok;
-}
-
-bool CMainDialog::ReadGameport(double x1, double y1, double x2, double y2) {
-    GameportMeasurement m;
-    switch (MeasureGameport(GetHost(), GameportAddress, GameportLoopLimit, false, m)) {
-    case GameportResult::LoopLimit:
-        ++GameportFailures;
-        LastGameportFailure = kGameportErrorText;
-        // the reset forgets the port: a check leaves its outputs at 0 first
-        if (CircuitCheckRunning()) WriteLptRawZeros();
-        ResetProgram();
-        MessageBox(kGameportErrorText, "Fehler", MsgIcon::Error);
-        return false;
-    case GameportResult::CounterFailed:
-        ++GameportFailures;
-        LastGameportFailure = kCounterErrorText;
-        MessageBox(kCounterErrorText, "Initialisationsfehler", MsgIcon::Error);
-        ExitProgram();
-        return false;
-    case GameportResult::Ok:
-        break;
-    }
-    const double thresholds[4] = {x1, y1, x2, y2};
-    uint8_t e1 = 0;
-    for (int k = 0; k < 4; ++k)
-        if (m.times[k] > thresholds[k]) e1 = uint8_t(e1 | (1u << k));
-    for (int k = 4; k < 8; ++k)
-        if (!(m.buttons & (1u << k))) e1 = uint8_t(e1 | (1u << k));
-    RegisterE1 = e1;
-    return true;
 }

@@ -5,9 +5,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "app/CMainDialog.h"
 #include "platform/Host.h"
-#include "res/Resource.h"
 #include "settings/SettingsFormat.h"
 
 namespace {
@@ -111,84 +109,65 @@ bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record) {
     return true;
 }
 
-bool CMainDialog::LoadSettings() {
+SettingsLoad LoadSettingsFile(Host& host) {
     using Failure = SettingsReadResult::Failure;
+    SettingsLoad load;
     std::string bytes;
-    if (!ReadWholeFile(SettingsFilePath(GetHost()), bytes)) {
-        MessageBox("Fehler beim Laden der Einstellungen", "Fehler", MsgIcon::Error);
-        return false;
+    if (!ReadWholeFile(SettingsFilePath(host), bytes)) {
+        load.Failure = SettingsLoadFailure::Open;
+        return load;
     }
-    const SettingsReadResult read = ReadSettingsBytes(bytes);
-
-    // The numeric fields take the file's values as they are read; the criterion
-    // boxes follow once their record has passed its check.
-    const SettingsRecord& v = read.values;
-    for (int record = 1; record <= read.valuesRead; ++record) {
-        switch (record) {
-        case 1: DefaultPatternDuration = v.DefaultPatternDuration; break;
-        case 2:
-            DefaultPatternCriterion = v.DefaultPatternCriterion;
-            if (read.recordsPassed >= 2) ComboSelect(IDC_PATTERN_CRITERION, DefaultPatternCriterion);
-            break;
-        case 3: DefaultProtocolDuration = v.DefaultProtocolDuration; break;
-        case 4:
-            DefaultProtocolCriterion = v.DefaultProtocolCriterion;
-            if (read.recordsPassed >= 4) ComboSelect(IDC_PROTOCOL_CRITERION, DefaultProtocolCriterion);
-            break;
-        case 5: DefaultProtocolCycleMs = v.DefaultProtocolCycleMs; break;
-        case 6:
-        case 7: break;  // the texts wait until the whole file has passed
-        case 8: PauseMs = v.PauseMs; break;
-        case 9: GameportLoopLimit = v.GameportLoopLimit; break;
-        case 10:
-        case 11:
-        case 12:
-        case 13: GameportCalibration[record - 10] = v.GameportCalibration[record - 10]; break;
-        case 14: IconRegister1 = v.IconRegister1; break;
-        case 15: IconRegister3 = v.IconRegister3; break;
-        case 16: IconGameport = v.IconGameport; break;
-        case 17: MainIcon = v.MainIcon; break;
-        default: break;
-        }
-    }
-
-    switch (read.failure) {
+    load.Read = ReadSettingsBytes(bytes);
+    switch (load.Read.failure) {
     case Failure::None: break;
-    case Failure::Read:
-        MessageBox("Fehler beim Lesen der Einstellungen", "Fehler", MsgIcon::Error);
-        return false;
-    case Failure::Invalid:
-        MessageBox("Die gelesenen Daten sind ungültig", "Fehler", MsgIcon::Warning);
-        return false;
-    case Failure::Checksum:
-        MessageBox("Die gelesenen Daten sind fehlerhaft", "Fehler", MsgIcon::Warning);
-        return false;
+    case Failure::Read: load.Failure = SettingsLoadFailure::Read; return load;
+    case Failure::Invalid: load.Failure = SettingsLoadFailure::Invalid; return load;
+    case Failure::Checksum: load.Failure = SettingsLoadFailure::Checksum; return load;
     }
-
     // Only runs of digits become items; everything else, the line break
     // taken before the text included, is dropped.
-    auto fillList = [this](int combo, std::string& field, const std::string& taken) {
-        ComboReset(combo);
-        field.clear();
-        for (const std::string& item : SplitAddressList(Cp1252ToUtf8(taken))) {
-            ComboAdd(combo, item);
-            field += item;
-            field += ' ';
-        }
-    };
-    fillList(IDC_LPT_ADDRESS, LptAddresses, read.lptText);
-    fillList(IDC_GAMEPORT_ADDRESS, GameportAddresses, read.gameportText);
+    load.LptItems = SplitAddressList(Cp1252ToUtf8(load.Read.lptText));
+    load.GameportItems = SplitAddressList(Cp1252ToUtf8(load.Read.gameportText));
+    const SettingsRecord& v = load.Read.values;
+    // the order in which the icons are taken: the first index outside its table fails
+    if (v.IconRegister1 >= kIconSetCount) load.Failure = SettingsLoadFailure::IconRegister1;
+    else if (v.IconRegister3 >= kIconSetCount) load.Failure = SettingsLoadFailure::IconRegister3;
+    else if (v.IconGameport >= kIconSetCount) load.Failure = SettingsLoadFailure::IconGameport;
+    else if (v.MainIcon >= kMainIconCount) load.Failure = SettingsLoadFailure::MainIcon;
+    return load;
+}
 
-    if (!ApplyIconIndices()) {
-        // The same order as ApplyIconIndices: the first index outside its table failed.
-        const char* message = IconRegister1 >= kIconSetCount   ? "Fehler bei der Iconauswahl des Register1"
-                              : IconRegister3 >= kIconSetCount ? "Fehler bei der Iconauswahl des Register3"
-                              : IconGameport >= kIconSetCount  ? "Fehler bei der Iconauswahl des Gameport Register"
-                                                               : "Fehler bei der Haupt-Iconauswahl";
-        MessageBox(message, "Fehler", MsgIcon::Warning);
+std::string AddressListText(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += item + ' ';
+    return text;
+}
+
+bool LoadSettingsRecord(Host& host, Dialog* owner, SettingsRecord& record) {
+    const SettingsLoad load = LoadSettingsFile(host);
+    if (load.Failure != SettingsLoadFailure::None) {
+        ShowSettingsLoadFailure(host, owner, load.Failure);
         return false;
     }
-
-    UpdateData(false);
+    record = load.Read.values;
+    record.LptAddresses = AddressListText(load.LptItems);
+    record.GameportAddresses = AddressListText(load.GameportItems);
     return true;
+}
+
+void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure failure) {
+    const char* text = "";
+    MsgIcon icon = MsgIcon::Warning;
+    switch (failure) {
+    case SettingsLoadFailure::None: return;
+    case SettingsLoadFailure::Open: text = "Fehler beim Laden der Einstellungen"; icon = MsgIcon::Error; break;
+    case SettingsLoadFailure::Read: text = "Fehler beim Lesen der Einstellungen"; icon = MsgIcon::Error; break;
+    case SettingsLoadFailure::Invalid: text = "Die gelesenen Daten sind ungültig"; break;
+    case SettingsLoadFailure::Checksum: text = "Die gelesenen Daten sind fehlerhaft"; break;
+    case SettingsLoadFailure::IconRegister1: text = "Fehler bei der Iconauswahl des Register1"; break;
+    case SettingsLoadFailure::IconRegister3: text = "Fehler bei der Iconauswahl des Register3"; break;
+    case SettingsLoadFailure::IconGameport: text = "Fehler bei der Iconauswahl des Gameport Register"; break;
+    case SettingsLoadFailure::MainIcon: text = "Fehler bei der Haupt-Iconauswahl"; break;
+    }
+    host.MessageBox(owner, text, "Fehler", icon);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Settings.dat beside the executable: 17 checked records and a checksum.
 #include <string>
+#include <vector>
 
+#include "settings/SettingsFormat.h"
 #include "settings/SettingsRecord.h"
 
 class Dialog;
@@ -17,3 +19,33 @@ bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record);
 
 // Full path of the settings file.
 std::string SettingsFilePath(Host& host);
+
+// Why Settings.dat did not load, in the order the loader tests.
+enum class SettingsLoadFailure {
+    None,
+    Open,      // the file cannot be opened
+    Read,      // the reader stopped (see SettingsReadResult)
+    Invalid,   // a check number does not complement its value
+    Checksum,  // the total does not match
+    IconRegister1, IconRegister3, IconGameport, MainIcon,  // an icon index outside its table
+};
+
+// Settings.dat as the loader takes it.
+struct SettingsLoad {
+    SettingsLoadFailure Failure = SettingsLoadFailure::None;
+    // The values as far as they were read (Read.valuesRead, Read.recordsPassed).
+    SettingsReadResult Read;
+    // The address items, once the file has passed its checks.
+    std::vector<std::string> LptItems, GameportItems;
+};
+SettingsLoad LoadSettingsFile(Host& host);
+
+// The box of a failed load, in front of owner.
+void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure failure);
+
+// Items as the address fields hold them: each followed by a space.
+std::string AddressListText(const std::vector<std::string>& items);
+
+// The whole record from Settings.dat for a caller without the main window;
+// a failure has shown its box and leaves record as it was.
+bool LoadSettingsRecord(Host& host, Dialog* owner, SettingsRecord& record);

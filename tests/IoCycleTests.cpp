@@ -55,8 +55,8 @@ TEST_F(IoCycleTest, OutputsReachThePortWithControlCorrectionAndInversions) {
         EXPECT_EQ(w[w.size() - 2].value, c.data);
         EXPECT_EQ(w.back().port, 890);
         EXPECT_EQ(w.back().value, c.control);
-        EXPECT_EQ(d.A1BitText, c.a1Text);
-        EXPECT_EQ(d.A3BitText, c.a3Text);
+        EXPECT_EQ(d.Cycle.A1BitText, c.a1Text);
+        EXPECT_EQ(d.Cycle.A3BitText, c.a3Text);
         // icons show the registers, not the inverted bytes
         EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), (c.a1 & 1) ? IDI_ROUND_GREEN_ON : IDI_ROUND_GREEN_OFF);
     }
@@ -90,7 +90,7 @@ TEST_F(IoCycleTest, SimulationLoopsOutputsBackThroughTheInputInversion) {
             EXPECT_EQ(d.GetIcon(kE1Buttons[i]), (c.e1 >> i) & 1 ? IDI_ROUND_RED_ON : IDI_ROUND_RED_OFF) << i;
         std::string e1Text;
         for (int i = 0; i < 8; ++i) e1Text += (c.e1 >> i) & 1 ? '1' : '0';
-        EXPECT_EQ(d.E1BitText, e1Text);
+        EXPECT_EQ(d.Cycle.E1BitText, e1Text);
         EXPECT_TRUE(h.bus.log.empty());
     }
 }
@@ -111,7 +111,7 @@ TEST_F(IoCycleTest, PauseSitsBetweenOutputAndInput) {
     host.sleeps.clear();
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, std::vector<unsigned>{1});
-    d.PauseMs = 0;
+    d.Cycle.PauseMs = 0;
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, (std::vector<unsigned>{1, 0}));
     // only an LPT address chosen: no gameport is measured
@@ -142,7 +142,7 @@ TEST_F(IoCycleTest, RegisterA3AboveFifteenIsWrittenOnceThenEverythingStops) {
     EXPECT_EQ(w[1].value, 0x1B);
     // the stops write zeros: raw ones, and the cycles with cleared registers
     EXPECT_EQ(w.back().value, 0);
-    EXPECT_EQ(d.RegisterA3, 0);
+    EXPECT_EQ(d.Cycle.RegisterA3, 0);
     EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
     // the refused cycle itself neither paused nor measured: every pause belongs to a stop cycle
     EXPECT_EQ(host.sleeps.size(), 2u);

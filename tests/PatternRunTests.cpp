@@ -149,8 +149,8 @@ TEST_F(PatternRunTest, CancelledOrFailedLoadFallsBackToAus) {
         for (int id : kRunControls) EXPECT_FALSE(d.IsEnabled(id)) << id;
         EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
         EXPECT_EQ(DataBytes(), std::vector<int>{0});
-        EXPECT_EQ(d.A1BitText, "00000000");
-        EXPECT_EQ(d.A3BitText, "0000");
+        EXPECT_EQ(d.Cycle.A1BitText, "00000000");
+        EXPECT_EQ(d.Cycle.A3BitText, "0000");
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(PatternRunTest, StepsSixOutputsRowsZeroToOneThenZero) {
     host.AdvanceMs(5000);
     EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 0}));
     ExpectStopped(d);
-    EXPECT_EQ(d.A3BitText, "0000");
+    EXPECT_EQ(d.Cycle.A3BitText, "0000");
 }
 
 TEST_F(PatternRunTest, PassesTwoOutputsTheProgramTwiceThenZero) {
@@ -248,8 +248,8 @@ TEST_F(PatternRunTest, StopZeroesThePortAndReturnsToReadyToLoad) {
     EXPECT_EQ(w[1].port, kControl);
     EXPECT_EQ(w[1].value, 0);
     EXPECT_EQ(DataBytes(), std::vector<int>{0});
-    EXPECT_EQ(d.A1BitText, "00000000");
-    EXPECT_EQ(d.A3BitText, "0000");
+    EXPECT_EQ(d.Cycle.A1BitText, "00000000");
+    EXPECT_EQ(d.Cycle.A3BitText, "0000");
     ExpectStopped(d);
     host.AdvanceMs(1000);
     EXPECT_EQ(DataBytes(), std::vector<int>{0});
@@ -292,10 +292,10 @@ TEST_F(PatternRunTest, StepValuesSplitIntoBothRegisters) {
     auto& d = Run(kSteps, "100", "1\t2620\t5\r\n0\t4095\t5\r\n");
     host.AdvanceMs(1);
     EXPECT_EQ(lptWrites(), (Writes{{kData, 0x3C}, {kControl, 0x0A ^ 0x0B}}));
-    EXPECT_EQ(d.A3BitText, "0101");
+    EXPECT_EQ(d.Cycle.A3BitText, "0101");
     host.AdvanceMs(5);
     EXPECT_EQ(lptWrites(), (Writes{{kData, 0xFF}, {kControl, 0x0F ^ 0x0B}}));
-    EXPECT_EQ(d.A3BitText, "1111");
+    EXPECT_EQ(d.Cycle.A3BitText, "1111");
 }
 
 TEST_F(PatternRunTest, RefusedValueShowsOneBoxAndNoFurtherStep) {

@@ -120,9 +120,9 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
 
 TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
     auto* simulate = As<QAbstractButton>(IDC_SIMULATE);
-    ASSERT_FALSE(dlg->SimulatePorts);
+    ASSERT_FALSE(dlg->Cycle.SimulatePorts);
     simulate->click();
-    EXPECT_TRUE(dlg->SimulatePorts);
+    EXPECT_TRUE(dlg->Cycle.SimulatePorts);
     EXPECT_TRUE(simulate->isChecked());
 
     // choosing 888 opens the output side and closes the choice
@@ -130,7 +130,7 @@ TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
     ASSERT_EQ(lpt->itemText(1), "888");
     lpt->setCurrentIndex(1);
     emit lpt->activated(1);
-    EXPECT_EQ(dlg->LptBaseAddress, 888);
+    EXPECT_EQ(dlg->Cycle.LptBaseAddress, 888);
     EXPECT_FALSE(lpt->isEnabled());
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(W(IDC_A1_BIT0 + i)->isEnabled()) << i;
 
@@ -142,7 +142,7 @@ TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
 
     // a bit button in "Manuell" sets the bit; its icon turns on
     As<QAbstractButton>(IDC_A1_BIT0 + 2)->click();
-    EXPECT_EQ(dlg->RegisterA1, 0x04);
+    EXPECT_EQ(dlg->Cycle.RegisterA1, 0x04);
     EXPECT_EQ(W(IDC_A1_BIT0 + 2)->property("image").toInt(), dlg->A1IconOn);
     EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), dlg->A1IconOff);
 

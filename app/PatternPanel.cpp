@@ -24,8 +24,8 @@ void CMainDialog::SetPatternPanel(bool enable) {
         PatternEndless = 0;
         StopRequested = false;
         PatternLoaded = false;
-        RegisterA3 = uint8_t(RegisterA3 & 0xF0);
-        RegisterA1 = 0;
+        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
+        Cycle.RegisterA1 = 0;
     }
     for (int id : {IDC_PATTERN_LABEL, IDC_PATTERN_STATUS, IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION,
                    IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
@@ -42,7 +42,7 @@ void CMainDialog::SwitchOutputsOff() {
     SetPatternPanel(false);
     Enable(IDC_PATTERN_LOAD, false);
     Enable(IDC_PATTERN_CREATE, false);
-    RunIoCycle(false, false);
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     UpdateData(false);
 }
 

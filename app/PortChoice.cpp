@@ -1,29 +1,20 @@
+// Choosing the two port addresses and the simulation switch: each claims
+// the right to its ports first.
 #include "app/CMainDialog.h"
 #include "platform/PortIo.h"
 #include "res/Resource.h"
 
-bool CMainDialog::LptWritable() const { return !SimulatePorts && LptBaseAddress != 0 && LptChosen; }
-
-bool CMainDialog::GameportMeasurable() const { return !SimulatePorts && GameportAddress != 0; }
-
-void CMainDialog::WriteLptRawZeros() {
-    if (!LptWritable()) return;
-    PortIo& io = GetHost().Ports();
-    io.WritePort(LptBaseAddress, 0);
-    io.WritePort(uint16_t(LptBaseAddress + 2), 0);
-}
-
 // Without the right to a port, the first port instruction would kill the
 // process: ask first, and fall back to simulation with a clear message.
 bool CMainDialog::ClaimPorts(PortUse use, uint16_t first, uint16_t count) {
-    if (SimulatePorts || first == 0) return true;
+    if (Cycle.SimulatePorts || first == 0) return true;
     std::string reason;
     if (GetHost().Ports().Claim(use, first, count, reason)) return true;
     // Simulation goes on before the box: timers keep ticking while it is open
     // and must not reach the unclaimed port. An LPT claimed and written
     // before is left at zero, as on exit.
-    if (use == PortUse::Gameport) WriteLptRawZeros();
-    SimulatePorts = true;
+    if (use == PortUse::Gameport) Cycle.WriteLptRawZeros();
+    Cycle.SimulatePorts = true;
     SetCheck(IDC_SIMULATE, 1);
     MessageBox("Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + ".\n\n" + reason +
                    "\n\nDie Ports werden jetzt simuliert.",
@@ -34,11 +25,11 @@ bool CMainDialog::ClaimPorts(PortUse use, uint16_t first, uint16_t count) {
 void CMainDialog::SelectLptAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_LPT_ADDRESS);
-    LptBaseAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_LPT_ADDRESS, sel)));
-    ClaimPorts(PortUse::Lpt, LptBaseAddress, 3);
+    Cycle.LptBaseAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_LPT_ADDRESS, sel)));
+    ClaimPorts(PortUse::Lpt, Cycle.LptBaseAddress, 3);
     Enable(IDC_LPT_ADDRESS, false);
     for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) Enable(id, true);
-    LptChosen = true;
+    Cycle.LptChosen = true;
     OutputPanelActive = true;
     EnableA1Buttons(true);
     EnableA3Buttons(true);
@@ -50,12 +41,12 @@ void CMainDialog::SelectLptAddress() {
 void CMainDialog::SelectGameportAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_GAMEPORT_ADDRESS);
-    GameportAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
-    ClaimPorts(PortUse::Gameport, GameportAddress, 1);
+    Cycle.GameportAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
+    ClaimPorts(PortUse::Gameport, Cycle.GameportAddress, 1);
     Enable(IDC_GAMEPORT_ADDRESS, false);
     Enable(IDC_PROTOCOL_CREATE, true);
     Enable(IDC_INVERT_ALL_INPUTS, true);
-    GameportChosen = true;
+    Cycle.GameportChosen = true;
     InputPanelActive = true;
     EnableE1Buttons(true);
     EnableInputInvertBoxes(true);
@@ -64,8 +55,8 @@ void CMainDialog::SelectGameportAddress() {
 
 void CMainDialog::OnSimulate() {
     UpdateData(true);
-    if (SimulatePorts) return;
+    if (Cycle.SimulatePorts) return;
     // switched off: the chosen ports are used from the next cycle on
-    const bool lptOk = !LptChosen || ClaimPorts(PortUse::Lpt, LptBaseAddress, 3);
-    if (lptOk && GameportChosen) ClaimPorts(PortUse::Gameport, GameportAddress, 1);
+    const bool lptOk = !Cycle.LptChosen || ClaimPorts(PortUse::Lpt, Cycle.LptBaseAddress, 3);
+    if (lptOk && Cycle.GameportChosen) ClaimPorts(PortUse::Gameport, Cycle.GameportAddress, 1);
 }

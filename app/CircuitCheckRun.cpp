@@ -28,7 +28,7 @@ bool CMainDialog::CircuitCheckAllowed() {
                    "Hinweis", MsgIcon::Warning);
         return false;
     }
-    if (!SimulatePorts && !(LptChosen && GameportChosen)) {
+    if (!Cycle.SimulatePorts && !(Cycle.LptChosen && Cycle.GameportChosen)) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
                    "Hinweis", MsgIcon::Warning);
@@ -109,12 +109,11 @@ void CMainDialog::RunCircuitCheckLine() {
     if (k + 1 < check.Result().LineCount)
         SetTimer(ID_TIMER_CHECK, unsigned(check.PaceMs(k + 1, CheckWindow->PeriodMs())));
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
-        const int failures = GameportFailures;
-        RegisterA1 = a1;
-        RegisterA3 = a3;
-        RunIoCycle(false, false);
-        if (GameportFailures != failures) return MeasuredInput{false, 0, LastGameportFailure};
-        return MeasuredInput{true, RegisterE1, {}};
+        Cycle.RegisterA1 = a1;
+        Cycle.RegisterA3 = a3;
+        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::GameportFailed)
+            return MeasuredInput{false, 0, GameportFailureText(Cycle.LastMeasurement)};
+        return MeasuredInput{true, Cycle.RegisterE1, {}};
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
     CheckWindow->RowAdded();
@@ -137,10 +136,10 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     CheckWindow->RunEnded();
     if (!zeroOutputs) return;
     // as "Stop&p" leaves them
-    WriteLptRawZeros();
-    RegisterA1 = 0;
-    RegisterA3 = 0;
-    RunIoCycle(false, false);
+    Cycle.WriteLptRawZeros();
+    Cycle.RegisterA1 = 0;
+    Cycle.RegisterA3 = 0;
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
 void CMainDialog::NoteRecordedLineTime() {

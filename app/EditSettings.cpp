@@ -24,9 +24,9 @@ void CMainDialog::EditSettings() {
 
     CEinstellungen settings(GetHost());
     static_cast<SettingsRecord&>(settings) = static_cast<const SettingsRecord&>(*this);
-    settings.GameportChosen = GameportChosen;
-    settings.SimulatePorts = SimulatePorts ? 1 : 0;
-    settings.GameportAddress = GameportAddress;
+    settings.GameportChosen = Cycle.GameportChosen;
+    settings.SimulatePorts = Cycle.SimulatePorts ? 1 : 0;
+    settings.GameportAddress = Cycle.GameportAddress;
 
     if (settings.DoModal(this) != IDOK) return;
 
@@ -36,6 +36,7 @@ void CMainDialog::EditSettings() {
         DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
         PauseMs = settings.PauseMs;
         GameportLoopLimit = settings.GameportLoopLimit;
+        ConfigureIoCycle();
         // only the selections; the criterion fields follow with the reload
         ComboSelect(IDC_PATTERN_CRITERION, settings.DefaultPatternCriterion);
         ComboSelect(IDC_PROTOCOL_CRITERION, settings.DefaultProtocolCriterion);

@@ -132,33 +132,34 @@ void CMainDialog::StopProtocol() {
     SetProtocolPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
     OutputSignalMode = 0;
-    RegisterA1 = 0;
-    RegisterA3 = 0;
+    Cycle.RegisterA1 = 0;
+    Cycle.RegisterA3 = 0;
     UpdateData(false);
-    RunIoCycle(false, false);
-    WriteLptRawZeros();
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    Cycle.WriteLptRawZeros();
 }
 
-void CMainDialog::RecordProtocolLine(bool patternStep, bool record) {
-    if (!GameportChosen) return;
+void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
+    if (!Cycle.GameportChosen) return;
     // A replay against the circuit is no recording: it leaves the list alone.
     if (CircuitCheckRunning()) return;
 
-    const bool stopNow = patternStep && record && CountPatternStep();
+    const bool written = record == CycleRecord::Write;
+    const bool stopNow = step == CycleStep::Pattern && written && CountPatternStep();
 
     // While the viewer holds the list, it shows the loaded lines only.
-    if (ListSuppressed == 0 && !ProtocolLoaded && (A1BitText != LastListedA1 || A3BitText != LastListedA3)) {
-        AddProtocolListLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
-        LastListedA1 = A1BitText;
-        LastListedA3 = A3BitText;
+    if (ListSuppressed == 0 && !ProtocolLoaded && (Cycle.A1BitText != LastListedA1 || Cycle.A3BitText != LastListedA3)) {
+        AddProtocolListLine(ProtocolLine(Cycle.A1BitText, Cycle.A3BitText, Cycle.E1BitText));
+        LastListedA1 = Cycle.A1BitText;
+        LastListedA3 = Cycle.A3BitText;
     }
 
-    if (ProtocolFileOpen && (record || ProtocolTiming == 0) &&
-        (A1BitText != LastWrittenA1 || A3BitText != LastWrittenA3)) {
-        ProtocolFile.WriteLine(ProtocolLine(A1BitText, A3BitText, E1BitText));
+    if (ProtocolFileOpen && (written || ProtocolTiming == 0) &&
+        (Cycle.A1BitText != LastWrittenA1 || Cycle.A3BitText != LastWrittenA3)) {
+        ProtocolFile.WriteLine(ProtocolLine(Cycle.A1BitText, Cycle.A3BitText, Cycle.E1BitText));
         NoteRecordedLineTime();
-        LastWrittenA1 = A1BitText;
-        LastWrittenA3 = A3BitText;
+        LastWrittenA1 = Cycle.A1BitText;
+        LastWrittenA3 = Cycle.A3BitText;
         if (ProtocolLinesLimited && ++ProtocolLineCount >= DefaultProtocolDuration) StopRequested = true;
     }
     // The pass that ends the recording is recorded first: stopping runs a

@@ -27,14 +27,14 @@ bool CMainDialog::ApplyIconIndices() {
 
 void CMainDialog::ResetProgram() {
     if (ProtocolLoaded) return;  // the viewer holds the program
-    LptChosen = false;
+    Cycle.LptChosen = false;
     KillRunningTimers();
     CloseProtocolFile();
     ResetState(false);
 }
 
 void CMainDialog::ApplyDefaultSettings() {
-    LptChosen = false;
+    Cycle.LptChosen = false;
     KillRunningTimers();
     CloseProtocolFile();
     ResetState(true);

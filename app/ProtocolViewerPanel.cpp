@@ -17,7 +17,7 @@ void CMainDialog::OnViewerLoad() {
 }
 
 void CMainDialog::LoadProtocol() {
-    SimulatePorts = true;
+    Cycle.SimulatePorts = true;
     UpdateData(false);
     ResetProgram();  // also ends a running recording with the lines written so far
     SetText(IDC_VIEWER_LOAD, kCloseCaption);
@@ -72,7 +72,7 @@ void CMainDialog::LoadProtocol() {
 
     ShowProtocolLine(0, false);
     for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS}) Enable(id, false);
-    LptChosen = OutputPanelActive = GameportChosen = InputPanelActive = true;
+    Cycle.LptChosen = OutputPanelActive = Cycle.GameportChosen = InputPanelActive = true;
     UpdateData(false);
     EnableE1Buttons(true);
     EnableA1Buttons(true);
@@ -108,13 +108,13 @@ void CMainDialog::CloseProtocol() {
 
 void CMainDialog::ShowProtocolLine(int index, bool showBits) {
     if (index < 0 || size_t(index) >= ViewerA1.size()) return;
-    RegisterA1 = ViewerA1[size_t(index)];
-    RegisterA3 = ViewerA3[size_t(index)];
-    RegisterE1 = ViewerE1[size_t(index)];
-    ShownReg1 = RegisterA1;
-    ShownReg3 = RegisterA3;
-    ShownGameport = RegisterE1;
-    ShownReg13 = RegisterA3 * 256u + RegisterA1;
+    Cycle.RegisterA1 = ViewerA1[size_t(index)];
+    Cycle.RegisterA3 = ViewerA3[size_t(index)];
+    Cycle.RegisterE1 = ViewerE1[size_t(index)];
+    ShownReg1 = Cycle.RegisterA1;
+    ShownReg3 = Cycle.RegisterA3;
+    ShownGameport = Cycle.RegisterE1;
+    ShownReg13 = Cycle.RegisterA3 * 256u + Cycle.RegisterA1;
     if (!showBits) return;
     ShowA1Bits();
     ShowA3Bits();

@@ -45,9 +45,9 @@ void CMainDialog::PatternStepTick() {
         ResetProgram();
         return;
     }
-    RegisterA1 = uint8_t(Pattern.CurrentValue & 0xFF);
-    RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
-    RunIoCycle(true, true);
+    Cycle.RegisterA1 = uint8_t(Pattern.CurrentValue & 0xFF);
+    Cycle.RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
+    Cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
     // the cycle stops the run when it refuses the value
     if (TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StartTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
 }
@@ -74,10 +74,10 @@ bool CMainDialog::CountPatternStep() {
 void CMainDialog::StopPattern() {
     StopTimer(ID_TIMER_PATTERN_STEP);
     StopTimer(ID_TIMER_PATTERN_DURATION);
-    WriteLptRawZeros();
-    RegisterA1 = 0;
-    RegisterA3 = 0;
-    RunIoCycle(false, false);
+    Cycle.WriteLptRawZeros();
+    Cycle.RegisterA1 = 0;
+    Cycle.RegisterA3 = 0;
+    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
