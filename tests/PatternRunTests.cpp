@@ -410,8 +410,8 @@ TEST_F(PatternRunTest, AFailedLoadUnderARunningPatternNeverStepsOutsideAndEndsIn
         EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
         ASSERT_FALSE(DataBytes().empty());
         EXPECT_EQ(DataBytes().back(), 0);
-        EXPECT_EQ(d.A1BitText, "00000000");
-        EXPECT_EQ(d.A3BitText, "0000");
+        EXPECT_EQ(d.Cycle.A1BitText, "00000000");
+        EXPECT_EQ(d.Cycle.A3BitText, "0000");
         // the LPT choice is kept: the modes stay usable
         EXPECT_TRUE(d.IsEnabled(IDC_MODE_AUTOMATIC));
         host.AdvanceMs(100);
