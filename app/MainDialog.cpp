@@ -219,8 +219,22 @@ void CMainDialog::ResetState(bool useDefaults) {
 void CMainDialog::ExitProgram() {
     KillRunningTimers();
     if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
+    const bool recorded = ProtocolFile.IsOpen();
     CloseProtocolFile();
-    if (!UpdateData(true)) return;  // range message shown; the window stays
+    if (!UpdateData(true)) {  // range message shown; the window stays
+        // The file is closed for good: the panel must not offer it any more.
+        // Only the status is shown, so the refused field keeps the user's
+        // text, and it stays open for the correction.
+        if (recorded) {
+            const int refused = FocusId();
+            ProtocolStatusText = " NICHT ERSTELLT";
+            SetText(IDC_PROTOCOL_STATUS, ProtocolStatusText);
+            SetProtocolPanel(false);
+            Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+            if (refused == IDC_PROTOCOL_DURATION || refused == IDC_PROTOCOL_CYCLE) Enable(refused, true);
+        }
+        return;
+    }
     // only now: the zeros above must reach the port before it is let go
     GetHost().Ports().Release();
     EndDialog(IDOK);

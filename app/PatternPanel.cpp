@@ -3,7 +3,9 @@
 
 void CMainDialog::OnLoadPattern() {
     UpdateData(true);
-    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText)) {
+    // The load's boxes leave the window usable: a load whose panel was
+    // switched off meanwhile ("Aus", a reset) counts as cancelled.
+    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText) && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
         ResetProtocolList();
         PatternLoaded = true;

@@ -81,6 +81,12 @@ void CMainDialog::SetProtocolPanel(bool enable) {
 
 void CMainDialog::RunProtocol() {
     UpdateData(true);
+    // "mit Ausgangsmuster" was chosen with a pattern loaded; "Aus" or a stop
+    // may have unloaded it since: refused as at the choice, nothing starts.
+    if (ProtocolMode == 1 && !PatternLoaded) {
+        SelectProtocolWithPattern();
+        return;
+    }
     for (int id : {IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
                    IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_SYNCHRONOUS, IDC_PROTOCOL_OWN_CYCLE,
                    IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN})

@@ -1,9 +1,10 @@
 // Step timing of a running pattern: the real program on the Qt host with its
-// real (precise) timers, ports replaced by a recorder that timestamps every
-// write to the data register. Each row's measured period is set against the
-// requested time plus PauseMs, and beside it the same figure for a bare
-// repeating precise QTimer and for a bare loop of clock_nanosleep with
-// absolute deadlines, measured in the same run.
+// real timers, ports replaced by a recorder that timestamps every write to the
+// data register and every re-arm of the step timer. A row lasts its time plus
+// its own cycle (from the output to the re-arm); the figure is what a period
+// has beyond that, the overshoot. Beside it the same figure for a bare loop of
+// clock_nanosleep with absolute deadlines chained the same way, measured in
+// the same run and interleaved with the pattern, so both see the same load.
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -28,6 +29,9 @@
 
 namespace {
 
+constexpr double kMedianTargetMs = 0.02;
+constexpr double kP99MarginMs = 0.2;
+
 int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -51,6 +55,7 @@ public:
     size_t wanted = 0;
     QEventLoop* loop = nullptr;
     std::vector<int64_t> stamps;
+    std::vector<int64_t> rearms;  // when the step timer was set again, one per stamp
 };
 
 // Presses every box's default button as soon as it shows.
@@ -71,31 +76,38 @@ public:
     explicit BenchHost(Desktop* desktop) : QtHost(desktop) {}
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return patternPath; }
     PortIo& Ports() override { return ports; }
+    void SetTimer(Dialog& dlg, int id, unsigned ms) override {
+        if (id == ID_TIMER_PATTERN_STEP && ports.recording) ports.rearms.push_back(NowNs());
+        QtHost::SetTimer(dlg, id, ms);
+    }
     std::string patternPath;
     RecordingPorts ports;
 };
 
-struct Figures {
-    double median = 0, p99 = 0, p99OverMs = 0;
+// One period of a row: from its output to the next output, and the row's
+// own cycle (output to re-arm).
+struct Sample {
+    int64_t periodNs, cycleNs;
 };
 
-Figures Summarise(const std::vector<int64_t>& periodsNs, double requestedMs) {
-    std::vector<double> ratio, over;
-    for (int64_t p : periodsNs) {
-        ratio.push_back(double(p) / 1e6 / requestedMs);
-        over.push_back(double(p) / 1e6 - requestedMs);
-    }
-    auto pick = [](std::vector<double> v, double q) {
-        std::sort(v.begin(), v.end());
-        return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
-    };
-    return {pick(ratio, 0.5), pick(ratio, 0.99), pick(over, 0.99)};
+struct Figures {
+    double medianMs = 0, p99Ms = 0, ratio = 0;
+};
+
+double Pick(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
 }
 
-std::vector<int64_t> Periods(const std::vector<int64_t>& stamps) {
-    std::vector<int64_t> p;
-    for (size_t i = 1; i < stamps.size(); ++i) p.push_back(stamps[i] - stamps[i - 1]);
-    return p;
+// Overshoot = period - (time + cycle), in ms; ratio = median of period / (time + cycle).
+Figures Summarise(const std::vector<Sample>& samples, unsigned timeMs) {
+    std::vector<double> over, ratio;
+    for (const Sample& s : samples) {
+        const double wanted = double(timeMs) + double(s.cycleNs) / 1e6;
+        over.push_back(double(s.periodNs) / 1e6 - wanted);
+        ratio.push_back(double(s.periodNs) / 1e6 / wanted);
+    }
+    return {Pick(over, 0.5), Pick(over, 0.99), Pick(ratio, 0.5)};
 }
 
 // "Automatik", load a two-row pattern of this row time, "endlos".
@@ -111,25 +123,28 @@ void LoadBenchPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs) {
     dlg.Click(IDC_PATTERN_ENDLESS);
 }
 
-std::vector<int64_t> RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pauseMs, size_t steps) {
+void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pauseMs, size_t steps,
+                std::vector<Sample>& out) {
     dlg.Cycle.PauseMs = pauseMs;
     LoadBenchPattern(host, dlg, timeMs);
     QEventLoop loop;
-    host.ports.stamps.clear();
-    host.ports.stamps.reserve(steps + 8);
-    host.ports.wanted = steps + 2;  // the first step comes 1 ms after the start
-    host.ports.loop = &loop;
-    host.ports.recording = true;
-    dlg.Click(IDC_PATTERN_RUN);
+    RecordingPorts& ports = host.ports;
+    ports.stamps.clear();
+    ports.rearms.clear();
+    ports.stamps.reserve(steps + 8);
+    ports.rearms.reserve(steps + 8);
+    ports.wanted = steps + 1;
+    ports.loop = &loop;
+    dlg.Click(IDC_PATTERN_RUN);  // sets the first step 1 ms ahead; not a row
+    ports.recording = true;
     loop.exec();
-    host.ports.recording = false;
+    ports.recording = false;
     dlg.Click(IDC_PATTERN_STOP);
-    std::vector<int64_t> stamps(host.ports.stamps.begin() + 1, host.ports.stamps.end());
-    return Periods(stamps);
+    for (size_t i = 0; i + 1 < ports.stamps.size() && i < ports.rearms.size(); ++i)
+        out.push_back({ports.stamps[i + 1] - ports.stamps[i], ports.rearms[i] - ports.stamps[i]});
 }
 
-// The step handler's own cost (row, cycle, re-arm) without the timer's wait:
-// the part of every period that the re-arm after the cycle adds.
+// The step handler's own cost (row, cycle, re-arm) without the timer's wait.
 double TickCostUs(BenchHost& host, CMainDialog& dlg) {
     dlg.Cycle.PauseMs = 0;
     LoadBenchPattern(host, dlg, 1000);
@@ -145,40 +160,26 @@ double TickCostUs(BenchHost& host, CMainDialog& dlg) {
     return double(costs[costs.size() / 2]) / 1000.0;
 }
 
-// A bare repeating precise QTimer: Qt keeps its schedule against absolute
-// deadlines, unlike a timer re-armed after every step. The slot sleeps the
-// pause as the cycle does.
-std::vector<int64_t> RepeatingQtTimer(unsigned timeMs, unsigned pauseMs, size_t steps) {
-    std::vector<int64_t> stamps;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        stamps.push_back(NowNs());
-        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-        if (stamps.size() > steps) loop.quit();
-    });
-    timer.start(int(timeMs + pauseMs));
-    loop.exec();
-    timer.stop();
-    return Periods(stamps);
-}
+timespec ToTimespec(int64_t ns) { return timespec{time_t(ns / 1000000000), long(ns % 1000000000)}; }
 
-std::vector<int64_t> SleepLoop(unsigned periodMs, size_t steps) {
-    std::vector<int64_t> stamps;
-    timespec next{};
-    clock_gettime(CLOCK_MONOTONIC, &next);
+// The bare loop: output, the pause as the cycle sleeps it, then the next
+// deadline = this deadline + the cycle + the time, reached by clock_nanosleep.
+void SleepLoop(unsigned timeMs, unsigned pauseMs, size_t steps, std::vector<Sample>& out) {
+    int64_t due = NowNs();
+    int64_t lastOutput = 0, lastCycle = 0;
     for (size_t i = 0; i <= steps; ++i) {
-        next.tv_nsec += long(periodMs) * 1000000;
-        while (next.tv_nsec >= 1000000000) {
-            next.tv_nsec -= 1000000000;
-            ++next.tv_sec;
-        }
+        const int64_t began = NowNs();
+        if (i > 0) out.push_back({began - lastOutput, lastCycle});
+        lastOutput = began;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        const int64_t now = NowNs();
+        lastCycle = now - began;
+        due = began - due > int64_t(timeMs) * 1000000 ? now + int64_t(timeMs) * 1000000
+                                                       : due + (now - began) + int64_t(timeMs) * 1000000;
+        const timespec next = ToTimespec(due);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
         }
-        stamps.push_back(NowNs());
     }
-    return Periods(stamps);
 }
 
 }  // namespace
@@ -198,31 +199,46 @@ int main(int argc, char** argv) {
         auto window = host.Show(dlg);
         dlg.SelectItem(IDC_LPT_ADDRESS, 1);  // written through the recorder
 
-        std::printf("Schrittzeiten eines laufenden Musters (Qt, PreciseTimer) als Verhaeltnis zu Zeit + Pause, "
-                    "daneben ein wiederholender QTimer und clock_nanosleep mit absoluten Fristen\n");
-        std::printf("%22s | %-30s | %-30s | %-30s\n", "", "Muster", "QTimer wiederholend",
-                    "clock_nanosleep");
-        std::printf("%6s %6s %6s | %8s %8s %10s | %8s %8s %10s | %8s %8s %10s\n", "Zeit", "Pause", "Zeilen",
-                    "Median", "p99", "p99 +ms", "Median", "p99", "p99 +ms", "Median", "p99", "p99 +ms");
-        bool met = true;
+        std::printf("Ueberschreitung der Zeilendauer (Periode - (Zeit + eigener Zyklus)) eines laufenden Musters "
+                    "auf dem Qt-Host, daneben eine blanke clock_nanosleep-Schleife mit absoluten Fristen, in ms\n");
+        std::printf("%22s | %-32s | %-32s\n", "", "Muster", "clock_nanosleep");
+        std::printf("%7s %7s %6s | %9s %9s %12s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
+                    "Per./Soll", "Median", "p99", "Per./Soll");
+        // Each row's samples are taken in turns with the bare loop, so a burst
+        // of load on the machine hits both alike.
+        constexpr int kTurns = 4;
+        std::string missed;
         for (unsigned pause : {0u, 1u}) {
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 15 : 120;
-                const double requested = double(t + pause);
-                const Figures qt = Summarise(RunPattern(host, dlg, t, pause, steps), requested);
-                const Figures repeating = Summarise(RepeatingQtTimer(t, pause, steps), requested);
-                const Figures base = Summarise(SleepLoop(t + pause, steps), requested);
-                std::printf("%4u ms %4u ms %6zu | %8.3f %8.3f %10.3f | %8.3f %8.3f %10.3f | %8.3f %8.3f %10.3f\n", t,
-                            pause, steps, qt.median, qt.p99, qt.p99OverMs, repeating.median, repeating.p99,
-                            repeating.p99OverMs, base.median, base.p99, base.p99OverMs);
-                met = met && qt.median <= 1.05 && qt.p99OverMs <= 1.0;
+                const size_t steps = t >= 100 ? 120 : t >= 10 ? 300 : 1000;
+                std::vector<Sample> pattern, bare;
+                for (int turn = 0; turn < kTurns; ++turn) {
+                    RunPattern(host, dlg, t, pause, steps / kTurns, pattern);
+                    SleepLoop(t, pause, steps / kTurns, bare);
+                }
+                const Figures qt = Summarise(pattern, t);
+                const Figures base = Summarise(bare, t);
+                std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f | %9.4f %9.4f %12.5f\n", t, pause,
+                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, base.medianMs, base.p99Ms, base.ratio);
+                std::fflush(stdout);
+                const bool medianMet = qt.medianMs <= kMedianTargetMs;
+                const bool p99Met = qt.p99Ms <= base.p99Ms + kP99MarginMs;
+                if (!medianMet || !p99Met) {
+                    if (!missed.empty()) missed += ", ";
+                    missed += std::to_string(t) + " ms/" + std::to_string(pause) + " ms";
+                    missed += !medianMet && !p99Met ? " Median+p99" : !medianMet ? " Median" : " p99";
+                }
             }
         }
         std::printf("Eigene Kosten eines Schritts (Zeile, Zyklus ohne Pause, neues Stellen des Timers), Median: "
                     "%.1f us\n",
                     TickCostUs(host, dlg));
-        std::printf("Ziel (Median <= 1,05 und p99-Ueberschreitung <= 1 ms in jeder Zeile): %s\n",
-                    met ? "erreicht" : "verfehlt");
+        std::printf("Ziele: Median <= %.2f ms, p99 <= p99 der blanken Schleife + %.1f ms, in jeder Zeile\n",
+                    kMedianTargetMs, kP99MarginMs);
+        if (missed.empty())
+            std::printf("targets met: yes\n");
+        else
+            std::printf("targets met: no (%s)\n", missed.c_str());
         dlg.Click(IDC_MODE_OFF);
     }
     fs::remove_all(folder);

@@ -2,6 +2,16 @@
 # The layout must match the host's folder rule: the program in bin/, its
 # examples in share/quendrix/ beside it (../share/quendrix/ from bin/).
 
+# The project's web home and who answers for the package; the software
+# centre's id is the home's domain reversed. There is no public home yet:
+# set both when there is one.
+set(QUENDRIX_WEB_HOME "https://quendrix.example.org" CACHE STRING "The project's web home")
+set(QUENDRIX_MAINTAINER "Quendrix-Projekt <quendrix@example.org>" CACHE STRING "Maintainer of the package")
+string(REGEX REPLACE "^https?://([^/]+).*$" "\\1" QUENDRIX_WEB_HOST "${QUENDRIX_WEB_HOME}")
+string(REPLACE "." ";" QUENDRIX_WEB_HOST_PARTS "${QUENDRIX_WEB_HOST}")
+list(REVERSE QUENDRIX_WEB_HOST_PARTS)
+list(JOIN QUENDRIX_WEB_HOST_PARTS "." QUENDRIX_APPSTREAM_ID)
+
 # Example files installed to share/quendrix/; other parts of the build add theirs.
 list(REMOVE_DUPLICATES QUENDRIX_EXAMPLE_FILES)
 
@@ -12,6 +22,27 @@ install(FILES "${PROJECT_SOURCE_DIR}/res/icons/128.svg"
 if(QUENDRIX_EXAMPLE_FILES)
     install(FILES ${QUENDRIX_EXAMPLE_FILES} DESTINATION share/quendrix)
 endif()
+
+# The software centre's entry.
+set(QUENDRIX_METAINFO "${CMAKE_CURRENT_BINARY_DIR}/metainfo/${QUENDRIX_APPSTREAM_ID}.metainfo.xml")
+configure_file("${PROJECT_SOURCE_DIR}/res/quendrix.metainfo.xml.in" "${QUENDRIX_METAINFO}" @ONLY)
+install(FILES "${QUENDRIX_METAINFO}" DESTINATION share/metainfo)
+
+# The manual page, and the copyright and changelog every Debian package
+# carries; gzip -n keeps the packed files the same from build to build.
+configure_file("${PROJECT_SOURCE_DIR}/doc/copyright" "${CMAKE_CURRENT_BINARY_DIR}/doc/copyright" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/doc/changelog" "${CMAKE_CURRENT_BINARY_DIR}/doc/changelog" @ONLY)
+set(QUENDRIX_MAN_GZ "${CMAKE_CURRENT_BINARY_DIR}/doc/quendrix.1.gz")
+set(QUENDRIX_CHANGELOG_GZ "${CMAKE_CURRENT_BINARY_DIR}/doc/changelog.gz")
+add_custom_command(OUTPUT "${QUENDRIX_MAN_GZ}"
+    COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" "${PROJECT_SOURCE_DIR}/doc/quendrix.1" "${QUENDRIX_MAN_GZ}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/doc/quendrix.1" VERBATIM)
+add_custom_command(OUTPUT "${QUENDRIX_CHANGELOG_GZ}"
+    COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" "${CMAKE_CURRENT_BINARY_DIR}/doc/changelog" "${QUENDRIX_CHANGELOG_GZ}"
+    DEPENDS "${CMAKE_CURRENT_BINARY_DIR}/doc/changelog" VERBATIM)
+add_custom_target(quendrix_docs ALL DEPENDS "${QUENDRIX_MAN_GZ}" "${QUENDRIX_CHANGELOG_GZ}")
+install(FILES "${QUENDRIX_MAN_GZ}" DESTINATION share/man/man1)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/doc/copyright" "${QUENDRIX_CHANGELOG_GZ}" DESTINATION share/doc/quendrix)
 
 # PNG sizes of the hicolor theme, rendered from the SVG at build time with
 # the Qt already linked, for menus that do not draw SVG icons.
@@ -34,7 +65,8 @@ add_custom_target(quendrix_icons_png ALL DEPENDS ${QUENDRIX_ICON_PNGS})
 set(CPACK_PACKAGE_NAME quendrix)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Quendrix")
-set(CPACK_PACKAGE_CONTACT "Quendrix <quendrix@example.org>")
+set(CPACK_PACKAGE_CONTACT "${QUENDRIX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QUENDRIX_WEB_HOME}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tool for trying out digital circuits on the parallel port and gameport")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

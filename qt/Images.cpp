@@ -1,10 +1,14 @@
 #include "qt/Images.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 namespace {
@@ -31,13 +35,45 @@ QPixmap Pixmap(int number, QSize size, qreal devicePixelRatio) {
     return QPixmap::fromImage(image);
 }
 
+namespace {
+// Draws the image when a size is first asked for: building a window with many
+// image buttons renders nothing before the window is shown.
+class SvgIconEngine : public QIconEngine {
+public:
+    explicit SvgIconEngine(int number) : number_(number) {}
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const quint64 key = (quint64(quint32(size.width())) << 32) | (quint64(quint16(size.height())) << 16) |
+                            (quint64(mode) << 8) | quint64(state);
+        auto it = cache_.constFind(key);
+        if (it != cache_.constEnd()) return *it;
+        QPixmap pm = Pixmap(number_, size);
+        if (mode != QIcon::Normal && !pm.isNull()) {
+            // the style's own greyed or highlighted image, as for a pixmap icon
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+            if (!generated.isNull()) pm = generated;
+        }
+        cache_.insert(key, pm);
+        return pm;
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QIconEngine* clone() const override { return new SvgIconEngine(number_); }
+    QString key() const override { return QStringLiteral("quendrix-svg"); }
+
+private:
+    int number_;
+    QHash<quint64, QPixmap> cache_;
+};
+}  // namespace
+
 QIcon Icon(int number) {
     static QHash<int, QIcon> cache;
     auto it = cache.find(number);
     if (it != cache.end()) return *it;
-    QIcon icon;
-    if (Exists(number))
-        for (int s : {16, 20, 22, 24, 28, 32, 40, 48, 64, 96, 128, 256}) icon.addPixmap(Pixmap(number, QSize(s, s)));
+    const QIcon icon = Exists(number) ? QIcon(new SvgIconEngine(number)) : QIcon();
     cache.insert(number, icon);
     return icon;
 }

@@ -9,13 +9,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <limits>
 #include <thread>
 
 #include "platform/Dialog.h"
@@ -23,6 +21,8 @@
 #include "platform/ProgramFolders.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/Images.h"
+#include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
     : ownDesktop_(desktop ? nullptr : std::make_unique<Desktop>()), desktop_(desktop ? desktop : ownDesktop_.get()) {
@@ -103,6 +103,8 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
                        MsgButtons buttons) {
     QWidget* parent = WindowOf(owner);
     QMessageBox box(parent);
+    // The main window is built after its start-up boxes; they show its icon all the same.
+    if (owner && !parent && owner->WindowIcon()) box.setWindowIcon(images::Icon(owner->WindowIcon()));
     box.setWindowTitle(QString::fromStdString(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
@@ -155,12 +157,26 @@ int QtHost::MessageBox(Dialog* owner, const std::string& text, const std::string
 // ---------------------------------------------------------------- modal runs
 
 int QtHost::RunModal(Dialog& dlg, Dialog* owner) {
+    if (!owner) return RunMainWindow(dlg);
     DialogWindow window(dlg, WindowOf(owner));
     // OnInitDialog runs before the window shows, and may already show boxes.
     dlg.InitDialog();
-    // Without an owner (the main window) nothing is blocked: an application-modal
-    // window would keep boxes without owner behind it and out of reach.
-    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, owner != nullptr);
+    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, true);
+    return dlg.Result();
+}
+
+int QtHost::RunMainWindow(Dialog& dlg) {
+    // The main window is built once OnInitDialog is through: the start-up
+    // warning it shows is on screen without waiting for all the widgets and
+    // images of a window that is not shown before the warning is answered.
+    // The window then mirrors what the dialog has become meanwhile.
+    dlg.InitDialog();
+    if (dlg.IsEnded()) return dlg.Result();
+    DialogWindow window(dlg, nullptr);
+    if (dlg.FocusId() != 0) window.ControlChanged(dlg.FocusId(), Change::Focus, -1);
+    // Nothing is blocked: an application-modal window would keep boxes
+    // without owner behind it and out of reach.
+    if (!dlg.IsEnded() && window.Model()) desktop_->Run(window, false);
     return dlg.Result();
 }
 
@@ -197,33 +213,30 @@ std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
 // ---------------------------------------------------------------- timers
 
 void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
-    QTimer*& timer = timers_[{&dlg, id}];
+    TickTimer*& timer = timers_[{&dlg, id}];
     if (!timer) {
-        timer = new QTimer;
-        timer->setTimerType(Qt::PreciseTimer);
         Dialog* d = &dlg;
-        QObject::connect(timer, &QTimer::timeout, timer, [d, id] { d->DeliverTimer(id); });
+        timer = new TickTimer([d, id] { d->DeliverTimer(id); });
     }
     // Dialog has raised 0 to the shortest period already; never a busy loop.
-    ms = std::clamp<unsigned>(ms, Dialog::kShortestTimerMs, unsigned(std::numeric_limits<int>::max()));
-    timer->start(int(ms));  // re-arms
+    ms = std::max(ms, Dialog::kShortestTimerMs);
+    timer->Start(int64_t(ms) * 1000000);  // re-arms
 }
 
 void QtHost::KillTimer(Dialog& dlg, int id) {
     auto it = timers_.find({&dlg, id});
-    if (it != timers_.end()) it->second->stop();
+    if (it != timers_.end()) it->second->Stop();
 }
 
 bool QtHost::TimerArmed(const Dialog& dlg, int id) const {
     auto it = timers_.find({&dlg, id});
-    return it != timers_.end() && it->second->isActive();
+    return it != timers_.end() && it->second->IsActive();
 }
 
 void QtHost::DialogGone(Dialog& dlg) {
     for (auto it = timers_.begin(); it != timers_.end();) {
         if (it->first.first == &dlg) {
-            it->second->stop();
-            it->second->disconnect();
+            it->second->Stop();
             it->second->deleteLater();  // it may be the one whose tick is running
             it = timers_.erase(it);
         } else {

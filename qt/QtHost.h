@@ -14,7 +14,7 @@
 
 class Desktop;
 class DialogWindow;
-class QTimer;
+class TickTimer;
 class QWidget;
 struct ProgramFolders;
 
@@ -59,11 +59,12 @@ public:
     static QStringList QtFilters(const std::string& filter);
 
 private:
+    int RunMainWindow(Dialog& dlg);
     static QWidget* WindowOf(Dialog* dlg);
     ProgramFolders Folders() const;
     std::unique_ptr<Desktop> ownDesktop_;
     Desktop* desktop_;
-    std::map<std::pair<const Dialog*, int>, QTimer*> timers_;
+    std::map<std::pair<const Dialog*, int>, TickTimer*> timers_;
     // Guarded: a window beside an owner goes with the owner's window.
     std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;

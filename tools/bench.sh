@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the benchmarks need, builds them optimised (no Qt, no tests)
-# and runs them. Results are ratios against a baseline of the same run.
+# Installs what the benchmarks need, builds them optimised (no tests) and
+# runs them. Results are ratios against a baseline of the same run; the last
+# line says whether the pattern's step timing met its targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -11,10 +12,15 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "instal
     $sudo apt-get install -y -qq --no-install-recommends libbenchmark-dev
 fi
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target core_bench gameport_bench timing_bench list_bench pattern_timing_bench -j"$(nproc)"
+cmake --build build-bench --target core_bench gameport_bench timing_bench list_bench pattern_timing_bench \
+    quendrix startup_bench startup_baseline -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 build-bench/bench/core_bench
 build-bench/bench/gameport_bench
 build-bench/bench/timing_bench
 build-bench/bench/list_bench
+# Start-up to the first window on a display of its own, against a minimal Qt
+# Widgets program showing one box, nine starts each in turns.
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb \
+    build-bench/bench/startup_bench 9 build-bench/bench/startup_baseline -- build-bench/qt/quendrix
 build-bench/bench/pattern_timing_bench

@@ -8,10 +8,14 @@ packages+=(python3-xlrd)
 missing=()
 # Building the .deb (dpkg-shlibdeps) and checking the desktop entry.
 packages+=(dpkg-dev desktop-file-utils)
+# The start-up benchmark watches the X display for the first window.
+packages+=(libxcb1-dev)
 # The VCD export read back by GTKWave's and PulseView's own readers.
 packages+=(gtkwave sigrok-cli)
 # Qt's own texts in German (/usr/share/qt6/translations/qtbase_de.qm).
 packages+=(qt6-translations-l10n)
+# Checking the manual page, the software centre's entry and the package.
+packages+=(man-db groff-base mandoc appstream lintian)
 # The test in a virtual machine: QEMU, a static busybox for the guest, cpio for its initramfs.
 packages+=(qemu-system-x86 busybox-static cpio)
 for p in "${packages[@]}"; do

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the .deb with CPack and checks its name, contents and the Qt runtime
 # packages it depends on:  DebTest.sh <build> [examples]
+# The package is left in <build>/test-deb/ for the lintian test.
 set -euo pipefail
 build="$1"
 examples="${2:-}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+work="$build/test-deb"
+rm -rf "$work"
+mkdir -p "$work"
 fail() { echo "FEHLER: $*" >&2; exit 1; }
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/log" 2>&1) ||
@@ -24,9 +26,11 @@ done
 [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] || fail "Recommends nennt qt6-translations-l10n nicht"
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/quendrix ./usr/share/applications/quendrix.desktop \
-         ./usr/share/icons/hicolor/scalable/apps/quendrix.svg ./usr/share/icons/hicolor/48x48/apps/quendrix.png; do
+         ./usr/share/icons/hicolor/scalable/apps/quendrix.svg ./usr/share/icons/hicolor/48x48/apps/quendrix.png \
+         ./usr/share/man/man1/quendrix.1.gz ./usr/share/doc/quendrix/copyright ./usr/share/doc/quendrix/changelog.gz; do
     grep -q " $f\$" <<<"$contents" || fail "$f fehlt im Paket"
 done
+grep -Eq " ./usr/share/metainfo/[a-z0-9.]+\.metainfo\.xml\$" <<<"$contents" || fail "metainfo fehlt im Paket"
 IFS=';' read -r -a listed <<<"$examples"
 for f in "${listed[@]}"; do
     [ -z "$f" ] && continue

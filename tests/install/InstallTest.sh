@@ -14,9 +14,14 @@ fail() { echo "FEHLER: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/quendrix share/applications/quendrix.desktop share/icons/hicolor/scalable/apps/quendrix.svg; do
+for f in bin/quendrix share/applications/quendrix.desktop share/icons/hicolor/scalable/apps/quendrix.svg \
+         share/man/man1/quendrix.1.gz share/doc/quendrix/copyright share/doc/quendrix/changelog.gz; do
     [ -f "$prefix/$f" ] || fail "$f fehlt in der Installation"
 done
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "share/metainfo/*.metainfo.xml fehlt in der Installation"
+# The page is where man looks in that prefix.
+MANPATH="$prefix/share/man" man -w quendrix >/dev/null 2>&1 || fail "man findet quendrix(1) nicht"
 [ -x "$prefix/bin/quendrix" ] || fail "bin/quendrix ist nicht ausführbar"
 for size in 16 22 24 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/quendrix.png"

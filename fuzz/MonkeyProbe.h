@@ -1,0 +1,32 @@
+#pragma once
+// What the action fuzzer's invariants read from the main dialog. Everything
+// it needs of the dialog's inner state goes through here, so a renamed or
+// moved field costs one line in this file.
+#include <cstddef>
+#include <cstdint>
+
+#include "app/CMainDialog.h"
+
+namespace probe {
+
+inline bool SimulateOn(const CMainDialog& d) { return d.Cycle.SimulatePorts; }
+
+// The run flag the dialog keeps for timer id (1..4).
+inline bool TimerFlag(const CMainDialog& d, int id) { return d.TimerRunning[id - 1]; }
+
+inline bool PatternLoadedFlag(const CMainDialog& d) { return d.PatternLoaded; }
+
+struct PatternTables {
+    bool loaded = false;
+    int64_t cursor = 0;
+    size_t nextSteps = 0, values = 0, times = 0;
+};
+inline PatternTables Pattern(const CMainDialog& d) {
+    return {d.Pattern.Loaded, d.Pattern.Cursor, d.Pattern.NextSteps.size(), d.Pattern.Values.size(),
+            d.Pattern.Times.size()};
+}
+
+inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.ProtocolFile.IsOpen(); }
+inline bool ProtocolFileFlag(const CMainDialog& d) { return d.ProtocolFileOpen; }
+
+}  // namespace probe

@@ -1,0 +1,100 @@
+#include "qt/TickTimer.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <utility>
+
+namespace {
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kNsPerMs = 1000000;
+
+timespec ToTimespec(int64_t ns) { return timespec{time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)}; }
+}  // namespace
+
+int64_t TickTimer::NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
+}
+
+TickTimer::TickTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
+    fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd_ >= 0) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Fire(); });
+    } else {
+        // Out of descriptors: Qt's own timer, to the millisecond.
+        fallback_ = new QTimer(this);
+        fallback_->setSingleShot(true);
+        fallback_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(fallback_, &QTimer::timeout, this, [this] { Fire(); });
+    }
+}
+
+TickTimer::~TickTimer() {
+    if (notifier_) notifier_->setEnabled(false);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TickTimer::Arm(int64_t deadlineNs) {
+    deadlineNs_ = deadlineNs;
+    if (fd_ >= 0) {
+        itimerspec spec{};
+        spec.it_value = ToTimespec(deadlineNs);
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    } else {
+        const int64_t left = deadlineNs - NowNs();
+        fallback_->start(int(left <= 0 ? 0 : (left + kNsPerMs - 1) / kNsPerMs));
+    }
+}
+
+void TickTimer::Start(int64_t periodNs) {
+    const int64_t now = NowNs();
+    periodNs_ = periodNs;
+    active_ = true;
+    int64_t next = now + periodNs;
+    // The time this tick has worked so far counts from when it was due, so the
+    // wake-up delay of one tick does not lengthen the next period.
+    if (inTick_ && tickBeganNs_ - tickDueNs_ <= periodNs) next = tickDueNs_ + (now - tickBeganNs_) + periodNs;
+    Arm(next);
+}
+
+void TickTimer::Stop() {
+    active_ = false;
+    if (fd_ >= 0) {
+        const itimerspec off{};
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &off, nullptr);
+    } else {
+        fallback_->stop();
+    }
+}
+
+void TickTimer::Fire() {
+    if (fd_ >= 0) {
+        uint64_t expirations = 0;
+        if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return;  // disarmed meanwhile
+    }
+    if (!active_) return;
+    const int64_t now = NowNs();
+    const int64_t due = deadlineNs_;
+    // Repeats on its grid; a period missed while a handler ran is skipped.
+    Arm(now - due > periodNs_ ? now + periodNs_ : due + periodNs_);
+
+    // a nested tick (a box open in the handler) keeps the outer tick's times
+    const bool outerInTick = inTick_;
+    const int64_t outerDue = tickDueNs_, outerBegan = tickBeganNs_;
+    inTick_ = true;
+    tickDueNs_ = due;
+    tickBeganNs_ = now;
+    QPointer<TickTimer> self(this);
+    onTick_();
+    if (!self) return;
+    inTick_ = outerInTick;
+    tickDueNs_ = outerDue;
+    tickBeganNs_ = outerBegan;
+}

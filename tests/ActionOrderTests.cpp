@@ -1,0 +1,91 @@
+// Faults that live in the order of user actions, found by the action fuzzer
+// (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
+#include "tests/ProtocolTestFixture.h"
+
+namespace {
+class ActionOrderTest : public ProtocolTest {};
+}  // namespace
+
+// An exit refused for a bad number has closed the protocol file already; the
+// panel must not go on showing a recording it can no longer write.
+TEST_F(ActionOrderTest, RefusedExitLeavesNoProtocolOnThePanel) {
+    auto& d = StartWithPorts();
+    const std::string path = CreateProtocol("neu");
+    ASSERT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " neu");
+    d.TypeText(IDC_PROTOCOL_DURATION, "2000");  // allowed: 0 to 1000
+    const size_t boxes = BoxCount();
+    d.PressKey(Dialog::Key::Escape);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Bitte eine ganze Zahl zwischen 0 und 1000 eingeben.");
+    EXPECT_FALSE(d.IsEnded());
+    EXPECT_FALSE(d.ProtocolFileOpen);
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
+    for (int id : {IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_SYNCHRONOUS})
+        EXPECT_FALSE(d.IsEnabled(id)) << id;
+    EXPECT_EQ(ReadFileBytes(path), Header());
+    // the refused text stays, open for the correction; then the program ends
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_DURATION));
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_DURATION), "2000");
+    d.TypeText(IDC_PROTOCOL_DURATION, "10");
+    d.PressKey(Dialog::Key::Escape);
+    EXPECT_TRUE(d.IsEnded());
+}
+
+// "Aus" clicked while the load's hint is open switches the panel off; the
+// load that goes on must not bring a pattern back under "Aus".
+TEST_F(ActionOrderTest, LoadFinishedAfterAusLeavesThePanelOff) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.Click(IDC_SIMULATE);
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_AUTOMATIC);
+    WriteFileBytes(folder + "muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    host.Answer({0, 0, [&] { d.Click(IDC_MODE_OFF); }});  // the hint
+    host.fileAnswers.push_back(folder + "muster.txt");
+    d.Click(IDC_PATTERN_LOAD);
+
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+    for (int id : {IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+        EXPECT_FALSE(d.IsEnabled(id)) << id;
+    d.Click(IDC_PATTERN_RUN);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+
+    // chosen again, "Automatik" loads as ever
+    d.Click(IDC_MODE_AUTOMATIC);
+    host.fileAnswers.push_back(folder + "muster.txt");
+    d.Click(IDC_PATTERN_LOAD);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " muster.txt");
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+}
+
+// "mit Ausgangsmuster" chosen, then "Aus": the pattern is no longer loaded,
+// so the recording must not start it behind a panel that says "Aus".
+TEST_F(ActionOrderTest, RecordingWithPatternAfterAusIsRefused) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    ASSERT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+    CreateProtocol("neu");
+    d.Click(IDC_PROTOCOL_WITH_PATTERN);
+    d.Click(IDC_MODE_OFF);
+    const size_t boxes = BoxCount();
+    d.Click(IDC_PROTOCOL_RUN);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Das Ausgabemuster muß erst geladen werden");
+    EXPECT_EQ(d.GetCheck(IDC_PROTOCOL_WITHOUT_PATTERN), 1);
+    EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
+    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
+                   ID_TIMER_PROTOCOL_DURATION})
+        EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_RUN));
+
+    // without the pattern it records as ever
+    d.Click(IDC_PROTOCOL_RUN);
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+}

@@ -1,0 +1,107 @@
+// The program's windows as a new user sees them with simulated ports, saved
+// as PNG for the README, the software centre and reviews:
+//   quendrix_screenshot EXAMPLE.txt OUT.png [hauptfenster|zeitdiagramm|pruefung]
+// hauptfenster: the example pattern running and recorded; zeitdiagramm: the
+// recorded lines as waveforms; pruefung: a protocol with differing lines
+// checked against the circuit. tools/screenshot.sh runs it under Xvfb.
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/CCircuitCheckDialog.h"
+#include "app/CMainDialog.h"
+#include "app/CTimingDiagram.h"
+#include "qt/DialogWindow.h"
+#include "qt/QtHost.h"
+#include "res/Resource.h"
+#include "tests/qt/ScriptedDesktop.h"
+
+namespace {
+
+void RunEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    const std::string which = argc == 4 ? argv[3] : "hauptfenster";
+    if ((argc != 3 && argc != 4) || (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung")) {
+        std::fputs("Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung]\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path example = argv[1];
+    const QString out = QString::fromUtf8(argv[2]);
+
+    // A folder of its own without Settings.dat: the defaults, as on a first start.
+    const auto folder = std::filesystem::temp_directory_path() / ("quendrix-shot-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // The example lies beside the program, as in a build folder.
+    std::filesystem::copy_file(example, folder / example.filename());
+
+    ScriptedDesktop desktop;
+    QString nextFile;  // what the user picks in the next file dialog
+    desktop.answerFile = [&](QFileDialog& fd) { ScriptedDesktop::TypeAndAccept(fd, nextFile); };
+    QtHost host(&desktop);
+    host.programFolder = folder.string() + "/";
+    auto dlg = std::make_unique<CMainDialog>(host);
+    auto window = host.Show(*dlg);
+
+    if (dlg->GetCheck(IDC_SIMULATE) == 0) dlg->Click(IDC_SIMULATE);
+    dlg->SelectItem(IDC_LPT_ADDRESS, 0);
+    dlg->SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    QWidget* shown = window.get();
+    if (which == "pruefung") {
+        // Recorded on another board: lines 3 and 5 answer differently here.
+        std::ofstream(folder / "Platine.prt", std::ios::binary)
+            << "Register A1/3\tRegister E1\r\n"
+               "10000000 0000\t10000000\r\n01000000 0000\t01000000\r\n11000000 1000\t11000100\r\n"
+               "00100000 0000\t00100000\r\n10100000 0100\t10100001\r\n01100000 0000\t01100000\r\n";
+        nextFile = QStringLiteral("Platine.prt");
+        dlg->ChooseMenu(ID_PROTOCOL_CHECK);
+        if (dlg->CheckWindow) {
+            dlg->CheckWindow->Click(IDC_CHECK_START);
+            RunEventsFor(1200);
+            shown = dynamic_cast<QWidget*>(dlg->CheckWindow->View());
+        }
+    } else {
+        dlg->Click(IDC_MODE_AUTOMATIC);
+        nextFile = QString::fromStdString(example.filename().string());
+        dlg->Click(IDC_PATTERN_LOAD);
+        nextFile = QStringLiteral("Versuch.prt");
+        dlg->Click(IDC_PROTOCOL_CREATE);
+        dlg->Click(IDC_PROTOCOL_WITH_PATTERN);
+        dlg->Click(IDC_PROTOCOL_RUN);
+        dlg->Click(IDC_PATTERN_RUN);
+        RunEventsFor(which == "zeitdiagramm" ? 5200 : 2600);
+        if (which == "zeitdiagramm") {
+            dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+            RunEventsFor(300);
+            if (dlg->TimingDiagram) shown = dynamic_cast<QWidget*>(dlg->TimingDiagram->View());
+        }
+    }
+
+    const bool saved = shown && shown->grab().save(out, "PNG");
+    window.reset();  // the window goes before its dialog
+    dlg.reset();
+    std::filesystem::remove_all(folder);
+    if (!saved) {
+        std::fprintf(stderr, "Das Bild %s wurde nicht geschrieben.\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
