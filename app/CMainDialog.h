@@ -59,6 +59,10 @@ public:
     void SwitchOutputsOff();
     void RunPattern();
     void StopPattern();
+    // The panel takes a pattern now ("Muster laden" is offered).
+    bool PatternLoadOffered() const;
+    // Loads a pattern's text as "Muster laden" loads a file named fileName.
+    bool LoadPatternText(const std::string& text, const std::string& fileName);
 
     // ---- protocol recording (app/ProtocolRecording.cpp) ----
     void CreateProtocol();

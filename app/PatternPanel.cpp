@@ -19,6 +19,29 @@ void CMainDialog::OnLoadPattern() {
     UpdateData(false);
 }
 
+bool CMainDialog::PatternLoadOffered() const { return IsEnabled(IDC_PATTERN_LOAD) && IsWindowEnabled(); }
+
+// "Muster laden" without its hint and file dialog: the pattern editor hands
+// over its table, which goes through the same checks, boxes and panel states.
+bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fileName) {
+    if (!PatternLoadOffered()) return false;
+    UpdateData(true);
+    PatternStatusText = " " + fileName;
+    if (Pattern.LoadPatternText(GetHost(), Converter, text)) {
+        UpdateData(false);
+        ResetProtocolList();
+        PatternLoaded = true;
+        SetPatternPanel(true);
+        UpdateData(false);
+        return true;
+    }
+    StopPattern();
+    SwitchOutputsOff();
+    OutputSignalMode = 0;
+    UpdateData(false);
+    return false;
+}
+
 void CMainDialog::SetPatternPanel(bool enable) {
     UpdateData(true);
     if (!enable) {

@@ -9,16 +9,10 @@
 
 bool ValueConverter::ParsePatternTable(Host& host, const std::string& text, std::vector<uint32_t>& nextSteps,
                                        std::vector<uint16_t>& values, std::vector<uint32_t>& times) const {
-    switch (ParsePatternText(*this, text, nextSteps, values, times)) {
-    case PatternParse::Ok:
-        return true;
-    case PatternParse::InvalidData:
-        host.MessageBoxWithoutOwner("Die Musterprogramm Datei enthält ungültige Daten", "Fehler", MsgIcon::Error);
-        return false;
-    case PatternParse::MissingValue:
-        host.MessageBoxWithoutOwner("Es fehlt mindestens ein Wert", "Fehler", MsgIcon::Warning);
-        return false;
-    }
+    const PatternParse result = ParsePatternText(*this, text, nextSteps, values, times);
+    if (result == PatternParse::Ok) return true;
+    host.MessageBoxWithoutOwner(PatternParseMessage(result), "Fehler",
+                                result == PatternParse::InvalidData ? MsgIcon::Error : MsgIcon::Warning);
     return false;
 }
 
@@ -55,48 +49,43 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
     });
     if (invalidByte) {
         // the earlier pattern stays as it was
-        host.MessageBoxWithoutOwner("Das gewählte Musterprogramm enthält ungültige Zeichen", "Fehler",
-                                    MsgIcon::Error);
+        host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
         return false;
     }
     if (!read) {
-        host.MessageBoxWithoutOwner("Fehler beim Öffnen der Muster-Datei", "Fehler", MsgIcon::Error);
+        host.MessageBoxWithoutOwner(kPatternOpenError, "Fehler", MsgIcon::Error);
         return false;
     }
+    return TakePatternText(host, converter, text);
+}
 
+bool PatternProgram::LoadPatternText(Host& host, const ValueConverter& converter, const std::string& text) {
+    for (char c : text)
+        if (!IsPatternByte(static_cast<unsigned char>(c))) {
+            host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
+            return false;
+        }
+    return TakePatternText(host, converter, text);
+}
+
+bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter, const std::string& text) {
     // A run may go on while the messages below are open: its steps read the
     // tables bounds-checked, and Loaded turns false only after the message,
     // so a step under it does not take the pattern for never loaded.
     Cursor = 0;
     if (!converter.ParsePatternTable(host, text, NextSteps, Values, Times)) {
-        host.MessageBoxWithoutOwner("Beim Laden des Musters ist ein Fehler aufgetreten", "Fehler", MsgIcon::Warning);
+        host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
         Loaded = false;
         return false;
     }
     const PatternCheck check = CheckPatternTables(NextSteps);
-    switch (check.kind) {
-    case PatternCheck::Kind::Ok:
-        break;
-    case PatternCheck::Kind::TooFewRows:
-        host.MessageBoxWithoutOwner("Das Musterprogramm muss mindestens zwei Zeilen enthalten", "Fehler",
-                                    MsgIcon::Warning);
-        Loaded = false;
-        return false;
-    case PatternCheck::Kind::NoJumpBack:
-        host.MessageBoxWithoutOwner("Das Musterprogramm enthält am Programmschluss keinen Rücksprung", "Fehler",
-                                    MsgIcon::Warning);
-        Loaded = false;
-        return false;
-    case PatternCheck::Kind::StepBeyondEnd:
-        host.MessageBoxWithoutOwner("Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) +
-                                        " den nächsten Schritt " + std::to_string(check.step) +
-                                        "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows),
-                                    "Fehler", MsgIcon::Warning);
+    if (check.kind != PatternCheck::Kind::Ok) {
+        host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
         Loaded = false;
         return false;
     }
     Loaded = true;
-    host.MessageBoxWithoutOwner("Das Muster wurde erfolgreich geladen", "Hinweis", MsgIcon::Information);
+    host.MessageBoxWithoutOwner(kPatternLoaded, "Hinweis", MsgIcon::Information);
     return true;
 }
 

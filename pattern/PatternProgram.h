@@ -23,6 +23,9 @@ public:
     bool LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter, std::string& statusText);
     // Reads, parses and checks one file, as LoadPattern does after the choice.
     bool ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path);
+    // Checks, parses and takes a pattern's text as if read from a file (the
+    // pattern editor hands its table over so).
+    bool LoadPatternText(Host& host, const ValueConverter& converter, const std::string& text);
     // Takes the row at Cursor and moves Cursor to its next step; false (with
     // its message) when nothing is loaded.
     bool AdvancePatternStep(Host& host);
@@ -35,4 +38,7 @@ public:
     std::vector<uint32_t> NextSteps;
     std::vector<uint16_t> Values;
     std::vector<uint32_t> Times;
+
+private:
+    bool TakePatternText(Host& host, const ValueConverter& converter, const std::string& text);
 };

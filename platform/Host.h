@@ -77,6 +77,11 @@ public:
 
     virtual PortIo& Ports() = 0;
 
+    // The desktop's clipboard as text. A host without one keeps the text
+    // for the program itself.
+    virtual std::string ClipboardText() { return clipboard_; }
+    virtual void SetClipboardText(const std::string& text) { clipboard_ = text; }
+
     // The program's name, the caption of the framework's own boxes. The
     // program sets it once at start; the platform knows no program.
     const std::string& ProgramName() const { return programName_; }
@@ -84,4 +89,5 @@ public:
 
 private:
     std::string programName_;
+    std::string clipboard_;
 };

@@ -347,3 +347,9 @@ bool QtHost::OpenDocument(const std::string& path, std::string& reason) {
     }
     return true;
 }
+
+std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().toStdString(); }
+
+void QtHost::SetClipboardText(const std::string& text) {
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}

@@ -44,6 +44,8 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
 
     // Builds the dialog's window, initialises the dialog and shows the window
     // without a modal run. The window must go before the dialog does.
