@@ -45,11 +45,11 @@ extern "C" void RequestRunStop(int) { g_stopRun = 1; }
 int RunWithoutWindow(const CommandLine& cmd) {
     std::signal(SIGINT, RequestRunStop);
     std::signal(SIGTERM, RequestRunStop);
+    // A closed pipe is a failed write the run reports, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     ConsoleHost host(std::cerr);
     host.SetProgramName(kProgramName);
     if (cmd.Action == CommandLine::Mode::Run) return RunPatternCommand(cmd, host, std::cerr, &g_stopRun);
-    // A closed pipe is a failed write the check reports, not a silent death.
-    std::signal(SIGPIPE, SIG_IGN);
     return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopRun, ::isatty(STDERR_FILENO) == 1);
 }
 }  // namespace
