@@ -1,10 +1,9 @@
 #include "app/CCircuitCheckDialog.h"
 
-#include <fstream>
-
 #include "app/CMainDialog.h"
 #include "platform/DataExchange.h"
 #include "platform/FileChoice.h"
+#include "platform/FileIo.h"
 #include "protocol/ProtocolFormat.h"
 #include "res/Resource.h"
 #include "res/Resources.h"
@@ -124,10 +123,8 @@ void CCircuitCheckDialog::OnSaveAs() {
     if (!chosen) return;
     const std::string& path = *chosen;
     const std::string bytes = MakeCheckResultFile(check_->Result(), OnlyDiffering != 0);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (f) f.write(bytes.data(), std::streamsize(bytes.size()));
-    f.close();
-    if (!f) {
+    // whole or not at all: a failed write leaves an earlier file as it was
+    if (!WriteFileWhole(path, [&bytes](const FilePut& put) { return put(bytes); })) {
         MessageBox("Fehler beim Erstellen der Ergebnis-Datei", "Fehler", MsgIcon::Error);
         return;
     }

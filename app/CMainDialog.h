@@ -109,6 +109,8 @@ public:
     void OpenTimingDiagram();
     void UpdateTimingDiagram();
     void ExportVcd();
+    void ExportVcdWithVectors();  // the registers as vectors too
+    void ExportVcdFile(bool vectors);
     std::optional<int64_t> CounterNowUs();
     // ---- circuit check (app/CircuitCheckRun.cpp) ----
     void CheckAgainstCircuit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <ostream>
+#include <string>
 #include <tuple>
 
 #include "app/CommandLine.h"
@@ -19,6 +20,53 @@ constexpr int kExitRefused = 2;
 constexpr int kSleepSliceMs = 20;
 
 bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
+
+// "Zeile 120 von 4000, noch etwa 6 min 30 s" on one line of a terminal,
+// rewritten in place as the run goes on; the time left is what the pacing
+// of the remaining lines plans.
+class Progress {
+public:
+    Progress(std::ostream& err, bool on, const CircuitCheck& check) : err_(err), on_(on), check_(check) {}
+    void Show(size_t k, int pacedMs, int periodMs) {
+        if (!on_) return;
+        if (!planned_) {
+            planned_ = true;
+            for (size_t i = k + 1; i < check_.Result().LineCount; ++i) leftMs_ += check_.PaceMs(i, periodMs);
+        } else {
+            leftMs_ -= pacedMs;
+        }
+        sinceShownMs_ += pacedMs;
+        const size_t done = k + 1;
+        // often enough to follow, seldom enough not to slow a fast run
+        if (sinceShownMs_ < kEveryMs && done != check_.Result().LineCount && shown_) return;
+        sinceShownMs_ = 0;
+        const int64_t seconds = (std::max<int64_t>(leftMs_, 0) + 999) / 1000;
+        std::string text = "Zeile " + std::to_string(done) + " von " + std::to_string(check_.Result().LineCount) +
+                           ", noch etwa ";
+        if (seconds >= 60) text += std::to_string(seconds / 60) + " min ";
+        text += std::to_string(seconds % 60) + " s";
+        err_ << '\r' << text << std::string(width_ > text.size() ? width_ - text.size() : 0, ' ') << std::flush;
+        width_ = text.size();
+        shown_ = true;
+    }
+    void Clear() {
+        if (!on_ || !shown_) return;
+        err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+        shown_ = false;
+        width_ = 0;
+    }
+
+private:
+    static constexpr int kEveryMs = 250;
+    std::ostream& err_;
+    bool on_;
+    const CircuitCheck& check_;
+    bool planned_ = false;
+    bool shown_ = false;
+    int64_t leftMs_ = 0;
+    int64_t sinceShownMs_ = 0;
+    size_t width_ = 0;
+};
 
 // Without a window a failed measurement says so in a box of its own; the run
 // then ends with the outputs at 0.
@@ -38,9 +86,9 @@ private:
 }  // namespace
 
 int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::ostream& err,
-                    const volatile std::sig_atomic_t* stopRequested) {
+                    const volatile std::sig_atomic_t* stopRequested, bool showProgress) {
     ProtocolReadResult read;
-    if (!ReadProtocolFile(cmd.Input, read)) {
+    if (!ReadProtocolFile(cmd.Input, read, false)) {
         err << "Fehler beim Öffnen der Protokoll-Datei: " << cmd.Input << "\n";
         return kExitRefused;
     }
@@ -85,6 +133,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
             return MeasuredInput{false, 0, GameportFailureText(cycle.LastMeasurement)};
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
+    Progress progress(err, showProgress, check);
+    bool written = true;
     while (!check.Finished()) {
         int wait = check.PaceMs(check.NextLine(), cmd.PeriodMs);
         while (wait > 0 && !Requested(stopRequested)) {
@@ -96,8 +146,24 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
             check.Stop();
             break;
         }
+        const size_t k = check.NextLine();
         check.Step(runLine);
+        const auto& rows = check.Result().Rows;
+        // A differing line goes out as soon as it is measured, so a long run
+        // shows what it found and a killed one leaves it.
+        if (rows.size() > k && !rows.back().Agrees()) {
+            progress.Clear();
+            out << CheckRowText(rows.back()) << '\n';
+            out.flush();
+            if (!out) {
+                written = false;
+                check.Stop();
+                break;
+            }
+        }
+        progress.Show(k, check.PaceMs(k, cmd.PeriodMs), cmd.PeriodMs);
     }
+    progress.Clear();
 
     // as "Stop&p" leaves them; after a failed measurement no cycle follows
     cycle.WriteLptRawZeros();
@@ -107,6 +173,14 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     }
     io.Release();
-    out << MakeCheckReport(check.Result());
+    if (written) {
+        out << CheckSummaryText(check.Result());
+        out.flush();
+        written = bool(out);
+    }
+    if (!written) {
+        err << "Fehler beim Schreiben des Prüfberichts auf die Standardausgabe.\n";
+        return kExitRefused;
+    }
     return CheckExitStatus(check.Result());
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <utility>
 #include <optional>
 #include <string_view>
 #include <tuple>
@@ -51,13 +53,27 @@ bool IsOption(const std::string& arg) {
 }
 
 CommandLineParse ParseVcd(const std::vector<std::string>& args) {
-    if (args.size() < 3 || IsOption(args[1]) || IsOption(args[2]))
-        return Fail("--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd");
-    if (args.size() > 3) return Fail("Unerwartetes Argument " + Quoted(args[3]) + ".");
     CommandLineParse result;
     result.Command.Action = CommandLine::Mode::Vcd;
-    result.Command.Input = args[1];
-    result.Command.Output = args[2];
+    std::vector<std::string> files;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--vectors") {
+            if (result.Command.Vectors) return Fail("Die Option \"--vectors\" ist doppelt angegeben.");
+            result.Command.Vectors = true;
+        } else if (IsOption(args[i])) {
+            if (files.size() < 2)
+                return Fail("--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd");
+            return Fail("Unbekannte Option " + Quoted(args[i]) + ".");
+        } else if (files.size() == 2) {
+            return Fail("Unerwartetes Argument " + Quoted(args[i]) + ".");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() < 2)
+        return Fail("--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd");
+    result.Command.Input = files[0];
+    result.Command.Output = files[1];
     return result;
 }
 
@@ -169,6 +185,37 @@ CommandLineParse ParseRun(const std::vector<std::string>& args) {
     return result;
 }
 
+// The single-dash options Qt documents for every application (QApplication
+// and QGuiApplication); true in the second field when a value follows.
+constexpr std::pair<std::string_view, bool> kQtOptions[] = {
+    {"-style", true},        {"-stylesheet", true},  {"-widgetcount", false},        {"-reverse", false},
+    {"-qmljsdebugger", true}, {"-platform", true},   {"-platformpluginpath", true}, {"-platformtheme", true},
+    {"-plugin", true},       {"-qwindowgeometry", true}, {"-qwindowicon", true},    {"-qwindowtitle", true},
+    {"-session", true},      {"-display", true},     {"-geometry", true},           {"-nograb", false},
+    {"-dograb", false},      {"-sync", false},
+};
+
+// The window with Qt's own options: anything else (a mistyped "-vcd") would
+// reach Qt, which aborts without a display or opens the window and blocks a
+// script.
+CommandLineParse ParseQtOptions(const std::vector<std::string>& args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') return Fail("Unerwartetes Argument " + Quoted(arg) + ".");
+        const size_t eq = arg.find('=');
+        const std::string_view name = std::string_view(arg).substr(0, eq);
+        const auto known = std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
+                                        [name](const auto& o) { return o.first == name; });
+        if (IsOption(arg) || known == std::end(kQtOptions))
+            return Fail("Unbekannte Option " + Quoted(name) + ".");
+        if (known->second && eq == std::string::npos) {
+            if (i + 1 >= args.size()) return Fail("Nach " + Quoted(name) + " fehlt der Wert.");
+            ++i;  // its value
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
@@ -184,7 +231,7 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
     if (first == "--check") return ParseCheck(args);
     if (first == "--run") return ParseRun(args);
     if (IsOption(first)) return Fail("Unbekannte Option " + Quoted(first) + ".");
-    if (first.size() > 1 && first[0] == '-') return {};  // left to Qt
+    if (first.size() > 1 && first[0] == '-') return ParseQtOptions(args);
     return Fail("Unerwartetes Argument " + Quoted(first) + ".");
 }
 
@@ -198,8 +245,10 @@ std::string CommandLineHelp() {
     return "Aufruf:\n"
            "  quendrix\n"
            "      öffnet das Fenster.\n"
-           "  quendrix --vcd EIN.prt AUS.vcd\n"
-           "      wandelt ein Protokoll in einen Value Change Dump (VCD) für GTKWave oder PulseView.\n"
+           "  quendrix --vcd EIN.prt AUS.vcd [--vectors]\n"
+           "      wandelt ein Protokoll in einen Value Change Dump (VCD) für GTKWave oder PulseView:\n"
+           "      jedes Bit als eigenes Signal; mit --vectors auch jedes Register als Vektor\n"
+           "      (GTKWave; PulseView aus Debian 12 liest solche Dateien nicht).\n"
            "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE) [--period MS]\n"
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
            "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n"
@@ -229,9 +278,10 @@ std::string CommandLineHelp() {
            "\n"
            "Rückgabewerte:\n"
            "  --vcd:    0 umgewandelt; 1 Protokoll abgelehnt oder VCD-Datei nicht schreibbar;\n"
-           "            2 falscher Aufruf\n"
+           "            2 falscher Aufruf oder VCD-Datei gleich der Protokolldatei\n"
            "  --run:    0 Muster ausgegeben (auch nach Strg+C oder SIGTERM); 2 Muster abgelehnt,\n"
            "            fehlendes Recht auf die Ports, Gameport-Fehler oder falscher Aufruf\n"
            "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"
-           "            fehlendes Recht auf die Ports oder falscher Aufruf\n";
+           "            fehlendes Recht auf die Ports, falscher Aufruf, abgebrochene Prüfung\n"
+           "            oder Bericht nicht schreibbar\n";
 }

@@ -12,6 +12,7 @@ struct CommandLine {
     Mode Action = Mode::Window;
     std::string Input;   // the protocol of --vcd and --check, the pattern of --run
     std::string Output;  // the VCD file of --vcd
+    bool Vectors = false;  // --vectors: the registers as vectors too
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
@@ -32,7 +33,8 @@ struct CommandLineParse {
 };
 
 // The arguments after the program's name. No arguments open the window, and
-// so do arguments starting with a single '-' (Qt's own, such as -platform).
+// so do Qt's own documented options (such as -platform offscreen); any other
+// single-dash word is an unknown option.
 CommandLineParse ParseCommandLine(const std::vector<std::string>& args);
 CommandLineParse ParseCommandLine(int argc, const char* const* argv);
 

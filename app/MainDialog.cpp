@@ -58,6 +58,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
         On<D>(Notify::Command, ID_PROTOCOL_TIMING, &D::OpenTimingDiagram),
         On<D>(Notify::Command, ID_PROTOCOL_VCD, &D::ExportVcd),
+        On<D>(Notify::Command, ID_PROTOCOL_VCD_VECTORS, &D::ExportVcdWithVectors),
         On<D>(Notify::Command, ID_PROTOCOL_CHECK, &D::CheckAgainstCircuit),
         On<D>(Notify::Clicked, IDC_PATTERN_LOAD, &D::OnLoadPattern),
         On<D>(Notify::Clicked, IDC_PATTERN_RUN, &D::RunPattern),
@@ -200,7 +201,7 @@ void CMainDialog::ResetState(bool useDefaults) {
     SetPatternPanel(false);
     SetProtocolPanel(false);
 
-    for (int id : {IDC_PROTOCOL_CREATE, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL, IDC_PATTERN_LOAD,
+    for (int id : {IDC_PROTOCOL_CREATE, IDC_PROTOCOL_SYNCHRONOUS, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL, IDC_PATTERN_LOAD,
                    IDC_PATTERN_CREATE, IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST,
                    IDC_LABEL_REG1, IDC_SHOWN_REG1, IDC_LABEL_REG3, IDC_SHOWN_REG3, IDC_LABEL_REG13, IDC_SHOWN_REG13,
                    IDC_LABEL_GAMEPORT, IDC_SHOWN_GAMEPORT})

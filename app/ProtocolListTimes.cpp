@@ -1,11 +1,11 @@
 // Beside the list: the times of its lines, the timing diagram window and the
 // VCD export.
 #include <algorithm>
-#include <fstream>
 
 #include "app/CMainDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/FileChoice.h"
+#include "platform/FileIo.h"
 #include "protocol/Vcd.h"
 #include "res/Resource.h"
 
@@ -59,7 +59,11 @@ void CMainDialog::UpdateTimingDiagram() {
     if (TimingDiagram && !TimingDiagram->IsEnded()) TimingDiagram->Sync();
 }
 
-void CMainDialog::ExportVcd() {
+void CMainDialog::ExportVcd() { ExportVcdFile(false); }
+
+void CMainDialog::ExportVcdWithVectors() { ExportVcdFile(true); }
+
+void CMainDialog::ExportVcdFile(bool vectors) {
     const int count = ListCount(IDC_PROTOCOL_LIST);
     if (count == 0) return;  // as the save buttons: nothing to write, no dialog
     FileDialogRequest req;
@@ -75,19 +79,17 @@ void CMainDialog::ExportVcd() {
     lines.reserve(size_t(count));
     for (int k = 0; k < count; ++k) lines.push_back(ProtocolListLine(k));
     const std::vector<int> selected = ListSelection(IDC_PROTOCOL_LIST);
+    VcdOptions options;
+    options.RegisterVectors = vectors;
     std::string vcd;
     if (selected.empty()) {
-        vcd = MakeVcd(lines);
+        vcd = MakeVcd(lines, options);
     } else {
         const std::vector<size_t> indices(selected.begin(), selected.end());
-        vcd = MakeVcd(lines, indices);
+        vcd = MakeVcd(lines, indices, options);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) {
-        out.write(vcd.data(), std::streamsize(vcd.size()));
-        out.close();
-    }
-    if (!out) {
+    // whole or not at all: a failed write leaves an earlier file as it was
+    if (!WriteFileWhole(path, [&vcd](const FilePut& put) { return put(vcd); })) {
         MessageBox("Fehler beim Erstellen der VCD-Datei", "Fehler", MsgIcon::Error);
         return;
     }

@@ -1,12 +1,10 @@
 #include "pattern/PatternProgram.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "pattern/PatternFormat.h"
 #include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
+#include "platform/FileIo.h"
 #include "ports/ValueConverter.h"
 
 bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& converter, const std::string& text) {
@@ -37,21 +35,26 @@ bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter
 }
 
 bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::string text;
+    bool invalidByte = false;
+    const bool read = ReadRegularFile(path, [&](std::string_view piece) {
+        for (const char c : piece)
+            if (!IsPatternByte(static_cast<unsigned char>(c))) {
+                invalidByte = true;
+                return false;
+            }
+        text.append(piece);
+        return true;
+    });
+    if (invalidByte) {
+        // the earlier pattern stays as it was
+        host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
+        return false;
+    }
+    if (!read) {
         host.MessageBoxWithoutOwner(kPatternOpenError, "Fehler", MsgIcon::Error);
         return false;
     }
-    std::string text;
-    for (std::istreambuf_iterator<char> it(file), end; it != end; ++it) {
-        if (!IsPatternByte(static_cast<unsigned char>(*it))) {
-            // the earlier pattern stays as it was
-            host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
-            return false;
-        }
-        text += *it;
-    }
-    file.close();
     return TakePatternText(host, converter, text);
 }
 
@@ -65,16 +68,19 @@ bool PatternProgram::LoadPatternText(Host& host, const ValueConverter& converter
 }
 
 bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter, const std::string& text) {
+    // A run may go on while the messages below are open: its steps read the
+    // tables bounds-checked, and Loaded turns false only after the message,
+    // so a step under it does not take the pattern for never loaded.
     Cursor = 0;
     if (!ParsePatternTable(host, converter, text)) {
-        Loaded = false;
         host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
+        Loaded = false;
         return false;
     }
     const PatternCheck check = CheckPatternTables(NextSteps);
     if (check.kind != PatternCheck::Kind::Ok) {
-        Loaded = false;
         host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
+        Loaded = false;
         return false;
     }
     Loaded = true;
@@ -87,11 +93,13 @@ bool PatternProgram::AdvancePatternStep(Host& host) {
         host.MessageBoxWithoutOwner("Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
         return false;
     }
-    // A load checked every next step against the row count, so the cursor
-    // stays inside the tables.
-    const size_t r = size_t(Cursor);
-    CurrentTime = Times[r];
-    CurrentValue = Values[r];
-    Cursor = int32_t(NextSteps[r]);
+    // A load in progress may have emptied or half filled the tables while a
+    // run goes on under its messages: a row outside them is the zero row
+    // (value 0, time 0, next step 0).
+    const size_t r = size_t(uint32_t(Cursor));
+    const bool inside = r < NextSteps.size() && r < Values.size() && r < Times.size();
+    CurrentTime = inside ? Times[r] : 0;
+    CurrentValue = inside ? Values[r] : 0;
+    Cursor = inside ? int32_t(NextSteps[r]) : 0;
     return true;
 }

@@ -125,7 +125,11 @@ std::string MakeCheckReport(const CheckResult& result) {
     std::string out;
     for (const CheckRow& row : result.Rows)
         if (!row.Agrees()) out += CheckRowText(row) + "\n";
-    out += result.Summary() + "\n";
+    return out + CheckSummaryText(result);
+}
+
+std::string CheckSummaryText(const CheckResult& result) {
+    std::string out = result.Summary() + "\n";
     const std::string incomplete = result.IncompleteText();
     if (!incomplete.empty()) out += incomplete + "\n";
     return out;

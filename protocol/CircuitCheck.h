@@ -84,6 +84,8 @@ std::string CheckHeaderText();
 std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering = false);
 // What the command line prints on standard output: each differing row, then the summary (and where a stopped or failed run ended), LF ends.
 std::string MakeCheckReport(const CheckResult& result);
+// Its end: the summary (and where a stopped or failed run ended), LF ends.
+std::string CheckSummaryText(const CheckResult& result);
 // The command line's exit status: 0 all lines agree, 1 some differ, 2 the run
 // did not finish (the failure's message goes to standard error).
 int CheckExitStatus(const CheckResult& result);

@@ -1,25 +1,13 @@
 #include "protocol/ConvertProtocol.h"
 
-#include <fstream>
-#include <vector>
-
+#include "platform/FileIo.h"
 #include "protocol/Vcd.h"
 
-bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f.is_open()) return false;
-    ProtocolReader reader;
-    f.seekg(0, std::ios::end);
-    const auto size = f.tellg();
-    if (size > 0) reader.Reserve(size_t(size));
-    f.clear();
-    f.seekg(0);
-    std::vector<char> buffer(1 << 20);
-    while (f) {
-        f.read(buffer.data(), std::streamsize(buffer.size()));
-        const auto got = f.gcount();
-        if (got <= 0 || !reader.Feed(std::string_view(buffer.data(), size_t(got)))) break;
-    }
+bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result, bool keepTexts) {
+    // In pieces, without trusting the size: the reader stops at the data's
+    // end, however large the file says it is.
+    ProtocolReader reader(keepTexts);
+    if (!ReadRegularFile(path, [&](std::string_view piece) { return reader.Feed(piece); })) return false;
     result = reader.Finish();
     return true;
 }
@@ -35,19 +23,23 @@ const char* ProtocolRefusalText(ProtocolReadStatus status) {
     return nullptr;
 }
 
-ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std::string& vcdPath) {
+ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std::string& vcdPath, bool vectors) {
     const auto refuse = [&](const char* message, const std::string& path) {
         return ConversionResult{1, "quendrix: " + path + ": " + message + "\n"};
     };
+    // Writing would replace the protocol by its own conversion.
+    if (SameFile(protocolPath, vcdPath))
+        return {2, "quendrix: " + vcdPath + ": Die VCD-Datei ist die Protokolldatei selbst; das Protokoll bleibt "
+                                            "unverändert.\n"};
     ProtocolReadResult read;
-    if (!ReadProtocolFile(protocolPath, read)) return refuse("Fehler beim Öffnen der Protokoll-Datei", protocolPath);
+    if (!ReadProtocolFile(protocolPath, read, false))
+        return refuse("Fehler beim Öffnen der Protokoll-Datei", protocolPath);
     if (const char* refused = ProtocolRefusalText(read.status)) return refuse(refused, protocolPath);
-    std::vector<RecordedLine> lines(read.a1.size());
-    for (size_t k = 0; k < lines.size(); ++k) lines[k] = {read.a1[k], read.a3[k], read.e1[k], std::nullopt};
-    const std::string vcd = MakeVcd(lines);
-    std::ofstream out(vcdPath, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) out.write(vcd.data(), std::streamsize(vcd.size()));
-    if (out.is_open()) out.close();
-    if (!out) return refuse("Fehler beim Erstellen der VCD-Datei", vcdPath);
+    VcdOptions options;
+    options.RegisterVectors = vectors;
+    const auto lineAt = [&read](size_t k) { return RecordedLine{read.a1[k], read.a3[k], read.e1[k], std::nullopt}; };
+    const bool written = WriteFileWhole(
+        vcdPath, [&](const FilePut& put) { return WriteVcd(read.a1.size(), lineAt, options, put); });
+    if (!written) return refuse("Fehler beim Erstellen der VCD-Datei", vcdPath);
     return {};
 }

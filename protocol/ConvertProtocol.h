@@ -5,16 +5,22 @@
 #include "protocol/ProtocolFormat.h"
 
 // Reads a protocol file with the viewer's reader, in pieces. False when the
-// file cannot be opened.
-bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result);
+// file cannot be opened or is no regular file. Without texts the result's
+// lines stay empty.
+bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result, bool keepTexts = true);
 
 // What a refused protocol says, for every reader outside the viewer (a file
 // without a line end holds nothing to work on); nullptr for a loaded one.
 const char* ProtocolRefusalText(ProtocolReadStatus status);
 
 struct ConversionResult {
-    int ExitStatus = 0;   // 0 converted; 1 protocol refused or VCD file not written
+    // 0 converted; 1 protocol refused or VCD file not written; 2 the VCD file
+    // is the protocol itself
+    int ExitStatus = 0;
     std::string Message;  // for standard error; empty on success
 };
 
-ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std::string& vcdPath);
+// The VCD is written as it is made, into a file that replaces vcdPath only
+// when complete. With vectors it has the registers as vectors too.
+ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std::string& vcdPath,
+                                      bool vectors = false);

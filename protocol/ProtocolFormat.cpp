@@ -1,5 +1,6 @@
 #include "protocol/ProtocolFormat.h"
 
+#include <algorithm>
 #include <charconv>
 
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
@@ -138,14 +139,27 @@ bool ProtocolReader::Feed(std::string_view chunk) {
     }
     while (!chunk.empty()) {
         const size_t lf = chunk.find('\n');
-        if (lf == std::string_view::npos) {
-            carry_.append(chunk);  // the line goes on in the next chunk
-            break;
+        const std::string_view part = chunk.substr(0, lf);
+        chunk.remove_prefix(lf == std::string_view::npos ? chunk.size() : lf + 1);
+        if (skipping_) {  // the rest of a line judged already
+            if (lf != std::string_view::npos) skipping_ = false;
+            continue;
         }
-        std::string_view line = chunk.substr(0, lf);
-        chunk.remove_prefix(lf + 1);
+        if (lf == std::string_view::npos) {
+            // the line goes on in the next chunk
+            carry_.append(part.substr(0, std::min(part.size(), kKeptLineBytes - carry_.size())));
+            if (carry_.size() < kKeptLineBytes) break;
+            // No accepted line needs more than its start: a line this long is
+            // judged now, so a file without line ends never fills the memory.
+            TakeLine(carry_);
+            carry_.clear();
+            skipping_ = true;
+            if (ended_) return false;
+            continue;
+        }
+        std::string_view line = part;
         if (!carry_.empty()) {
-            carry_.append(line);
+            carry_.append(part.substr(0, std::min(part.size(), kKeptLineBytes - carry_.size())));
             line = carry_;
         }
         // a CR directly before the LF belongs to the line end
@@ -190,7 +204,7 @@ void ProtocolReader::TakeLine(std::string_view line) {
             result_.a1.push_back(uint8_t(a1));
             result_.a3.push_back(uint8_t(a3));
             result_.e1.push_back(uint8_t(e1));
-            result_.lines.push_back(line);
+            if (keepTexts_) result_.lines.push_back(line);
             return;
         }
     }
@@ -206,7 +220,7 @@ void ProtocolReader::TakeLine(std::string_view line) {
     result_.a1.push_back(v.a1);
     result_.a3.push_back(v.a3);
     result_.e1.push_back(v.e1);
-    result_.lines.push_back(display_);
+    if (keepTexts_) result_.lines.push_back(display_);
 }
 
 ProtocolReadResult ReadProtocol(std::string_view bytes) {

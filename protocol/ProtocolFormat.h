@@ -60,6 +60,8 @@ struct ProtocolReadResult {
 // the reading.
 class ProtocolReader {
 public:
+    // Without texts only the values are kept (for readers that show no list).
+    explicit ProtocolReader(bool keepTexts = true) : keepTexts_(keepTexts) {}
     void Reserve(size_t fileBytes);  // room for a file of that size
     // The next bytes of the file; false once no more are wanted.
     bool Feed(std::string_view chunk);
@@ -69,7 +71,12 @@ public:
 private:
     void TakeLine(std::string_view line);
     ProtocolReadResult result_;
+    // The longest start of a line kept: the scan of a line never looks
+    // beyond its 23rd byte.
+    static constexpr size_t kKeptLineBytes = 4096;
     std::string carry_;  // a line not yet ended by the chunks so far
+    bool skipping_ = false;
+    bool keepTexts_ = true;  // the rest of an over-long line, up to its end
     std::string display_;
     size_t dataChars_ = 0;
     bool headerSkipped_ = false;

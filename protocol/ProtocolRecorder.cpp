@@ -9,12 +9,14 @@ bool ProtocolRecorder::Create(const std::string& path) {
     RecordedLineTimesUs.clear();
     StartCount = host_.QueryCounter();
     FileOpen = true;
+    LinesLimited = false;  // lines are written from now on, but only a run sets their limit
     file_.WriteLine(ProtocolHeader);
     return true;
 }
 
 void ProtocolRecorder::Close() {
     FileOpen = false;
+    LinesLimited = false;
     if (file_.IsOpen()) file_.Close();
 }
 
@@ -35,11 +37,11 @@ bool ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a
 }
 
 void ProtocolRecorder::RunBegins(bool timeLimited) {
-    TimeLimited = timeLimited;
+    LinesLimited = !timeLimited;
     if (!timeLimited) LineCount = 0;
 }
 
-bool ProtocolRecorder::CountWrittenLine(int32_t limit) { return !TimeLimited && ++LineCount >= limit; }
+bool ProtocolRecorder::CountWrittenLine(int32_t limit) { return LinesLimited && ++LineCount >= limit; }
 
 void ProtocolRecorder::NoteLineTime() {
     if (RecordedPath.empty()) return;

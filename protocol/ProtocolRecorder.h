@@ -29,7 +29,8 @@ public:
     // line written last; true when written.
     bool WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits);
 
-    // A run limited by time counts no lines; one limited by lines counts from 0.
+    // A run limited by time counts no lines; one limited by lines counts from
+    // 0. Lines written outside a run (a pattern step before it) count for none.
     void RunBegins(bool timeLimited);
     // After a written line: true when a run limited by lines has its limit.
     bool CountWrittenLine(int32_t limit);
@@ -39,7 +40,7 @@ public:
     std::string LastListedA1, LastListedA3;
     std::string LastWrittenA1, LastWrittenA3;
     int32_t LineCount = 0;
-    bool TimeLimited = false;
+    bool LinesLimited = false;  // a run limited by its line count is on
 
     // The file recorded last and the times of the lines written to it.
     std::string RecordedPath;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -100,31 +102,38 @@ void AppendHeader(std::string& out, const VcdOptions& options, bool timeAxis) {
     out += std::string("$enddefinitions $end") + kEol;
 }
 
-}  // namespace
+// The lines as the writer sees them: line k through at(k), the chosen ones
+// through chosen(i), i < chosenCount, ascending.
+struct Source {
+    size_t count = 0;
+    std::function<RecordedLine(size_t)> at;
+    size_t chosenCount = 0;
+    std::function<size_t(size_t)> chosen;
+    bool timeAxis = false;
 
-std::string MakeVcd(std::span<const RecordedLine> lines, const VcdOptions& options) {
-    std::vector<size_t> all(lines.size());
-    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-    return MakeVcd(lines, all, options);
-}
+    int64_t Start(size_t k) const { return timeAxis ? *at(k).TimeUs : int64_t(k); }
+    // As LineEnd: where the next line starts; the last lasts as long as the one before.
+    int64_t End(size_t k) const {
+        if (k + 1 < count) return Start(k + 1);
+        const int64_t start = Start(k);
+        const int64_t last = k > 0 ? start - Start(k - 1) : 1;
+        return start + (last > 0 ? last : 1);
+    }
+};
 
-std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t> indices,
-                    const VcdOptions& options) {
-    std::vector<size_t> chosen;
-    chosen.reserve(indices.size());
-    for (size_t k : indices)
-        if (k < lines.size()) chosen.push_back(k);
-    std::sort(chosen.begin(), chosen.end());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+// Text goes to the sink in pieces of about this size, so a long protocol is
+// never held as a whole.
+constexpr size_t kPieceBytes = 64 * 1024;
 
-    const bool timeAxis = UsesTimeAxis(lines);
+bool WriteSource(const Source& src, const VcdOptions& options, const VcdSink& sink) {
     std::string out;
-    out.reserve(1024 + chosen.size() * 16);
-    AppendHeader(out, options, timeAxis);
-    if (chosen.empty()) return out;
+    out.reserve(kPieceBytes + 1024);
+    AppendHeader(out, options, src.timeAxis);
+    if (src.chosenCount == 0) return sink(out);
 
-    const RecordedLine& first = lines[chosen.front()];
-    int64_t written = LineStart(lines, chosen.front(), timeAxis);
+    const size_t firstIndex = src.chosen(0);
+    const RecordedLine first = src.at(firstIndex);
+    int64_t written = src.Start(firstIndex);
     AppendTime(out, written);
     out += std::string("$dumpvars") + kEol;
     for (int r = 0; r < 3; ++r) {
@@ -135,11 +144,16 @@ std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t>
     out += std::string("$end") + kEol;
 
     RecordedLine shown = first;
-    for (size_t i = 1; i < chosen.size(); ++i) {
-        const RecordedLine& line = lines[chosen[i]];
+    for (size_t i = 1; i < src.chosenCount; ++i) {
+        if (out.size() >= kPieceBytes) {
+            if (!sink(out)) return false;
+            out.clear();
+        }
+        const size_t k = src.chosen(i);
+        const RecordedLine line = src.at(k);
         bool stamped = false;
         // Lines at the same time share one stamp; the net change is written.
-        const int64_t time = LineStart(lines, chosen[i], timeAxis);
+        const int64_t time = src.Start(k);
         for (int r = 0; r < 3; ++r) {
             const uint8_t before = shown.*kRegisters[r].field;
             const uint8_t now = line.*kRegisters[r].field;
@@ -155,6 +169,62 @@ std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t>
             shown.*kRegisters[r].field = now;
         }
     }
-    AppendTime(out, std::max(LineEnd(lines, chosen.back(), timeAxis), written + 1));
-    return out;
+    AppendTime(out, std::max(src.End(src.chosen(src.chosenCount - 1)), written + 1));
+    return sink(out);
+}
+
+std::string ToText(const Source& src, const VcdOptions& options) {
+    std::string text;
+    WriteSource(src, options, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
+}
+
+}  // namespace
+
+bool WriteVcd(size_t count, const std::function<RecordedLine(size_t)>& lineAt, const VcdOptions& options,
+              const VcdSink& sink) {
+    Source src;
+    src.count = count;
+    src.at = lineAt;
+    src.chosenCount = count;
+    src.chosen = [](size_t i) { return i; };
+    // as UsesTimeAxis, through the accessor
+    src.timeAxis = count > 0;
+    std::optional<int64_t> before;
+    for (size_t k = 0; k < count && src.timeAxis; ++k) {
+        const auto t = lineAt(k).TimeUs;
+        if (!t || *t < 0 || (before && *t < *before)) src.timeAxis = false;
+        before = t;
+    }
+    return WriteSource(src, options, sink);
+}
+
+std::string MakeVcd(std::span<const RecordedLine> lines, const VcdOptions& options) {
+    std::string text;
+    WriteVcd(lines.size(), [lines](size_t k) { return lines[k]; }, options, [&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+    });
+    return text;
+}
+
+std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t> indices,
+                    const VcdOptions& options) {
+    std::vector<size_t> chosen;
+    chosen.reserve(indices.size());
+    for (size_t k : indices)
+        if (k < lines.size()) chosen.push_back(k);
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+
+    Source src;
+    src.count = lines.size();
+    src.at = [lines](size_t k) { return lines[k]; };
+    src.chosenCount = chosen.size();
+    src.chosen = [&chosen](size_t i) { return chosen[i]; };
+    src.timeAxis = UsesTimeAxis(lines);
+    return ToText(src, options);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "app/CMainApp.h"
 #include "app/CheckCommand.h"
 #include "app/RunCommand.h"
@@ -43,10 +45,12 @@ extern "C" void RequestRunStop(int) { g_stopRun = 1; }
 int RunWithoutWindow(const CommandLine& cmd) {
     std::signal(SIGINT, RequestRunStop);
     std::signal(SIGTERM, RequestRunStop);
+    // A closed pipe is a failed write the run reports, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
     ConsoleHost host(std::cerr);
     host.SetProgramName(kProgramName);
     if (cmd.Action == CommandLine::Mode::Run) return RunPatternCommand(cmd, host, std::cerr, &g_stopRun);
-    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopRun);
+    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopRun, ::isatty(STDERR_FILENO) == 1);
 }
 }  // namespace
 
@@ -68,7 +72,8 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     case CommandLine::Mode::Vcd: {
-        const ConversionResult r = ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output);
+        const ConversionResult r =
+            ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output, parsed.Command.Vectors);
         std::fputs(r.Message.c_str(), stderr);
         return r.ExitStatus;
     }

@@ -31,6 +31,7 @@ constexpr int ID_SETTINGS_DEFAULTS = 32779;
 constexpr int ID_PROTOCOL_TIMING = 32780;
 constexpr int ID_PROTOCOL_VCD = 32781;
 constexpr int ID_PROTOCOL_CHECK = 32782;
+constexpr int ID_PROTOCOL_VCD_VECTORS = 32783;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
 // timers of the main dialog

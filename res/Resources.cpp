@@ -249,9 +249,10 @@ MenuTemplate BuildMenu() {
           {"", 0},
           {"Manuelle Einstellungen", ID_SETTINGS_EDIT},
           {"Standardeinstellung", ID_SETTINGS_DEFAULTS}}},
-        {"&Protokoll",
+        {"Pr&otokoll",
          {{"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
           {"Als &VCD exportieren...", ID_PROTOCOL_VCD},
+          {"Als VCD mit Registervektoren e&xportieren...", ID_PROTOCOL_VCD_VECTORS},
           {"Gegen die Schaltung &prüfen...", ID_PROTOCOL_CHECK}}},
         {"Hilfe", {{"Info über Quendrix...", ID_HELP_ABOUT}}},
     };

@@ -1,5 +1,6 @@
 // quendrix --check without a window, on the test host's port bus.
 #include <numeric>
+#include <optional>
 #include <sstream>
 
 #include "app/CheckCommand.h"
@@ -141,4 +142,35 @@ TEST_F(CheckCommandTest, GameportFailureEndsTheRunWithItsMessage) {
     EXPECT_EQ(out.str(), "0 von 0 Zeilen stimmen überein\nAbgebrochen nach 0 von 5 Zeilen.\n");
     const auto w = LptWrites();
     EXPECT_EQ(w, (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0}}));
+}
+
+// A long run shows what it found as it goes, and a killed one leaves it.
+TEST_F(CheckCommandTest, EachDifferingLineIsOutWhenMeasured) {
+    std::optional<std::string> outAtLine3;
+    host.bus.circuit.answer = [this, &outAtLine3](uint8_t data, uint8_t) {
+        if (data == 0x44 && !outAtLine3) outAtLine3 = out.str();  // the third line's outputs
+        return uint8_t(data ^ 0x01);  // bit 0 differs in every line
+    };
+    EXPECT_EQ(Run(Check(false)), 1);
+    // the measurement of line 3 finds the rows of lines 1 and 2 written
+    ASSERT_TRUE(outAtLine3);
+    EXPECT_EQ(*outAtLine3, Row(1, 0x00, 0x0, 0x00, 0x01) + Row(2, 0x05, 0x3, 0x05, 0x04));
+}
+
+TEST_F(CheckCommandTest, AReportThatCannotBeWrittenEndsWithAMessageAndTwo) {
+    EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+    host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data ^ 0x01); };
+    for (const bool differing : {true, false}) {
+        SCOPED_TRACE(differing ? "a differing line" : "the summary");
+        if (!differing) host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
+        std::ostream broken(nullptr);  // every write fails, as on a full disk or a closed pipe
+        std::ostringstream messages;
+        EXPECT_EQ(RunCheckCommand(Check(false), host, broken, messages), 2);
+        EXPECT_EQ(messages.str(), "Fehler beim Schreiben des Prüfberichts auf die Standardausgabe.\n");
+        // the outputs end at 0 all the same
+        const auto w = LptWrites();
+        ASSERT_GE(w.size(), 2u);
+        EXPECT_EQ(w[w.size() - 2].second, 0);
+        host.bus.ClearLog();
+    }
 }

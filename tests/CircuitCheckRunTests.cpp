@@ -83,16 +83,18 @@ TEST_F(CircuitCheckRunTest, MenuHasTheProtocolItemsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
     ASSERT_EQ(m.popups.size(), 4u);
     EXPECT_EQ(m.popups[1].text, "&Einstellungen");
-    EXPECT_EQ(m.popups[2].text, "&Protokoll");
+    EXPECT_EQ(m.popups[2].text, "Pr&otokoll");
     EXPECT_EQ(m.popups[3].text, "Hilfe");
     const std::vector<MenuItem>& items = m.popups[2].items;
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
     EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
     EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
     EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
-    EXPECT_EQ(items[2].text, "Gegen die Schaltung &prüfen...");
-    EXPECT_EQ(items[2].command, ID_PROTOCOL_CHECK);
+    EXPECT_EQ(items[2].text, "Als VCD mit Registervektoren e&xportieren...");
+    EXPECT_EQ(items[2].command, ID_PROTOCOL_VCD_VECTORS);
+    EXPECT_EQ(items[3].text, "Gegen die Schaltung &prüfen...");
+    EXPECT_EQ(items[3].command, ID_PROTOCOL_CHECK);
 }
 
 // The circuit answers through the real gameport measurement: axes timed
@@ -372,6 +374,18 @@ TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
     EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Ergebnis-Datei");
     EXPECT_EQ(LastBox().caption, "Fehler");
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
+
+    // a write that fails part-way leaves the earlier file whole, and no other
+    const std::string earlier = ReadFileBytes(folder + "ergebnis.txt");
+    const auto filesBefore = std::distance(std::filesystem::directory_iterator(folder), {});
+    host.fileAnswers = {folder + "ergebnis.txt"};
+    {
+        const FileSizeLimit limit(40);
+        w->Click(IDC_CHECK_SAVE_AS);
+    }
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Ergebnis-Datei");
+    EXPECT_EQ(ReadFileBytes(folder + "ergebnis.txt"), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), filesBefore);
 }
 
 // The viewer holds the registers and the list: it is closed first.

@@ -7,11 +7,12 @@
 
 namespace {
 
-CommandLine Vcd(std::string in, std::string out) {
+CommandLine Vcd(std::string in, std::string out, bool vectors = false) {
     CommandLine c;
     c.Action = CommandLine::Mode::Vcd;
     c.Input = std::move(in);
     c.Output = std::move(out);
+    c.Vectors = vectors;
     return c;
 }
 
@@ -58,6 +59,10 @@ TEST(CommandLineTest, Accepted) {
         {{"-h"}, Mode(CommandLine::Mode::Help)},
         {{"--vcd", "in.prt", "out.vcd"}, Vcd("in.prt", "out.vcd")},
         {{"--vcd", "/a b/in.PRT", "x"}, Vcd("/a b/in.PRT", "x")},
+        {{"--vcd", "in.prt", "out.vcd", "--vectors"}, Vcd("in.prt", "out.vcd", true)},
+        {{"--vcd", "--vectors", "in.prt", "out.vcd"}, Vcd("in.prt", "out.vcd", true)},
+        {{"-platform", "offscreen", "-style=fusion", "-reverse", "-qwindowtitle", "-x"},
+         Mode(CommandLine::Mode::Window)},
         {{"--check", "in.prt", "--simulate"}, Check("in.prt", true, 0, 0)},
         {{"--check", "in.prt", "--lpt", "888", "--gameport", "513"}, Check("in.prt", false, 888, 513)},
         {{"--check", "in.prt", "--gameport", "0x201", "--lpt", "0X378"}, Check("in.prt", false, 0x378, 0x201)},
@@ -97,6 +102,16 @@ TEST(CommandLineTest, RefusedWithGermanMessageAndStatus2) {
         {{"--vcd", "in.prt", "--simulate"},
          "--vcd erwartet eine Protokolldatei und eine VCD-Datei: quendrix --vcd EIN.prt AUS.vcd"},
         {{"--vcd", "a", "b", "c"}, "Unerwartetes Argument \"c\"."},
+        {{"--vcd", "a", "b", "--vectors", "--vectors"}, "Die Option \"--vectors\" ist doppelt angegeben."},
+        {{"--vcd", "a", "b", "--simulate"}, "Unbekannte Option \"--simulate\"."},
+        // one dash: not Qt's, so never handed to Qt (which would abort or open the window)
+        {{"-vcd", "in.prt", "out.vcd"}, "Unbekannte Option \"-vcd\"."},
+        {{"-check", "in.prt", "-simulate"}, "Unbekannte Option \"-check\"."},
+        {{"-simulate"}, "Unbekannte Option \"-simulate\"."},
+        {{"-platform", "offscreen", "-vcd"}, "Unbekannte Option \"-vcd\"."},
+        {{"-platform", "offscreen", "--vcd"}, "Unbekannte Option \"--vcd\"."},
+        {{"-platform", "offscreen", "datei.prt"}, "Unerwartetes Argument \"datei.prt\"."},
+        {{"-platform"}, "Nach \"-platform\" fehlt der Wert."},
         {{"--check"}, "--check erwartet eine Protokolldatei."},
         {{"--check", "--simulate"}, "--check erwartet eine Protokolldatei."},
         {{"--check", "in.prt"}, "--check braucht --simulate oder --lpt und --gameport."},

@@ -1,5 +1,7 @@
 // The pattern panel, the output-signal modes and pattern runs, driven by
 // control number on the virtual clock.
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "tests/Fixture.h"
@@ -366,4 +368,69 @@ TEST_F(PatternRunTest, TheShippedExampleCountsOnA1) {
     counted.push_back(0);
     EXPECT_EQ(DataBytes(), counted);
     ExpectStopped(d);
+}
+
+TEST_F(PatternRunTest, AFailedLoadUnderARunningPatternNeverStepsOutsideAndEndsInAus) {
+    // A run goes on while "Automatik" offers loading; its 1 ms steps fire
+    // under every message of the load. Each pattern would lead a step far
+    // outside its tables.
+    const std::string kFailed = "Beim Laden des Musters ist ein Fehler aufgetreten";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"missing value", "2000000000\t1\t1\r\n0\t1\r\n", {kHint, "Es fehlt mindestens ein Wert", kFailed}},
+        {"invalid data", "2000000000\t1\t1\r\n0", {kHint, "Die Musterprogramm Datei enthält ungültige Daten", kFailed}},
+        {"no jump back", "2\t1\t1\r\n5\t2\t1\r\n",
+         {kHint, "Das Musterprogramm enthält am Programmschluss keinen Rücksprung"}},
+        {"one row", "2000000000\t1\t1\r\n", {kHint, "Das Musterprogramm muss mindestens zwei Zeilen enthalten"}},
+        {"step beyond the end", "2000000000\t1\t1\r\n1\t2\t1\r\n0\t3\t1\r\n",
+         {kHint, "Das Musterprogramm enthält in Zeile 1 den nächsten Schritt 2000000000\n\n"
+                 "Erlaubt sind die Schritte 0 bis 3"}},
+    };
+    auto& d = StartAutomatic();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.Click(IDC_MODE_AUTOMATIC);
+        Load("lauf.txt", "1\t3\t1\r\n0\t5\t1\r\n");
+        d.Click(IDC_PATTERN_ENDLESS);
+        d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(10);
+        d.Click(IDC_MODE_AUTOMATIC);  // the run goes on, loading is offered
+        ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+        host.Answer({0, 0, nullptr});  // the hint
+        for (size_t i = 1; i < c.messages.size(); ++i) host.Answer({0, 20, nullptr});
+        const size_t boxes = BoxCount();
+        host.bus.ClearLog();
+        Load("x.txt", c.bytes);
+        EXPECT_EQ(BoxTextsSince(boxes), c.messages);
+        EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+        EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+        ASSERT_FALSE(DataBytes().empty());
+        EXPECT_EQ(DataBytes().back(), 0);
+        EXPECT_EQ(d.Cycle.A1BitText, "00000000");
+        EXPECT_EQ(d.Cycle.A3BitText, "0000");
+        // the LPT choice is kept: the modes stay usable
+        EXPECT_TRUE(d.IsEnabled(IDC_MODE_AUTOMATIC));
+        host.AdvanceMs(100);
+        EXPECT_EQ(BoxCount(), boxes + c.messages.size());
+    }
+}
+
+TEST_F(PatternRunTest, NoRegularFileGivesTheOpenErrorAtOnce) {
+    ASSERT_EQ(::mkfifo((folder + "rohr.txt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder + "null.txt");
+    auto& d = StartAutomatic();
+    for (const std::string name : {"rohr.txt", "null.txt"}) {
+        SCOPED_TRACE(name);
+        d.Click(IDC_MODE_AUTOMATIC);
+        const size_t boxes = BoxCount();
+        host.fileAnswers.push_back(folder + name);
+        d.Click(IDC_PATTERN_LOAD);
+        EXPECT_EQ(BoxTextsSince(boxes), (std::vector<std::string>{kHint, "Fehler beim Öffnen der Muster-Datei"}));
+        EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+        EXPECT_TRUE(d.IsEnabled(IDC_MODE_AUTOMATIC));
+    }
 }

@@ -1,4 +1,4 @@
-// The "&Protokoll" menu: line times, the timing diagram window, the VCD
+// The "Pr&otokoll" menu: line times, the timing diagram window, the VCD
 // export, and the conversion the command line runs.
 #include "tests/ProtocolTestFixture.h"
 
@@ -46,15 +46,17 @@ TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
     std::vector<std::string> popups;
     for (const auto& p : m.popups) popups.push_back(p.text);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "&Protokoll", "Hilfe"}));
+    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Pr&otokoll", "Hilfe"}));
     const auto& items = m.popups[2].items;
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
     EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
     EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
     EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
-    EXPECT_EQ(items[2].text, "Gegen die Schaltung &prüfen...");
-    EXPECT_EQ(items[2].command, ID_PROTOCOL_CHECK);
+    EXPECT_EQ(items[2].text, "Als VCD mit Registervektoren e&xportieren...");
+    EXPECT_EQ(items[2].command, ID_PROTOCOL_VCD_VECTORS);
+    EXPECT_EQ(items[3].text, "Gegen die Schaltung &prüfen...");
+    EXPECT_EQ(items[3].command, ID_PROTOCOL_CHECK);
 
     // with an empty list the export asks for nothing
     auto& d = Start();
@@ -146,7 +148,8 @@ TEST_F(ProtocolExtrasTest, VcdExportWritesTheListOrItsSelection) {
     EXPECT_EQ(bytes, MakeVcd(ThreeValues()));
     EXPECT_NE(bytes.find("$comment\r\n    Protokoll ohne Zeiten"), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 4), "#3\r\n");
-    EXPECT_NE(bytes.find("#0\r\n$dumpvars\r\nb00000001 !\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("#0\r\n$dumpvars\r\n1\"\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("\nb"), std::string::npos);  // bits only, as every reader takes them
 
     // a selection alone: only lines 2 and 3, at their places
     d.SetListSelection(IDC_PROTOCOL_LIST, {2, 1}, 2);
@@ -363,4 +366,92 @@ TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
     // a cleared list empties the diagram
     d.Click(IDC_LIST_CLEAR);
     EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
+}
+
+TEST_F(ProtocolExtrasTest, VcdWithRegisterVectorsIsASecondMenuItem) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    LoadProtocolFile(kThree);
+    host.fileAnswers = {folder + "vektoren.vcd"};
+    d.ChooseMenu(ID_PROTOCOL_VCD_VECTORS);
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+    VcdOptions vectors;
+    vectors.RegisterVectors = true;
+    const std::string bytes = ReadFileBytes(folder + "vektoren.vcd");
+    EXPECT_EQ(bytes, MakeVcd(ThreeValues(), vectors));
+    EXPECT_NE(bytes.find("#0\r\n$dumpvars\r\nb00000001 !\r\n"), std::string::npos);
+}
+
+namespace {
+std::vector<std::string> FileNames(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+TEST_F(ProtocolExtrasTest, AVcdWriteThatFailsPartWayLeavesTheEarlierFile) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    LoadProtocolFile(kThree);
+    std::filesystem::create_directories(folder + "aus");
+    const std::string earlier = std::string(300, 'x');
+    WriteFileBytes(folder + "aus/welle.vcd", earlier);
+    host.fileAnswers = {folder + "aus/welle.vcd"};
+    {
+        const FileSizeLimit limit(200);  // the header alone is longer
+        d.ChooseMenu(ID_PROTOCOL_VCD);
+    }
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der VCD-Datei");
+    EXPECT_EQ(ReadFileBytes(folder + "aus/welle.vcd"), earlier);
+    EXPECT_EQ(FileNames(folder + "aus"), std::vector<std::string>{"welle.vcd"});
+
+    // the command line's conversion the same way
+    const std::string in = folder + "drei.prt";
+    WriteFileBytes(in, kThree);
+    ConversionResult r;
+    {
+        const FileSizeLimit limit(200);
+        r = ConvertProtocolToVcd(in, folder + "aus/welle.vcd");
+    }
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(ReadFileBytes(folder + "aus/welle.vcd"), earlier);
+    EXPECT_EQ(FileNames(folder + "aus"), std::vector<std::string>{"welle.vcd"});
+}
+
+TEST_F(ProtocolExtrasTest, ConversionRefusesToWriteOverItsOwnProtocol) {
+    namespace fs = std::filesystem;
+    fs::create_directories(folder + "unter");
+    const std::string in = folder + "drei.prt";
+    WriteFileBytes(in, kThree);
+    fs::create_symlink(in, folder + "verweis.vcd");
+    fs::create_hard_link(in, folder + "zweiter.vcd");
+    for (const std::string& out : {in, folder + "unter/../drei.prt", folder + "verweis.vcd", folder + "zweiter.vcd"}) {
+        SCOPED_TRACE(out);
+        const ConversionResult r = ConvertProtocolToVcd(in, out);
+        EXPECT_EQ(r.ExitStatus, 2);
+        EXPECT_EQ(r.Message, "quendrix: " + out +
+                                 ": Die VCD-Datei ist die Protokolldatei selbst; das Protokoll bleibt unverändert.\n");
+        EXPECT_EQ(ReadFileBytes(in), kThree);
+    }
+}
+
+TEST_F(ProtocolExtrasTest, ConversionOfAFolderOrAHugeSparseFile) {
+    ConversionResult r = ConvertProtocolToVcd(folder, folder + "x.vcd");
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Message, "quendrix: " + folder + ": Fehler beim Öffnen der Protokoll-Datei\n");
+    // 64 GB that hold three lines and the empty line that ends the data, then holes
+    const std::string in = folder + "gross.prt";
+    WriteFileBytes(in, kThree + "\r\n");
+    std::filesystem::resize_file(in, uintmax_t(64) << 30);
+    r = ConvertProtocolToVcd(in, folder + "gross.vcd");
+    EXPECT_EQ(r.ExitStatus, 0) << r.Message;
+    EXPECT_EQ(ReadFileBytes(folder + "gross.vcd"), MakeVcd(ThreeValues()));
+    // holes without that end: refused as the viewer refuses them, without reading 64 GB
+    WriteFileBytes(in, kThree);
+    std::filesystem::resize_file(in, uintmax_t(64) << 30);
+    r = ConvertProtocolToVcd(in, folder + "gross.vcd");
+    EXPECT_EQ(r.ExitStatus, 1);
+    EXPECT_EQ(r.Message, "quendrix: " + in + ": Das Protokoll enthält ungültige Zeichen\n");
 }

@@ -2,6 +2,7 @@
 #include "tests/ProtocolTestFixture.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -230,4 +231,22 @@ TEST_F(ProtocolViewerTest, ALineBeyondTheLoadedOnesCountsAsNoCurrentLine) {
     d.SetListSelection(IDC_PROTOCOL_LIST, {}, 3);
     d.Click(IDC_VIEWER_PREVIOUS);
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
+}
+
+TEST_F(ProtocolViewerTest, NoRegularFileGivesTheOpenErrorAtOnce) {
+    // A named pipe without a writer would block the open; a device that
+    // never ends would be read forever.
+    ASSERT_EQ(::mkfifo((folder + "rohr.prt").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder + "null.prt");
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    for (const std::string name : {"rohr.prt", "null.prt"}) {
+        SCOPED_TRACE(name);
+        const size_t boxes = BoxCount();
+        Load(folder + name);
+        ASSERT_EQ(BoxCount(), boxes + 1);
+        EXPECT_EQ(LastBox().text, "Fehler beim Öffnen der Protokoll-Datei");
+        EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll laden");
+        EXPECT_FALSE(d.ProtocolLoaded);
+    }
 }

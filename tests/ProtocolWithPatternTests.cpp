@@ -1,6 +1,9 @@
 // Recording while a loaded pattern drives the outputs: the pattern loaded
 // through its file dialog, the protocol created through its own, both run
 // on the virtual clock.
+#include <functional>
+#include <optional>
+
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -239,4 +242,54 @@ TEST_F(PatternProtocolTest, RefusedValueEndsThePatternAndTheRecordingWithOneMess
         ExpectBothStopped(d, 1);
         dlg.reset();
     }
+}
+
+TEST_F(PatternProtocolTest, IdleStateLeavesSynchronousDisabled) {
+    WriteFileBytes(folder + "p.prt", Header() + Line("10000000", "0000", "00000000"));
+    struct Case {
+        const char* name;
+        std::function<void(CMainDialog&)> act;
+    } cases[] = {
+        {"Reset", [](CMainDialog& d) { d.ChooseMenu(ID_SETTINGS_RESET); }},
+        {"Standardeinstellung", [](CMainDialog& d) { d.ChooseMenu(ID_SETTINGS_DEFAULTS); }},
+        {"viewer load",
+         [this](CMainDialog& d) {
+             host.fileAnswers.push_back(folder + "p.prt");
+             d.Click(IDC_VIEWER_LOAD);
+         }},
+        {"viewer load cancelled",
+         [this](CMainDialog& d) {
+             host.fileAnswers.push_back(std::nullopt);
+             d.Click(IDC_VIEWER_LOAD);
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& d = StartRecording("Sync" + std::to_string(n++), true);
+        ASSERT_TRUE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
+        c.act(d);
+        EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
+        EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_OWN_CYCLE));
+    }
+}
+
+TEST_F(PatternProtocolTest, ACreatedProtocolNotYetRunEndsNothingByItsLineCount) {
+    host.bus.gameport.address = 513;
+    WriteSettings(SettingsRecord::Defaults());  // 10 as the protocol's length
+    auto& d = Start();
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("vier.txt", kFourRows);
+    path = CreateProtocol("Vorab");
+    d.SelectItem(IDC_PROTOCOL_CRITERION, kLines);
+    d.Click(IDC_PATTERN_ENDLESS);
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(6000);  // 16 rows, each written as it comes
+    EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    EXPECT_TRUE(d.ProtocolFileOpen);
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " Vorab");
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_GT(std::count(bytes.begin(), bytes.end(), '\n'), 12);
 }

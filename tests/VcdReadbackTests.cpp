@@ -81,10 +81,14 @@ std::string Msb(uint8_t value, int width) {
 TEST_F(VcdReadbackTest, GtkWaveReadsEverySignal) {
     if (std::string(QUENDRIX_VCD2FST).empty() || std::string(QUENDRIX_FST2VCD).empty())
         GTEST_SKIP() << "vcd2fst/fst2vcd (GTKWave) not installed";
+    for (const bool vectors : {false, true})
     for (bool times : {false, true}) {
         SCOPED_TRACE(times ? "times" : "line numbers");
+        SCOPED_TRACE(vectors ? "with register vectors" : "bits only (the default)");
+        VcdOptions options;
+        options.RegisterVectors = vectors;
         const std::vector<RecordedLine> lines = Lines(times);
-        const std::string vcd = Write("in.vcd", MakeVcd(lines));
+        const std::string vcd = Write("in.vcd", MakeVcd(lines, options));
         const std::string fst = (folder / "out.fst").string();
         int status = 0;
         Run(std::string(QUENDRIX_VCD2FST) + " '" + vcd + "' '" + fst + "'", status);
@@ -94,7 +98,7 @@ TEST_F(VcdReadbackTest, GtkWaveReadsEverySignal) {
         const ParsedVcd parsed = ReadVcd(back);
         ASSERT_EQ(parsed.error, "") << back;
         EXPECT_EQ(parsed.timescale, "1us");
-        ASSERT_EQ(parsed.variables.size(), 23u);
+        ASSERT_EQ(parsed.variables.size(), vectors ? 23u : 20u);
         const auto states = VcdStates(parsed);
         size_t state = 0;
         for (size_t k = 0; k < lines.size(); ++k) {
@@ -102,9 +106,11 @@ TEST_F(VcdReadbackTest, GtkWaveReadsEverySignal) {
             while (state + 1 < states.size() && states[state + 1].first <= at) ++state;
             ASSERT_LE(states[state].first, at);
             const auto& v = states[state].second;
-            EXPECT_EQ(v.at("A1/A1"), Msb(lines[k].A1, 8)) << k;
-            EXPECT_EQ(v.at("A3/A3"), Msb(lines[k].A3, 4)) << k;
-            EXPECT_EQ(v.at("E1/E1"), Msb(lines[k].E1, 8)) << k;
+            if (vectors) {
+                EXPECT_EQ(v.at("A1/A1"), Msb(lines[k].A1, 8)) << k;
+                EXPECT_EQ(v.at("A3/A3"), Msb(lines[k].A3, 4)) << k;
+                EXPECT_EQ(v.at("E1/E1"), Msb(lines[k].E1, 8)) << k;
+            }
             std::string a1, a3, e1;
             for (int bit = 0; bit < 8; ++bit) {
                 a1 += v.at("A1/A1." + std::to_string(bit));
@@ -118,11 +124,10 @@ TEST_F(VcdReadbackTest, GtkWaveReadsEverySignal) {
     }
 }
 
-// libsigrok 0.5 takes one-bit wires only, so the file leaves out the vectors.
-TEST_F(VcdReadbackTest, PulseViewReaderReadsTheBits) {
+// libsigrok 0.5 takes one-bit wires only: the default file has nothing else.
+TEST_F(VcdReadbackTest, PulseViewReaderReadsTheDefaultFile) {
     if (std::string(QUENDRIX_SIGROK_CLI).empty()) GTEST_SKIP() << "sigrok-cli not installed";
-    VcdOptions options;
-    options.RegisterVectors = false;
+    const VcdOptions options;
     for (bool times : {false, true}) {
         SCOPED_TRACE(times ? "times" : "line numbers");
         const std::vector<RecordedLine> lines = Lines(times);

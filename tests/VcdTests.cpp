@@ -8,6 +8,12 @@
 #include "protocol/Vcd.h"
 
 namespace {
+// The registers as vectors too, as most of these tests read them.
+const VcdOptions kVectors = [] {
+    VcdOptions o;
+    o.RegisterVectors = true;
+    return o;
+}();
 
 std::vector<RecordedLine> ThreeLines() {
     return {
@@ -127,6 +133,7 @@ TEST(VcdTest, ThreeLineProtocolByteForByte) {
                                       kLine3Changes + "#3\n");
     VcdOptions options;
     options.Date = "15.12.2026 09:30:00";
+    options.RegisterVectors = true;
     EXPECT_EQ(MakeVcd(ThreeLines(), options), expected);
 }
 
@@ -138,14 +145,14 @@ TEST(VcdTest, RealTimesReplaceLineNumbers) {
     const std::string expected = Crlf(std::string("$version\n    Quendrix\n$end\n") + kDefinitions + "#0\n" +
                                       kThreeLineValues + "#1000\n" + kLine2Changes + "#2500\n" + kLine3Changes +
                                       "#4000\n");
-    EXPECT_EQ(MakeVcd(lines), expected);
+    EXPECT_EQ(MakeVcd(lines, kVectors), expected);
 }
 
 TEST(VcdTest, SelectionKeepsItsPlaceOnTheAxis) {
     std::vector<RecordedLine> lines = ThreeLines();
     lines.push_back(lines[0]);
     const std::vector<size_t> selected = {2, 0, 9, 2};  // unsorted, out of range, twice
-    const ParsedVcd vcd = ReadVcd(MakeVcd(lines, selected));
+    const ParsedVcd vcd = ReadVcd(MakeVcd(lines, selected, kVectors));
     ASSERT_EQ(vcd.error, "");
     ASSERT_EQ(vcd.stamps.size(), 3u);
     EXPECT_EQ(vcd.stamps[0].time, 0);
@@ -156,7 +163,7 @@ TEST(VcdTest, SelectionKeepsItsPlaceOnTheAxis) {
     EXPECT_EQ(states[1].second.at("A3/A3"), "0011");
     EXPECT_EQ(states[1].second.at("E1/E1.7"), "0");
 
-    const ParsedVcd none = ReadVcd(MakeVcd(lines, std::vector<size_t>{}));
+    const ParsedVcd none = ReadVcd(MakeVcd(lines, std::vector<size_t>{}, kVectors));
     EXPECT_EQ(none.error, "");
     EXPECT_EQ(none.variables.size(), 23u);
     EXPECT_TRUE(none.stamps.empty());
@@ -178,7 +185,7 @@ TEST(VcdTest, OnlyChangesAndEveryLineRecoverable) {
             if (times) line.TimeUs = int64_t(k) * 1500 + (k % 3);
             lines.push_back(line);
         }
-        const ParsedVcd vcd = ReadVcd(MakeVcd(lines));
+        const ParsedVcd vcd = ReadVcd(MakeVcd(lines, kVectors));
         ASSERT_EQ(vcd.error, "");
         EXPECT_EQ(vcd.timescale, "1 us");
         EXPECT_EQ(vcd.comments.size(), times ? 0u : 1u);
@@ -229,7 +236,7 @@ TEST(VcdTest, LinesAtOneTimeShareOneStamp) {
     lines[0].TimeUs = 10;
     lines[1].TimeUs = 10;
     lines[2].TimeUs = 10;
-    const ParsedVcd vcd = ReadVcd(MakeVcd(lines));
+    const ParsedVcd vcd = ReadVcd(MakeVcd(lines, kVectors));
     ASSERT_EQ(vcd.error, "");
     ASSERT_EQ(vcd.stamps.size(), 2u);
     EXPECT_EQ(vcd.stamps[0].time, 10);
@@ -238,10 +245,9 @@ TEST(VcdTest, LinesAtOneTimeShareOneStamp) {
     EXPECT_EQ(states[0].second.at("A1/A1"), "11110000");  // the last line wins
 }
 
-TEST(VcdTest, WithoutRegisterVectorsOnlyBits) {
-    VcdOptions options;
-    options.RegisterVectors = false;
-    const std::string text = MakeVcd(ThreeLines(), options);
+// PulseView on libsigrok 0.5 stops at the first vector: by default there is none.
+TEST(VcdTest, DefaultHasOnlyBits) {
+    const std::string text = MakeVcd(ThreeLines());
     const ParsedVcd vcd = ReadVcd(text);
     ASSERT_EQ(vcd.error, "");
     EXPECT_EQ(vcd.variables.size(), 20u);

@@ -1,0 +1,26 @@
+#pragma once
+// Files read in pieces and written whole. A reader must not trust a file's
+// size: a folder, a named pipe or a device counts as a file that cannot be
+// opened, so nothing blocks on it or reads without end. A writer leaves the
+// earlier file as it was unless the new one is complete.
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Opens path if it is a regular file and hands its bytes to take, one piece
+// after another, until the end or until take returns false. False when the
+// file cannot be opened (or is not a regular file) or a read fails.
+bool ReadRegularFile(const std::string& path, const std::function<bool(std::string_view)>& take);
+
+// Takes the next piece of a file being written; false when it failed.
+using FilePut = std::function<bool(std::string_view)>;
+// Writes path whole or not at all: produce hands its pieces to put, into a
+// temporary file beside path (links followed) that replaces it only when
+// every piece is written and produce returned true. A new file gets the
+// usual mode, a replaced one keeps its own. False on any failure; then
+// nothing of the new file remains.
+bool WriteFileWhole(const std::string& path, const std::function<bool(const FilePut& put)>& produce);
+
+// True when both paths name one existing file (the same device and inode),
+// whatever links or ".." lead there.
+bool SameFile(const std::string& a, const std::string& b);
