@@ -1,8 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -59,14 +61,19 @@ CommandLineParse ParseVcd(const std::vector<std::string>& args) {
     return result;
 }
 
-CommandLineParse ParseCheck(const std::vector<std::string>& args) {
-    if (args.size() < 2 || IsOption(args[1])) return Fail("--check erwartet eine Protokolldatei.");
-    CommandLineParse result;
-    CommandLine& cmd = result.Command;
-    cmd.Action = CommandLine::Mode::Check;
-    cmd.Input = args[1];
-    bool lpt = false, gameport = false, period = false;
-    for (size_t i = 2; i < args.size(); ++i) {
+// The options after the file of --check and --run; a value follows its name
+// as the next argument or after '='. Each may be given once.
+struct Options {
+    bool simulate = false;
+    std::optional<uint16_t> lpt, gameport;
+    std::optional<int> period;
+    std::optional<std::pair<CommandLine::Criterion, int>> criterion;
+};
+
+std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run,
+                                            Options& o) {
+    std::vector<std::string> seen;
+    for (size_t i = from; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!IsOption(arg)) return Fail("Unerwartetes Argument " + Quoted(arg) + ".");
         std::string name = arg;
@@ -75,44 +82,90 @@ CommandLineParse ParseCheck(const std::vector<std::string>& args) {
             name = arg.substr(0, eq);
             value = arg.substr(eq + 1);
         }
-        bool* seen = nullptr;
-        if (name == "--simulate") seen = &cmd.Simulate;
-        else if (name == "--lpt") seen = &lpt;
-        else if (name == "--gameport") seen = &gameport;
-        else if (name == "--period") seen = &period;
-        else return Fail("Unbekannte Option " + Quoted(name) + ".");
-        if (*seen) return Fail("Die Option " + Quoted(name) + " ist doppelt angegeben.");
-        *seen = true;
+        const bool isCriterion = name == "--steps" || name == "--passes" || name == "--ms";
+        const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" ||
+                           (!run && name == "--period") || (run && isCriterion);
+        if (!known) return Fail("Unbekannte Option " + Quoted(name) + ".");
+        if (std::find(seen.begin(), seen.end(), name) != seen.end())
+            return Fail("Die Option " + Quoted(name) + " ist doppelt angegeben.");
+        seen.push_back(name);
+        if (isCriterion && o.criterion)
+            return Fail("Nur eine der Optionen \"--steps\", \"--passes\" und \"--ms\" ist möglich.");
         if (name == "--simulate") {
             if (value) return Fail("Die Option \"--simulate\" hat keinen Wert.");
+            o.simulate = true;
             continue;
         }
+        const bool isAddress = name == "--lpt" || name == "--gameport";
         if (!value) {
             if (i + 1 >= args.size() || IsOption(args[i + 1]))
                 return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
-                                               : "Nach " + Quoted(name) + " fehlt die Adresse.");
+                            : isAddress        ? "Nach " + Quoted(name) + " fehlt die Adresse."
+                                               : "Nach " + Quoted(name) + " fehlt die Anzahl.");
             value = args[++i];
         }
-        if (name == "--period") {
-            const auto ms = ParsePeriod(*value);
-            if (!ms)
-                return Fail("Ungültige Zeit " + Quoted(*value) +
-                            " für --period: erwartet wird eine ganze Zahl von 1 bis 100000 (Millisekunden).");
-            cmd.PeriodMs = *ms;
-        } else {
+        if (isAddress) {
             const auto address = ParseAddress(*value);
             if (!address)
                 return Fail("Ungültige Adresse " + Quoted(*value) + " für " + name +
                             ": erwartet wird eine Zahl von 1 bis 65535, dezimal oder hexadezimal mit 0x.");
-            (name == "--lpt" ? cmd.LptAddress : cmd.GameportAddress) = *address;
+            (name == "--lpt" ? o.lpt : o.gameport) = *address;
+            continue;
         }
+        // --period and the criteria: 1 to 100000, as the window's fields
+        const auto number = ParsePeriod(*value);
+        if (name == "--period") {
+            if (!number)
+                return Fail("Ungültige Zeit " + Quoted(*value) +
+                            " für --period: erwartet wird eine ganze Zahl von 1 bis 100000 (Millisekunden).");
+            o.period = *number;
+            continue;
+        }
+        if (!number)
+            return Fail("Ungültige Anzahl " + Quoted(*value) + " für " + name +
+                        ": erwartet wird eine ganze Zahl von 1 bis 100000.");
+        o.criterion = {name == "--steps"    ? CommandLine::Criterion::Steps
+                       : name == "--passes" ? CommandLine::Criterion::Passes
+                                            : CommandLine::Criterion::Ms,
+                       *number};
     }
-    if (cmd.Simulate && (lpt || gameport))
+    return std::nullopt;
+}
+
+CommandLineParse ParseCheck(const std::vector<std::string>& args) {
+    if (args.size() < 2 || IsOption(args[1])) return Fail("--check erwartet eine Protokolldatei.");
+    Options o;
+    if (auto failed = ReadOptions(args, 2, false, o)) return *failed;
+    if (o.simulate && (o.lpt || o.gameport))
         return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
-    if (!cmd.Simulate && !lpt && !gameport)
-        return Fail("--check braucht --simulate oder --lpt und --gameport.");
-    if (!cmd.Simulate && (!lpt || !gameport))
-        return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
+    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    CommandLineParse result;
+    CommandLine& cmd = result.Command;
+    cmd.Action = CommandLine::Mode::Check;
+    cmd.Input = args[1];
+    cmd.Simulate = o.simulate;
+    cmd.LptAddress = o.lpt.value_or(0);
+    cmd.GameportAddress = o.gameport.value_or(0);
+    cmd.PeriodMs = o.period.value_or(cmd.PeriodMs);
+    return result;
+}
+
+CommandLineParse ParseRun(const std::vector<std::string>& args) {
+    if (args.size() < 2 || IsOption(args[1])) return Fail("--run erwartet eine Musterdatei.");
+    Options o;
+    if (auto failed = ReadOptions(args, 2, true, o)) return *failed;
+    if (o.simulate && (o.lpt || o.gameport))
+        return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    if (!o.simulate && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
+    CommandLineParse result;
+    CommandLine& cmd = result.Command;
+    cmd.Action = CommandLine::Mode::Run;
+    cmd.Input = args[1];
+    cmd.Simulate = o.simulate;
+    cmd.LptAddress = o.lpt.value_or(0);
+    cmd.GameportAddress = o.gameport.value_or(0);
+    if (o.criterion) std::tie(cmd.RunCriterion, cmd.RunCount) = *o.criterion;
     return result;
 }
 
@@ -129,6 +182,7 @@ CommandLineParse ParseCommandLine(const std::vector<std::string>& args) {
     }
     if (first == "--vcd") return ParseVcd(args);
     if (first == "--check") return ParseCheck(args);
+    if (first == "--run") return ParseRun(args);
     if (IsOption(first)) return Fail("Unbekannte Option " + Quoted(first) + ".");
     if (first.size() > 1 && first[0] == '-') return {};  // left to Qt
     return Fail("Unerwartetes Argument " + Quoted(first) + ".");
@@ -149,6 +203,10 @@ std::string CommandLineHelp() {
            "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE) [--period MS]\n"
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
            "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n"
+           "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE) [--gameport ADRESSE]\n"
+           "               [--steps N | --passes N | --ms N]\n"
+           "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
+           "      Strg+C oder SIGTERM; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
            "      zeigt diese Hilfe.\n"
            "\n"
@@ -159,9 +217,21 @@ std::string CommandLineHelp() {
            "  --period MS         Abstand der Zeilen in Millisekunden, 1 bis 100000 (Standard 100)\n"
            "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
            "\n"
+           "Optionen von --run:\n"
+           "  --simulate          Ports simulieren\n"
+           "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
+           "  --gameport ADRESSE  misst nach jedem Schritt den Gameport (ohne: keine Eingänge)\n"
+           "  --steps N           endet nach N ausgegebenen Zeilen (1 bis 100000)\n"
+           "  --passes N          endet nach N Durchgängen (1 bis 100000)\n"
+           "  --ms N              endet nach N Millisekunden (1 bis 100000, mindestens 10)\n"
+           "Ohne --steps, --passes und --ms läuft das Muster endlos. Pause, Invertierungen und\n"
+           "Schleifengrenze kommen aus Settings.dat.\n"
+           "\n"
            "Rückgabewerte:\n"
            "  --vcd:    0 umgewandelt; 1 Protokoll abgelehnt oder VCD-Datei nicht schreibbar;\n"
            "            2 falscher Aufruf\n"
+           "  --run:    0 Muster ausgegeben (auch nach Strg+C oder SIGTERM); 2 Muster abgelehnt,\n"
+           "            fehlendes Recht auf die Ports, Gameport-Fehler oder falscher Aufruf\n"
            "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"
            "            fehlendes Recht auf die Ports oder falscher Aufruf\n";
 }

@@ -1,19 +1,23 @@
 #pragma once
-// The program's options: converting and checking protocols from a script,
-// without a window. Parsing only; main() runs what it returns.
+// The program's options: converting and checking protocols and running a
+// pattern from a script, without a window. Parsing only; main() runs what it returns.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct CommandLine {
-    enum class Mode { Window, Help, Vcd, Check };
+    enum class Mode { Window, Help, Vcd, Check, Run };
+    // How a --run ends by itself: never (endless), or as the window's criteria.
+    enum class Criterion { Endless, Steps, Passes, Ms };
     Mode Action = Mode::Window;
-    std::string Input;   // the protocol of --vcd and --check
+    std::string Input;   // the protocol of --vcd and --check, the pattern of --run
     std::string Output;  // the VCD file of --vcd
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
     int PeriodMs = 100;
+    Criterion RunCriterion = Criterion::Endless;
+    int RunCount = 0;  // steps, passes or milliseconds of --run
     bool operator==(const CommandLine&) const = default;
 };
 

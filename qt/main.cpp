@@ -5,6 +5,7 @@
 
 #include "app/CMainApp.h"
 #include "app/CheckCommand.h"
+#include "app/RunCommand.h"
 #include "app/CommandLine.h"
 #include "platform/ports/StartupRights.h"
 #include "ports/ValueConverter.h"
@@ -34,16 +35,18 @@ std::vector<PortRange> StartupPortRanges() {
     return ranges;
 }
 
-volatile std::sig_atomic_t g_stopCheck = 0;
-extern "C" void RequestCheckStop(int) { g_stopCheck = 1; }
+volatile std::sig_atomic_t g_stopRun = 0;
+extern "C" void RequestRunStop(int) { g_stopRun = 1; }
 
-// Ctrl+C or a kill ends the run between two lines, with the outputs at 0.
-int RunCheck(const CommandLine& cmd) {
-    std::signal(SIGINT, RequestCheckStop);
-    std::signal(SIGTERM, RequestCheckStop);
+// Ctrl+C or a kill ends a check between two lines and a pattern run between
+// two steps (or within a row's time), with the outputs at 0.
+int RunWithoutWindow(const CommandLine& cmd) {
+    std::signal(SIGINT, RequestRunStop);
+    std::signal(SIGTERM, RequestRunStop);
     ConsoleHost host(std::cerr);
     host.SetProgramName(kProgramName);
-    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopCheck);
+    if (cmd.Action == CommandLine::Mode::Run) return RunPatternCommand(cmd, host, std::cerr, &g_stopRun);
+    return RunCheckCommand(cmd, host, std::cout, std::cerr, &g_stopRun);
 }
 }  // namespace
 
@@ -70,7 +73,8 @@ int main(int argc, char** argv) {
         return r.ExitStatus;
     }
     case CommandLine::Mode::Check:
-        return RunCheck(parsed.Command);
+    case CommandLine::Mode::Run:
+        return RunWithoutWindow(parsed.Command);
     case CommandLine::Mode::Window:
         break;
     }

@@ -26,6 +26,19 @@ CommandLine Check(std::string in, bool simulate, uint16_t lpt, uint16_t gameport
     return c;
 }
 
+CommandLine PatternRun(std::string in, bool simulate, uint16_t lpt, uint16_t gameport,
+                CommandLine::Criterion criterion = CommandLine::Criterion::Endless, int count = 0) {
+    CommandLine c;
+    c.Action = CommandLine::Mode::Run;
+    c.Input = std::move(in);
+    c.Simulate = simulate;
+    c.LptAddress = lpt;
+    c.GameportAddress = gameport;
+    c.RunCriterion = criterion;
+    c.RunCount = count;
+    return c;
+}
+
 CommandLine Mode(CommandLine::Mode mode) {
     CommandLine c;
     c.Action = mode;
@@ -52,6 +65,13 @@ TEST(CommandLineTest, Accepted) {
         {{"--check", "in.prt", "--simulate", "--period=1"}, Check("in.prt", true, 0, 0, 1)},
         {{"--check", "in.prt", "--lpt=65535", "--gameport=1", "--period", "100000"},
          Check("in.prt", false, 65535, 1, 100000)},
+        {{"--run", "m.txt", "--simulate"}, PatternRun("m.txt", true, 0, 0)},
+        {{"--run", "m.txt", "--lpt", "888"}, PatternRun("m.txt", false, 888, 0)},
+        {{"--run", "m.txt", "--lpt=0x378", "--gameport", "513", "--steps", "12"},
+         PatternRun("m.txt", false, 888, 513, CommandLine::Criterion::Steps, 12)},
+        {{"--run", "m.txt", "--passes=2", "--simulate"}, PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Passes, 2)},
+        {{"--run", "m.txt", "--simulate", "--ms", "100000"},
+         PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Ms, 100000)},
     };
     for (const auto& c : cases) {
         const CommandLineParse parsed = ParseCommandLine(c.args);
@@ -94,6 +114,23 @@ TEST(CommandLineTest, RefusedWithGermanMessageAndStatus2) {
         {{"--check", "in.prt", "--simulate", "--period"}, "Nach \"--period\" fehlt die Zeit in Millisekunden."},
         {{"--check", "in.prt", "--simulate", "--verbose"}, "Unbekannte Option \"--verbose\"."},
         {{"--check", "in.prt", "--simulate", "extra"}, "Unerwartetes Argument \"extra\"."},
+        {{"--check", "in.prt", "--simulate", "--steps", "3"}, "Unbekannte Option \"--steps\"."},
+        {{"--run"}, "--run erwartet eine Musterdatei."},
+        {{"--run", "--simulate"}, "--run erwartet eine Musterdatei."},
+        {{"--run", "m.txt"}, "--run braucht --simulate oder --lpt."},
+        {{"--run", "m.txt", "--gameport", "513"}, "--run braucht --simulate oder --lpt."},
+        {{"--run", "m.txt", "--simulate", "--gameport", "513"},
+         "--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden."},
+        {{"--run", "m.txt", "--simulate", "--period", "5"}, "Unbekannte Option \"--period\"."},
+        {{"--run", "m.txt", "--simulate", "--steps", "3", "--passes", "2"},
+         "Nur eine der Optionen \"--steps\", \"--passes\" und \"--ms\" ist möglich."},
+        {{"--run", "m.txt", "--simulate", "--ms", "3", "--ms", "4"}, "Die Option \"--ms\" ist doppelt angegeben."},
+        {{"--run", "m.txt", "--simulate", "--steps"}, "Nach \"--steps\" fehlt die Anzahl."},
+        {{"--run", "m.txt", "--simulate", "--passes", "0"},
+         "Ungültige Anzahl \"0\" für --passes: erwartet wird eine ganze Zahl von 1 bis 100000."},
+        {{"--run", "m.txt", "--simulate", "--steps", "100001"},
+         "Ungültige Anzahl \"100001\" für --steps: erwartet wird eine ganze Zahl von 1 bis 100000."},
+        {{"--run", "m.txt", "n.txt", "--simulate"}, "Unerwartetes Argument \"n.txt\"."},
     };
     for (const auto& c : cases) {
         const CommandLineParse parsed = ParseCommandLine(c.args);
@@ -128,7 +165,8 @@ TEST(CommandLineTest, ArgvAndHelp) {
     EXPECT_EQ(ParseCommandLine(1, argv).Command.Action, CommandLine::Mode::Window);
     const std::string help = CommandLineHelp();
     for (const char* option : {"--vcd EIN.prt AUS.vcd", "--check EIN.prt", "--simulate", "--lpt ADRESSE",
-                               "--gameport ADRESSE", "--period MS", "--help", "Settings.dat"})
+                               "--gameport ADRESSE", "--period MS", "--help", "Settings.dat", "--run MUSTER.txt",
+                               "--steps N", "--passes N", "--ms N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(help.back(), '\n');
 }

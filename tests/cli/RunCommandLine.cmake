@@ -48,3 +48,16 @@ run(2 "${PROGRAM}" --gibtsnicht)
 if(NOT err MATCHES "Unbekannte Option")
     message(FATAL_ERROR "an unknown option: ${err}")
 endif()
+
+# --run as a user tries it first: in the program's folder, on the example
+# beside it, simulated; the load's message on standard error.
+get_filename_component(program_folder "${PROGRAM}" DIRECTORY)
+execute_process(COMMAND "${PROGRAM}" --run 4BitZähler.txt --simulate --steps 3 WORKING_DIRECTORY "${program_folder}"
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL "0" OR NOT err MATCHES "Das Muster wurde erfolgreich geladen")
+    message(FATAL_ERROR "--run 4BitZähler.txt --simulate --steps 3: exit ${status}\nstdout: ${out}\nstderr: ${err}")
+endif()
+run(2 "${PROGRAM}" --run "${DATA}/drei.prt" --simulate --steps 3)
+if(NOT err MATCHES "Das gewählte Musterprogramm enthält ungültige Zeichen")
+    message(FATAL_ERROR "--run on a file that is no pattern: ${err}")
+endif()

@@ -8,14 +8,14 @@
 #   run-vm-test.sh PROGRAM HELPER OUTDIR
 #
 # The kernel package is fetched once into $QUENDRIX_VM_CACHE (default
-# ~/.cache/quendrix-vm). QUENDRIX_VM_TIMEOUT bounds the boot (seconds).
+# ~/.cache/quendrix-vm). QUENDRIX_VM_TIMEOUT bounds each boot (seconds).
 set -euo pipefail
 program=$(realpath "$1")
 helper=$(realpath "$2")
 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUENDRIX_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quendrix-vm}
-timeout_s=${QUENDRIX_VM_TIMEOUT:-420}
+timeout_s=${QUENDRIX_VM_TIMEOUT:-200}
 
 rm -rf "$out"
 mkdir -p "$out" "$cache"
@@ -82,6 +82,25 @@ cp "$program" "$root/opt/quendrix/quendrix"
 cp "$helper" "$root/opt/quendrix/vm_helper"
 cp "$kernel"/{parport,parport_pc,ppdev}.ko "$root/vmmods/"
 cp "$here"/*.prt "$root/vmdata/"
+# word_pattern WORD FILE: two rows per character, the character on A1 with A3
+# bit 0 set, then cleared: the control register goes 0x0E, then 0x0F, a
+# rising strobe with init and select high, so each character reaches the host
+# file once per pass. 1 ms per row.
+word_pattern() {
+    local word=$1 file=$2 i c next
+    : >"$file"
+    for ((i = 0; i < ${#word}; i++)); do
+        c=$(printf '%d' "'${word:i:1}")
+        next=$((2 * i + 2))
+        [ $i -eq $((${#word} - 1)) ] && next=0
+        printf '%d\t%d\t1\r\n%d\t%d\t1\r\n' $((2 * i + 1)) $((0x500 + c)) $next $((0x400 + c)) >>"$file"
+    done
+}
+word_pattern ROOT "$root/vmdata/root.txt"
+word_pattern PPDEV "$root/vmdata/ppdev.txt"
+word_pattern CAP "$root/vmdata/cap.txt"
+# An endless run's pattern strobes nothing: A3 stays 5 (control register 0x0E).
+printf '1\t%d\t20\r\n0\t%d\t20\r\n' $((0x511)) $((0x522)) >"$root/vmdata/still.txt"
 for lib in $(ldd "$program" "$helper" | awk '/=> \// {print $3} /^\t\/[^ ]* \(/ {print $1}' | sort -u); do
     mkdir -p "$root$(dirname "$lib")"
     cp -L "$lib" "$root$lib"
@@ -100,17 +119,29 @@ GROUP
 (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$out/initramfs.cpio"
 
 # ---- boot ----
-: >"$out/lpt.bin"
-started=$(date +%s)
-set +e
-timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 -nodefaults -no-user-config -machine pc -accel tcg \
-    -m 1024 -display none -no-reboot -monitor none \
-    -serial "file:$console" -parallel "file:$out/lpt.bin" \
-    -kernel "$kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
-    -append "console=ttyS0 panic=-1 quiet loglevel=3" </dev/null >"$out/qemu.log" 2>&1
-qemu_status=$?
-set -e
-echo "VM test: guest ran $(($(date +%s) - started)) s"
+# no_timer_check: on a loaded host the emulated timer can look broken to the
+# kernel's boot check, which then panics. A boot that never reaches the init
+# script (no "QVM start") is tried once more; a failing case is not.
+boot() {
+    : >"$out/lpt.bin"
+    : >"$console"
+    local started=$(date +%s)
+    set +e
+    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 -nodefaults -no-user-config -machine pc -accel tcg \
+        -m 1024 -display none -no-reboot -monitor none \
+        -serial "file:$console" -parallel "file:$out/lpt.bin" \
+        -kernel "$kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
+        -append "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check" </dev/null >"$out/qemu.log" 2>&1
+    qemu_status=$?
+    set -e
+    echo "VM test: guest ran $(($(date +%s) - started)) s"
+}
+boot
+if ! grep -q '^QVM start' "$console"; then
+    echo "VM test: the guest did not reach its init script; booting once more. Its console:"
+    cat "$console"
+    boot
+fi
 if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
     fail "the guest did not finish within $timeout_s s"
 fi
@@ -118,7 +149,9 @@ fi
 grep -q '^QVM end: 0 failed' "$console" || fail "a case failed or the guest stopped early: $(grep '^QVM FAIL' "$console" || true)"
 
 # ---- the bytes at the parallel port, in the order of the cases ----
-expected=""
+# root raw: ROOT (--steps 8); user in lp: PPDEV and two rows more (--steps 14);
+# setcap: CAP twice (--passes 2). Every refused or endless run adds nothing.
+expected="ROOTPPDEVPPCAPCAP"
 if [ "$(cat "$out/lpt.bin")" != "$expected" ] || [ "$(stat -c %s "$out/lpt.bin")" -ne ${#expected} ]; then
     fail "the parallel port received \"$(od -An -c "$out/lpt.bin" | tr -s ' ')\", expected \"$expected\""
 fi

@@ -1,0 +1,129 @@
+#include "app/RunCommand.h"
+
+#include <algorithm>
+#include <iterator>
+#include <ostream>
+#include <tuple>
+
+#include "app/CommandLine.h"
+#include "pattern/PatternProgram.h"
+#include "platform/Host.h"
+#include "platform/PortIo.h"
+#include "ports/IoCycle.h"
+#include "settings/SettingsFile.h"
+
+namespace {
+constexpr int kExitRefused = 2;
+// A signal or the end of the duration is looked at this often while a row waits.
+constexpr unsigned kSleepSliceMs = 20;
+// As the window's duration field: shorter runs are raised to this.
+constexpr int kShortestRunMs = 10;
+
+bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
+
+// The run of one pattern: counts the steps and passes of the cycles it makes
+// and tells how the run ended. Counting needs no gameport here, unlike in the
+// window, where nothing is counted before a gameport is chosen.
+class CommandRun : public IoCycleEvents {
+public:
+    CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
+        : host_(host), cmd_(cmd), pattern_(pattern) {}
+
+    void CycleEnded(CycleStep step, CycleRecord) override {
+        if (step != CycleStep::Pattern) return;
+        if (cmd_.RunCriterion == CommandLine::Criterion::Steps) {
+            if (++count_ >= cmd_.RunCount) limitReached = true;
+        } else if (cmd_.RunCriterion == CommandLine::Criterion::Passes) {
+            if (uint32_t(lastStepIndex) > uint32_t(pattern_.Cursor)) ++count_;  // jumped back: a pass
+            if (count_ >= cmd_.RunCount) limitReached = true;
+        }
+    }
+    void GameportFailed(GameportResult result) override {
+        host_.MessageBoxWithoutOwner(GameportFailureText(result),
+                                     result == GameportResult::CounterFailed ? "Initialisationsfehler" : "Fehler",
+                                     MsgIcon::Error);
+    }
+
+    int32_t lastStepIndex = 0;
+    bool limitReached = false;
+
+private:
+    Host& host_;
+    const CommandLine& cmd_;
+    const PatternProgram& pattern_;
+    int count_ = 0;
+};
+
+// Milliseconds since start on the host's counter; 0 when it has none.
+int64_t ElapsedMs(Host& host, int64_t start) {
+    const auto now = host.QueryCounter();
+    const auto frequency = host.QueryFrequency();
+    if (!now || !frequency || *frequency <= 0) return 0;
+    return (*now - start) * 1000 / *frequency;
+}
+}  // namespace
+
+int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
+                      const volatile std::sig_atomic_t* stopRequested) {
+    // The same settings, loader and cycle as the window uses.
+    SettingsRecord settings = SettingsRecord::Defaults();
+    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    PatternProgram pattern;
+    const ValueConverter converter;
+    if (!pattern.ReadPatternFile(host, converter, cmd.Input)) return kExitRefused;  // nothing written
+
+    CommandRun run(host, cmd, pattern);
+    IoCycle cycle(host, run);
+    cycle.PauseMs = settings.PauseMs;
+    cycle.GameportLoopLimit = settings.GameportLoopLimit;
+    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
+              std::begin(cycle.GameportCalibration));
+    cycle.SimulatePorts = cmd.Simulate;
+    PortIo& io = host.Ports();
+    if (!cmd.Simulate) {
+        for (auto [use, first, count] : {std::tuple{PortUse::Lpt, cmd.LptAddress, uint16_t(3)},
+                                         std::tuple{PortUse::Gameport, cmd.GameportAddress, uint16_t(1)}}) {
+            std::string reason;
+            if (first == 0 || io.Claim(use, first, count, reason)) continue;
+            err << "Kein Zugriff auf die Ports ab Adresse " << first << ".\n\n" << reason << "\n";
+            io.Release();
+            return kExitRefused;
+        }
+        cycle.LptBaseAddress = cmd.LptAddress;
+        cycle.GameportAddress = cmd.GameportAddress;  // 0: no input is measured
+    }
+    cycle.LptChosen = true;
+    cycle.GameportChosen = cmd.GameportAddress != 0;
+
+    const bool timed = cmd.RunCriterion == CommandLine::Criterion::Ms;
+    const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);
+    const int64_t start = host.QueryCounter().value_or(0);
+    const auto over = [&] { return Requested(stopRequested) || (timed && ElapsedMs(host, start) >= durationMs); };
+    CycleResult result = CycleResult::Done;
+    // One step tick after another, as the window's step timer: the row's
+    // value through the cycle, then the row's time on the outputs.
+    while (!run.limitReached && !over()) {
+        run.lastStepIndex = pattern.Cursor;
+        pattern.AdvancePatternStep(host);
+        cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
+        cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        if (result != CycleResult::Done) break;
+        for (int64_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !over();) {
+            int64_t slice = std::min<int64_t>(wait, kSleepSliceMs);
+            if (timed) slice = std::clamp<int64_t>(durationMs - ElapsedMs(host, start), 1, slice);
+            host.SleepMs(unsigned(slice));
+            wait -= slice;
+        }
+    }
+
+    // as "Stop&p" leaves them; after a failed measurement no cycle follows
+    cycle.WriteLptRawZeros();
+    if (result != CycleResult::GameportFailed) {
+        cycle.RegisterA1 = 0;
+        cycle.RegisterA3 = 0;
+        cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    }
+    io.Release();
+    return result == CycleResult::Done ? 0 : kExitRefused;
+}

@@ -1,0 +1,163 @@
+// quendrix --run without a window, on the test host's port bus and clock.
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/RunCommand.h"
+#include "ports/Gameport.h"
+#include "settings/SettingsFile.h"
+#include "tests/Fixture.h"
+
+namespace {
+constexpr uint16_t kLpt = 888, kGameport = 513;
+using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
+
+// The four-row example: rows 0-3 put 1, 2, 4 (A3 1) and 8 on the outputs.
+const std::string kPattern = "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250\r\n";
+
+class RunCommandTest : public MainDialogTest {
+protected:
+    RunCommandTest() {
+        WriteFileBytes(folder + "m.txt", kPattern);
+        settings.PauseMs = 3;
+        settings.GameportLoopLimit = 100000;
+        host.bus.gameport.address = kGameport;
+        host.bus.circuit.lptAddress = kLpt;
+        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
+    }
+    static CommandLine Cmd(CommandLine::Criterion criterion, int count, uint16_t gameport = 0, bool simulate = false) {
+        CommandLine c;
+        c.Action = CommandLine::Mode::Run;
+        c.Input = "m.txt";
+        c.Simulate = simulate;
+        c.LptAddress = simulate ? 0 : kLpt;
+        c.GameportAddress = gameport;
+        c.RunCriterion = criterion;
+        c.RunCount = count;
+        return c;
+    }
+    int Start(CommandLine c, const volatile std::sig_atomic_t* stop = nullptr) {
+        EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+        c.Input = folder + c.Input;
+        host.bus.ClearLog();
+        host.sleeps.clear();
+        return RunPatternCommand(c, host, err, stop);
+    }
+    // The data and control register bytes, in order.
+    Writes LptWrites() const {
+        Writes w;
+        for (const auto& a : host.bus.Writes())
+            if (a.port == kLpt || a.port == kLpt + 2) w.emplace_back(a.port, a.value);
+        return w;
+    }
+    // What the rows put on the port (A3 1 is 0x0A on the control register), then "Stop&p".
+    static Writes Rows(std::initializer_list<int> rows) {
+        static const std::pair<uint8_t, uint8_t> bytes[] = {{1, 0x0B}, {2, 0x0B}, {4, 0x0A}, {8, 0x0B}};
+        Writes w;
+        for (int r : rows) {
+            w.emplace_back(kLpt, bytes[r].first);
+            w.emplace_back(kLpt + 2, bytes[r].second);
+        }
+        for (auto b : Writes{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}) w.push_back(b);
+        return w;
+    }
+    bool GameportTouched() const {
+        for (const auto& a : host.bus.log)
+            if (a.port == kGameport) return true;
+        return false;
+    }
+
+    SettingsRecord settings = SettingsRecord::Defaults();
+    std::ostringstream err;
+};
+}  // namespace
+
+// Steps and passes count the rows output, with or without a gameport; the
+// last row keeps its time before the stop, as in the window.
+TEST_F(RunCommandTest, StepsAndPassesEndTheRunWithTheOutputsAtZero) {
+    using C = CommandLine::Criterion;
+    const struct {
+        CommandLine cmd;
+        Writes writes;
+    } cases[] = {
+        {Cmd(C::Steps, 6), Rows({0, 1, 2, 3, 0, 1})},
+        {Cmd(C::Steps, 6, kGameport), Rows({0, 1, 2, 3, 0, 1})},
+        {Cmd(C::Steps, 1), Rows({0})},
+        {Cmd(C::Passes, 2), Rows({0, 1, 2, 3, 0, 1, 2, 3})},
+        {Cmd(C::Passes, 1, kGameport), Rows({0, 1, 2, 3})},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(int(c.cmd.RunCriterion)) + "/" + std::to_string(c.cmd.RunCount) +
+                                 "/" + std::to_string(c.cmd.GameportAddress);
+        const int64_t started = host.NowMs();
+        EXPECT_EQ(Start(c.cmd), 0) << name;
+        EXPECT_EQ(LptWrites(), c.writes) << name;
+        EXPECT_EQ(GameportTouched(), c.cmd.GameportAddress != 0) << name;
+        EXPECT_EQ(host.bus.unclaimedAccesses, 0u) << name;
+        EXPECT_EQ(err.str(), "") << name;
+        EXPECT_EQ(LastBox().text, "Das Muster wurde erfolgreich geladen") << name;
+        if (c.cmd.GameportAddress != 0) continue;  // the measurement takes time of its own
+        // each row's time after its cycle, the pause in every cycle and the closing one
+        const size_t rows = c.writes.size() / 2 - 2;
+        int64_t rowTimes = 0;
+        for (size_t i = 0; i < rows; ++i) rowTimes += (i % 4) < 2 ? 500 : 250;
+        EXPECT_EQ(host.NowMs() - started, rowTimes + 3 * int64_t(rows + 1)) << name;
+    }
+}
+
+// --ms: raised to 10 like the window's field, and the end comes within a row's time.
+TEST_F(RunCommandTest, DurationEndsTheRunInTheMiddleOfARow) {
+    const int64_t started = host.NowMs();
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Ms, 5)), 0);
+    EXPECT_EQ(LptWrites(), Rows({0}));
+    EXPECT_EQ(host.NowMs() - started, 10 + 3);  // the closing cycle's pause after the end
+}
+
+// Endless: only a signal ends it, between steps or within a row's time.
+TEST_F(RunCommandTest, SignalEndsAnEndlessRunWithExitStatusZero) {
+    volatile std::sig_atomic_t stop = 0;
+    bool passed = false;
+    host.bus.circuit.answer = [&](uint8_t data, uint8_t) {
+        passed = passed || data == 8;
+        if (passed && data == 4) stop = 1;  // row 2 of the second pass
+        return data;
+    };
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0, kGameport), &stop), 0);
+    EXPECT_EQ(LptWrites(), Rows({0, 1, 2, 3, 0, 1, 2}));
+}
+
+TEST_F(RunCommandTest, SimulatedRunTouchesNoPortAndCountsWithoutAGameport) {
+    const int64_t started = host.NowMs();
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2, 0, true)), 0);
+    EXPECT_TRUE(host.bus.log.empty());
+    EXPECT_EQ(host.NowMs() - started, 500 + 500 + 3 * 3);
+}
+
+// A refused file or port: exit 2 and no port written.
+TEST_F(RunCommandTest, RefusedFileOrPortWritesNothing) {
+    WriteFileBytes(folder + "m.txt", "Schritt\tWert\tZeit\r\n1\t1\t1\r\n");
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2)), 2);
+    EXPECT_EQ(LastBox().text, "Das gewählte Musterprogramm enthält ungültige Zeichen");
+    EXPECT_TRUE(host.bus.log.empty());
+
+    WriteFileBytes(folder + "m.txt", kPattern);
+    host.bus.refuseClaims = true;
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2, kGameport)), 2);
+    EXPECT_EQ(err.str(), "Kein Zugriff auf die Ports ab Adresse 888.\n\nDer Zugriff wurde verweigert.\n");
+    EXPECT_TRUE(host.bus.log.empty());
+}
+
+// A gameport failure or a value above four bits of A3 ends the run with its
+// message, the outputs at 0 and exit status 2.
+TEST_F(RunCommandTest, GameportFailureOrRefusedValueEndsTheRunWithTwo) {
+    settings.GameportLoopLimit = 1;  // every measurement fails
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0, kGameport)), 2);
+    EXPECT_EQ(LastBox().text, kGameportErrorText);
+    EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0}}));
+
+    settings.GameportLoopLimit = 100000;
+    WriteFileBytes(folder + "m.txt", "1\t1\t5\r\n0\t4096\t5\r\n");
+    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0)), 2);
+    EXPECT_NE(LastBox().text.find("zu großer Ausgebewert"), std::string::npos) << LastBox().text;
+    EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0x1B}, {kLpt, 0},
+                                   {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+}
