@@ -56,8 +56,27 @@ void WriteFile(const std::string& name, const std::string& bytes) {
     f << bytes;
 }
 
-// The files a file dialog can be answered with, made fresh for every input.
+// The folder as the last input left it: the program writes every file through
+// a new name (a temporary file renamed, a new protocol), which changes the
+// folder's time, so an unchanged time means unchanged files.
+struct FolderStamp {
+    timespec mtime{};
+    uint8_t settings = 0xFF;
+};
+FolderStamp gStamp;
+
+timespec FolderTime() {
+    struct stat st {};
+    if (stat(gFolder.c_str(), &st) != 0) return {};
+    return st.st_mtim;
+}
+
+// The files a file dialog can be answered with, as they are before every input.
 void MakeFiles(uint8_t setup) {
+    const uint8_t settings = setup & (kValidSettings | kBrokenSettings);
+    const timespec now = FolderTime();
+    if (now.tv_sec == gStamp.mtime.tv_sec && now.tv_nsec == gStamp.mtime.tv_nsec && settings == gStamp.settings)
+        return;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(gFolder, ec)) fs::remove_all(e.path(), ec);
     WriteFile("muster.txt", "1\t1\t5\r\n2\t2\t5\r\n3\t260\t3\r\n0\t8\t2\r\n");
@@ -79,6 +98,7 @@ void MakeFiles(uint8_t setup) {
         if (!broken.empty()) broken[0] = broken[0] == '1' ? '2' : '1';
         WriteFile("Settings.dat", broken);
     }
+    gStamp = {FolderTime(), settings};
 }
 
 std::string Quote(const std::string& s, size_t max = 60) {

@@ -150,6 +150,10 @@ int WriteMonkeySeeds(const std::string& folder) {
          Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Time(100).Menu(ID_PROTOCOL_TIMING)
              .Menu(ID_PROTOCOL_VCD).File("neu")},
         {"about", Seed(valid).Started().Menu(ID_HELP_ABOUT).Modal(kModalOk).Escape()},
+        // "Automatik" lets the run go on; a load that fails meets step ticks under its boxes
+        {"load-fails-while-running",
+         Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Time(10).Click(IDC_MODE_AUTOMATIC)
+             .Click(IDC_PATTERN_LOAD).Answer().File("fehlwert.txt").Time(20).Answer().Time(20).Answer().Time(20)},
     };
     std::filesystem::create_directories(folder);
     for (const auto& [name, seed] : seeds) {

@@ -89,3 +89,26 @@ TEST_F(ActionOrderTest, RecordingWithPatternAfterAusIsRefused) {
     EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
 }
+
+// An LPT address whose control register would lie past the last port (from a
+// long number in the settings) is refused as on the real ports, so nothing
+// reaches a port outside the claimed range.
+TEST_F(ActionOrderTest, LptAddressAtTheTopOfThePortSpaceFallsBackToSimulation) {
+    SettingsRecord r = SettingsRecord::Defaults();
+    r.LptAddresses = "65535 ";
+    WriteSettings(r);
+    auto& d = Start();
+    const size_t boxes = BoxCount();
+    d.SelectItem(IDC_LPT_ADDRESS, 0);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text,
+              "Kein Zugriff auf die Ports ab Adresse 65535.\n\nDer Portbereich ist ungültig.\n\n"
+              "Die Ports werden jetzt simuliert.");
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+    d.Click(IDC_MODE_OFF);
+    d.Click(IDC_MODE_MANUAL);
+    d.Click(IDC_A1_BIT0);
+    EXPECT_TRUE(host.bus.log.empty());
+    EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
+}

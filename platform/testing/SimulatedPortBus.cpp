@@ -58,6 +58,11 @@ bool SimulatedPortBus::Claim(PortUse use, uint16_t first, uint16_t count, std::s
         reason = refuseReason;
         return false;
     }
+    // As the real backends: a range must lie inside the 16-bit port space.
+    if (count == 0 || uint32_t(first) + count > 0x10000) {
+        reason = "Der Portbereich ist ungültig.";
+        return false;
+    }
     if (claimThrough && !claimThrough->Claim(use, first, count, reason)) return false;
     claims.emplace_back(first, count);
     return true;
