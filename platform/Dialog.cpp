@@ -167,6 +167,35 @@ void Dialog::Close() {
     OnCancel();
 }
 
+// A drawn control takes the user's input while it and its window are usable.
+static DrawnControl* Usable(const ControlState* c) {
+    return c && c->enabled && c->tpl->kind == ControlKind::Drawn ? c->drawn : nullptr;
+}
+
+void Dialog::MouseOn(int id, const MouseEvent& e) {
+    if (ended_ || !IsWindowEnabled()) return;
+    if (DrawnControl* d = Usable(Find(id))) {
+        if (e.action == MouseAction::Press) SetFocus(id);
+        d->Mouse(e);
+    }
+}
+
+void Dialog::WheelOn(int id, int steps, int x, int y, unsigned modifiers) {
+    if (ended_ || !IsWindowEnabled()) return;
+    if (DrawnControl* d = Usable(Find(id))) d->Wheel(steps, x, y, modifiers);
+}
+
+bool Dialog::KeyOn(int id, KeyCode key, unsigned modifiers) {
+    if (ended_ || !IsWindowEnabled()) return false;
+    DrawnControl* d = Usable(Find(id));
+    return d && d->Key(key, modifiers);
+}
+
+void Dialog::ScrollOn(int id, int value) {
+    if (ended_ || !IsWindowEnabled()) return;
+    if (DrawnControl* d = Usable(Find(id))) d->ScrollBarMoved(value);
+}
+
 void Dialog::DispatchCommand(Notify code, int id) {
     if (OnNotify(code, id)) return;
     if (code == Notify::Clicked || code == Notify::Command) {
@@ -312,6 +341,22 @@ void Dialog::SetWindowIcon(int icon) {
 void Dialog::Redraw(int id) {
     Mut(id);
     Notify_(id, Change::Content);
+}
+
+void Dialog::SetDrawn(int id, DrawnControl* owner) {
+    auto& c = Mut(id);
+    if (c.tpl->kind != ControlKind::Drawn) {
+        std::fprintf(stderr, "Quendrix: control %d of dialog %d is not drawn\n", id, tpl_->id);
+        std::abort();
+    }
+    c.drawn = owner;
+    Notify_(id, Change::Content);
+}
+
+DrawnControl* Dialog::Drawn(int id) const { return Ctl(id).drawn; }
+
+void Dialog::ResizeDrawn(int id, int width, int height, const TextMetrics& metrics) {
+    if (DrawnControl* d = Ctl(id).drawn) d->Resized(std::max(width, 1), std::max(height, 1), metrics);
 }
 
 void Dialog::ComboReset(int id) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Drawing.h"
 #include "platform/Host.h"
 #include "platform/LineStore.h"
 #include "platform/Template.h"
@@ -36,6 +37,8 @@ struct ControlState {
     LineStore lines;
     std::vector<char> selected;
     int caret = -1;
+    // drawn control: who paints it (none: the host leaves it blank)
+    DrawnControl* drawn = nullptr;
 };
 
 // A view mirrors a dialog's control state (the Qt host's widgets).
@@ -65,6 +68,11 @@ public:
     void ChooseMenu(int command);
     void ChooseSystemMenu(unsigned code);
     void Close();
+    // on a drawn control, in its pixels
+    void MouseOn(int id, const MouseEvent& e);
+    void WheelOn(int id, int steps, int x, int y, unsigned modifiers = Modifier::None);
+    bool KeyOn(int id, KeyCode key, unsigned modifiers = Modifier::None);
+    void ScrollOn(int id, int value);
 
     // ---- life ----
     int DoModal(Dialog* owner = nullptr);
@@ -113,6 +121,11 @@ public:
     void SetWindowIcon(int icon);
     // What a drawn control shows has changed (Change::Content).
     void Redraw(int id);
+    // Who paints a drawn control; it must outlive the dialog's window.
+    void SetDrawn(int id, DrawnControl* owner);
+    DrawnControl* Drawn(int id) const;
+    // The host's drawing area changed size (not a user action: always passed on).
+    void ResizeDrawn(int id, int width, int height, const TextMetrics& metrics);
 
     // combo boxes
     void ComboReset(int id);

@@ -18,7 +18,7 @@ enum class ControlKind {
     GroupBox,
     EtchedLine,
     Bitmap,
-    TimingDiagram,    // waveforms drawn by the host from the dialog's model
+    Drawn,            // painted by its owner (DrawnControl), takes mouse, wheel and keys
 };
 
 namespace Style {
@@ -46,18 +46,6 @@ struct ControlTemplate {
     int image = 0;                   // icon or bitmap resource number
 };
 
-struct DialogTemplate {
-    int id = 0;
-    std::string caption;
-    int w = 0, h = 0;  // dialog units
-    std::string font = "MS Shell Dlg";
-    int pointSize = 8;
-    int menuId = 0;
-    bool minimizeBox = false;
-    bool resizable = false;  // controls reaching the right or bottom edge grow with the window
-    std::vector<ControlTemplate> controls;
-};
-
 struct MenuItem {
     std::string text;  // empty: separator
     int command = 0;
@@ -70,3 +58,16 @@ struct MenuTemplate {
     int id = 0;
     std::vector<Popup> popups;
 };
+
+struct DialogTemplate {
+    int id = 0;
+    std::string caption;
+    int w = 0, h = 0;  // dialog units
+    std::string font = "MS Shell Dlg";
+    int pointSize = 8;
+    const MenuTemplate* menu = nullptr;  // a menu bar above the controls
+    bool minimizeBox = false;
+    bool resizable = false;  // controls reaching the right or bottom edge grow with the window
+    std::vector<ControlTemplate> controls;
+};
+

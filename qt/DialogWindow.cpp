@@ -24,11 +24,9 @@
 #include <cmath>
 #include <functional>
 
-#include "app/CTimingDiagram.h"
 #include "qt/Images.h"
 #include "qt/ListBox.h"
-#include "qt/TimingDiagramView.h"
-#include "res/Resources.h"
+#include "qt/DrawnView.h"
 
 namespace {
 
@@ -180,7 +178,7 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
     setSizeGripEnabled(false);
 
     dlg.SetView(this);
-    if (tpl.menuId != 0) BuildMenu();
+    if (tpl.menu) BuildMenu(*tpl.menu);
     Build();
     const QSize client = ClientSize();
     if (tpl.resizable) {
@@ -200,7 +198,7 @@ DialogWindow::~DialogWindow() {
 void DialogWindow::Detach() {
     for (LineModel* m : std::as_const(models_)) m->Detach();
     for (QWidget* w : std::as_const(widgets_))
-        if (auto* v = dynamic_cast<TimingDiagramView*>(w)) v->Detach();
+        if (auto* v = dynamic_cast<DrawnView*>(w)) v->Detach();
     if (dlg_ && dlg_->View() == this) dlg_->SetView(nullptr);
     dlg_ = nullptr;
 }
@@ -217,9 +215,7 @@ QSize DialogWindow::ClientSize() const {
     return QSize(int(std::lround(tpl.w * unitX_)), int(std::lround(tpl.h * unitY_)));
 }
 
-void DialogWindow::BuildMenu() {
-    const MenuTemplate& m = MainMenuTemplate();
-    if (m.id != dlg_->Template().menuId) return;
+void DialogWindow::BuildMenu(const MenuTemplate& m) {
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
     for (const auto& popup : m.popups) {
@@ -266,133 +262,23 @@ void DialogWindow::Build() {
 
 QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
     QRect r = ToPixels(t.x, t.y, t.w, t.h);
-    const int id = t.id;
-    const ControlState* state = dlg_->Has(id) ? &dlg_->Ctl(id) : nullptr;
+    const ControlState* state = dlg_->Has(t.id) ? &dlg_->Ctl(t.id) : nullptr;
     QWidget* w = nullptr;
     switch (t.kind) {
     case ControlKind::PushButton:
     case ControlKind::IconButton:
-    case ControlKind::PushLikeCheckBox: {
-        QPushButton* b = t.kind == ControlKind::PushLikeCheckBox ? new CoreToggled<QPushButton>(this)
-                                                                 : new QPushButton(this);
-        // Enter belongs to the dialog, never to whichever button has the focus.
-        b->setAutoDefault(false);
-        b->setDefault(t.kind == ControlKind::PushButton && (t.style & Style::Default));
-        if (t.kind == ControlKind::PushLikeCheckBox) b->setCheckable(true);
-        if (t.kind == ControlKind::IconButton) {
-            const int side = std::max(8, std::min(r.width(), r.height()) - 6);
-            b->setIconSize(QSize(side, side));
-        }
-        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
-        w = b;
-        break;
-    }
-    case ControlKind::CheckBox: {
-        auto* b = new CoreToggled<QCheckBox>(this);
-        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
-        w = b;
-        break;
-    }
-    case ControlKind::RadioButton: {
-        auto* b = new CoreToggled<QRadioButton>(this);
-        b->setAutoExclusive(false);  // the dialog clears the group
-        connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
-        w = b;
-        break;
-    }
-    case ControlKind::Edit: {
-        if (t.style & Style::MultiLine) {
-            auto* e = new QPlainTextEdit(this);
-            e->setTabChangesFocus(true);
-            connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
-                if (!mirroring_) UserTyped(id, e->toPlainText());
-            });
-            w = e;
-        } else {
-            auto* e = new QLineEdit(this);
-            if (t.style & Style::DigitsOnly) e->setValidator(MakeEditRules(id, true, e));
-            if (t.style & Style::RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            connect(e, &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
-            w = e;
-        }
-        break;
-    }
+    case ControlKind::PushLikeCheckBox: w = MakePushButton(t, r); break;
+    case ControlKind::CheckBox: w = MakeCheckBox(t); break;
+    case ControlKind::RadioButton: w = MakeRadioButton(t); break;
+    case ControlKind::Edit: w = MakeEdit(t); break;
     case ControlKind::Combo:
-    case ControlKind::ComboList: {
-        auto* c = new QComboBox(this);
-        c->setMaxVisibleItems(std::max(1, t.h / 10));
-        if (t.kind == ControlKind::Combo) {
-            c->setEditable(true);
-            c->setInsertPolicy(QComboBox::NoInsert);
-            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
-        }
-        connect(c, &QComboBox::activated, this, [this, id](int index) { UserChose(id, index); });
-        // The template's height is the dropped-down list; the closed box
-        // takes the height the style wants.
-        r.setHeight(std::max(c->sizeHint().height(), ToPixels(0, 0, 0, 12).height()));
-        w = c;
-        break;
-    }
-    case ControlKind::ListBox: {
-        auto* view = new LineListView(this);
-        auto* model = new LineModel(*dlg_, id, view);
-        view->setItemDelegate(new TabStopDelegate(int(std::lround(8 * unitX_ * 4)), view));
-        view->setModel(model);
-        view->onUserSelection = [this, id] { UserSelectedLines(id); };
-        models_.insert(id, model);
-        w = view;
-        break;
-    }
-    case ControlKind::Label: {
-        auto* l = new QLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        // Texts wrap where they have room for more than one line; a one-line
-        // label that wrapped would lose its second half.
-        const bool oneLine = r.height() < 2 * QFontMetrics(font_).height() && t.caption.find('\n') == std::string::npos;
-        l->setWordWrap(!oneLine);
-        Qt::Alignment a = (t.style & Style::RightAlign) ? Qt::AlignRight
-                          : (t.style & Style::Center)   ? Qt::AlignHCenter
-                                                        : Qt::AlignLeft;
-        if (t.style & Style::Sunken) {
-            l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            l->setLineWidth(1);
-            l->setWordWrap(false);
-            a |= Qt::AlignVCenter;
-        } else {
-            a |= Qt::AlignTop;
-        }
-        l->setAlignment(a);
-        if (!state) l->setText(StaticText(t.caption));
-        w = l;
-        break;
-    }
-    case ControlKind::GroupBox: {
-        w = new GroupFrame(StaticText(t.caption), this);
-        break;
-    }
-    case ControlKind::EtchedLine: {
-        auto* f = new QFrame(this);
-        f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-        r.setHeight(std::max(r.height(), 2));
-        w = f;
-        break;
-    }
-    case ControlKind::TimingDiagram: {
-        if (auto* diagram = dynamic_cast<CTimingDiagram*>(dlg_))
-            w = new TimingDiagramView(*diagram, this);
-        else
-            w = new QWidget(this);
-        break;
-    }
-    case ControlKind::Bitmap: {
-        auto* l = new QLabel(this);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const int side = std::min(r.width(), r.height());
-        l->setPixmap(images::Pixmap(state ? state->icon : t.image, QSize(side, side), devicePixelRatioF()));
-        l->setProperty("image", state ? state->icon : t.image);
-        w = l;
-        break;
-    }
+    case ControlKind::ComboList: w = MakeCombo(t, r); break;
+    case ControlKind::ListBox: w = MakeListBox(t); break;
+    case ControlKind::Label: w = MakeLabel(t, r, state != nullptr); break;
+    case ControlKind::GroupBox: w = new GroupFrame(StaticText(t.caption), this); break;
+    case ControlKind::EtchedLine: w = MakeEtchedLine(r); break;
+    case ControlKind::Drawn: w = MakeDrawn(t); break;
+    case ControlKind::Bitmap: w = MakeBitmap(t, r, state); break;
     }
     if (!w) return nullptr;
     w->setGeometry(r);
@@ -401,6 +287,125 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
         if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(QString::fromStdString(t.caption));
     if (!state) FitText(w, t.kind, StaticText(t.caption));
     return w;
+}
+
+QWidget* DialogWindow::MakePushButton(const ControlTemplate& t, const QRect& r) {
+    const int id = t.id;
+    QPushButton* b = t.kind == ControlKind::PushLikeCheckBox ? new CoreToggled<QPushButton>(this)
+                                                             : new QPushButton(this);
+    // Enter belongs to the dialog, never to whichever button has the focus.
+    b->setAutoDefault(false);
+    b->setDefault(t.kind == ControlKind::PushButton && (t.style & Style::Default));
+    if (t.kind == ControlKind::PushLikeCheckBox) b->setCheckable(true);
+    if (t.kind == ControlKind::IconButton) {
+        const int side = std::max(8, std::min(r.width(), r.height()) - 6);
+        b->setIconSize(QSize(side, side));
+    }
+    connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+    return b;
+}
+
+QWidget* DialogWindow::MakeCheckBox(const ControlTemplate& t) {
+    const int id = t.id;
+    auto* b = new CoreToggled<QCheckBox>(this);
+    connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+    return b;
+}
+
+QWidget* DialogWindow::MakeRadioButton(const ControlTemplate& t) {
+    const int id = t.id;
+    auto* b = new CoreToggled<QRadioButton>(this);
+    b->setAutoExclusive(false);  // the dialog clears the group
+    connect(b, &QAbstractButton::clicked, this, [this, id] { UserClicked(id); });
+    return b;
+}
+
+QWidget* DialogWindow::MakeEdit(const ControlTemplate& t) {
+    const int id = t.id;
+    if (t.style & Style::MultiLine) {
+        auto* e = new QPlainTextEdit(this);
+        e->setTabChangesFocus(true);
+        connect(e, &QPlainTextEdit::textChanged, this, [this, id, e] {
+            if (!mirroring_) UserTyped(id, e->toPlainText());
+        });
+        return e;
+    }
+    auto* e = new QLineEdit(this);
+    if (t.style & Style::DigitsOnly) e->setValidator(MakeEditRules(id, true, e));
+    if (t.style & Style::RightAlign) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(e, &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
+    return e;
+}
+
+QWidget* DialogWindow::MakeCombo(const ControlTemplate& t, QRect& r) {
+    const int id = t.id;
+    auto* c = new QComboBox(this);
+    c->setMaxVisibleItems(std::max(1, t.h / 10));
+    if (t.kind == ControlKind::Combo) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, id](const QString& s) { UserTyped(id, s); });
+    }
+    connect(c, &QComboBox::activated, this, [this, id](int index) { UserChose(id, index); });
+    // The template's height is the dropped-down list; the closed box
+    // takes the height the style wants.
+    r.setHeight(std::max(c->sizeHint().height(), ToPixels(0, 0, 0, 12).height()));
+    return c;
+}
+
+QWidget* DialogWindow::MakeListBox(const ControlTemplate& t) {
+    const int id = t.id;
+    auto* view = new LineListView(this);
+    auto* model = new LineModel(*dlg_, id, view);
+    view->setItemDelegate(new TabStopDelegate(int(std::lround(8 * unitX_ * 4)), view));
+    view->setModel(model);
+    view->onUserSelection = [this, id] { UserSelectedLines(id); };
+    models_.insert(id, model);
+    return view;
+}
+
+QWidget* DialogWindow::MakeLabel(const ControlTemplate& t, const QRect& r, bool hasState) {
+    auto* l = new QLabel(this);
+    l->setTextFormat(Qt::PlainText);
+    // Texts wrap where they have room for more than one line; a one-line
+    // label that wrapped would lose its second half.
+    const bool oneLine = r.height() < 2 * QFontMetrics(font_).height() && t.caption.find('\n') == std::string::npos;
+    l->setWordWrap(!oneLine);
+    Qt::Alignment a = (t.style & Style::RightAlign) ? Qt::AlignRight
+                      : (t.style & Style::Center)   ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft;
+    if (t.style & Style::Sunken) {
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setLineWidth(1);
+        l->setWordWrap(false);
+        a |= Qt::AlignVCenter;
+    } else {
+        a |= Qt::AlignTop;
+    }
+    l->setAlignment(a);
+    if (!hasState) l->setText(StaticText(t.caption));
+    return l;
+}
+
+QWidget* DialogWindow::MakeEtchedLine(QRect& r) {
+    auto* f = new QFrame(this);
+    f->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    r.setHeight(std::max(r.height(), 2));
+    return f;
+}
+
+QWidget* DialogWindow::MakeDrawn(const ControlTemplate& t) {
+    if (t.id < 0) return new QWidget(this);  // nobody could paint it
+    return new DrawnView(*dlg_, t.id, this);
+}
+
+QWidget* DialogWindow::MakeBitmap(const ControlTemplate& t, const QRect& r, const ControlState* state) {
+    auto* l = new QLabel(this);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int side = std::min(r.width(), r.height());
+    l->setPixmap(images::Pixmap(state ? state->icon : t.image, QSize(side, side), devicePixelRatioF()));
+    l->setProperty("image", state ? state->icon : t.image);
+    return l;
 }
 
 // ---------------------------------------------------------------- mirroring
@@ -454,7 +459,7 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
     case Change::Limit: ApplyLimit(id); break;
     case Change::WindowIcon: break;
     case Change::Content:
-        if (auto* v = dynamic_cast<TimingDiagramView*>(w))
+        if (auto* v = dynamic_cast<DrawnView*>(w))
             v->Refresh();
         else
             w->update();

@@ -45,8 +45,20 @@ protected:
 
 private:
     void Build();
-    void BuildMenu();
+    void BuildMenu(const MenuTemplate& m);
+    // One factory per control kind; the ones that take r may change the
+    // geometry the template gives.
     QWidget* MakeWidget(const ControlTemplate& t);
+    QWidget* MakePushButton(const ControlTemplate& t, const QRect& r);
+    QWidget* MakeCheckBox(const ControlTemplate& t);
+    QWidget* MakeRadioButton(const ControlTemplate& t);
+    QWidget* MakeEdit(const ControlTemplate& t);
+    QWidget* MakeCombo(const ControlTemplate& t, QRect& r);
+    QWidget* MakeListBox(const ControlTemplate& t);
+    QWidget* MakeLabel(const ControlTemplate& t, const QRect& r, bool hasState);
+    QWidget* MakeEtchedLine(QRect& r);
+    QWidget* MakeDrawn(const ControlTemplate& t);
+    QWidget* MakeBitmap(const ControlTemplate& t, const QRect& r, const ControlState* state);
     void ApplyAll(int id);
     void ApplyText(int id);
     void ApplyCheck(int id);

@@ -19,7 +19,7 @@ DialogTemplate BuildMain() {
     d.caption = kProgramName;
     d.w = 496;
     d.h = 335;
-    d.menuId = IDR_MAINMENU;
+    d.menu = &MainMenuTemplate();
     d.minimizeBox = true;
     auto& c = d.controls;
     c.push_back(C(-1, K::EtchedLine, "", 0, 0, 496, 1));
@@ -211,7 +211,7 @@ DialogTemplate BuildTimingDiagram() {
     d.w = 420;
     d.h = 220;
     d.resizable = true;
-    d.controls = {C(IDC_TIMING_DIAGRAM, K::TimingDiagram, "", 0, 0, 420, 220)};
+    d.controls = {C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 0, 420, 220)};
     return d;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/DataExchange.h"
 #include "platform/Dialog.h"
+#include "platform/testing/RecordingPainter.h"
 #include "platform/testing/TestHost.h"
 
 namespace {
@@ -357,4 +358,57 @@ TEST(Framework, ModelessDialogShowsOnceKeepsTicksAndLivesUntilItGoes) {
     EXPECT_TRUE(host.modelessOpen.empty());
     host.AdvanceMs(10);  // no tick reaches the window that went
     EXPECT_EQ(owner.ticks, 2);
+}
+
+namespace {
+// A drawn control that notes what reaches it.
+struct NotingDrawn : DrawnControl {
+    std::vector<std::string> seen;
+    void Paint(Painter& p, const Rect& area) override { p.Fill(area, p.RoleColor(ColorRole::Base)); }
+    void Resized(int w, int h, const TextMetrics&) override { seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
+    void Mouse(const MouseEvent& e) override { seen.push_back("mouse " + std::to_string(e.x) + "," + std::to_string(e.y)); }
+    void Wheel(int steps, int, int, unsigned) override { seen.push_back("wheel " + std::to_string(steps)); }
+    bool Key(KeyCode k, unsigned) override {
+        seen.push_back("key");
+        return k == KeyCode::Plus;
+    }
+};
+
+class DrawnProbe : public Dialog {
+public:
+    explicit DrawnProbe(Host& h) : Dialog(h, Tpl()) {}
+    static const DialogTemplate& Tpl() {
+        static const DialogTemplate t = [] {
+            DialogTemplate d;
+            d.id = 501;
+            d.controls = {{60, ControlKind::Drawn, "", 0, 0, 100, 50, Style::None, {}, 0},
+                          {61, ControlKind::Edit, "", 0, 0, 10, 10, Style::None, {}, 0}};
+            return d;
+        }();
+        return t;
+    }
+};
+}  // namespace
+
+TEST(FrameworkTest, DrawnControlTakesInputWhileUsable) {
+    TestHost host;
+    DrawnProbe dlg(host);
+    NotingDrawn drawn;
+    dlg.SetDrawn(60, &drawn);
+    host.Open(dlg);
+    dlg.SetFocus(61);
+    RecordingPainter p = RenderDrawn(dlg, 60, 120, 80);
+    ASSERT_EQ(p.ops.size(), 1u);
+    EXPECT_EQ(p.ops[0].r, (Rect{0, 0, 120, 80}));
+    dlg.MouseOn(60, {MouseAction::Press, MouseButton::Left, 5, 6});
+    EXPECT_EQ(dlg.FocusId(), 60);  // a press takes the focus
+    dlg.WheelOn(60, -2, 5, 6);
+    EXPECT_TRUE(dlg.KeyOn(60, KeyCode::Plus));
+    EXPECT_FALSE(dlg.KeyOn(60, KeyCode::Minus));
+    EXPECT_FALSE(dlg.KeyOn(61, KeyCode::Plus));  // not a drawn control
+    dlg.Enable(60, false);
+    dlg.MouseOn(60, {MouseAction::Press, MouseButton::Left, 1, 1});
+    EXPECT_FALSE(dlg.KeyOn(60, KeyCode::Plus));
+    EXPECT_EQ(drawn.seen, (std::vector<std::string>{"size 120x80", "mouse 5,6", "wheel -2", "key", "key"}));
+    EXPECT_DEATH(dlg.SetDrawn(61, &drawn), "not drawn");
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/CTimingDiagram.h"
+#include "platform/testing/RecordingPainter.h"
 #include "protocol/ConvertProtocol.h"
 #include "protocol/Vcd.h"
 
@@ -227,13 +228,13 @@ TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     CTimingDiagram& diagram = OpenDiagram();
     EXPECT_EQ(host.modelessShows, (std::vector<int>{IDD_TIMING_DIAGRAM}));
     EXPECT_EQ(diagram.Template().caption, "Zeitdiagramm");
-    diagram.SetColumns(300);  // the window's width: 100 columns a line
-    EXPECT_EQ(diagram.Model().LineCount(), 3u);
-    EXPECT_FALSE(diagram.Model().TimeAxis());
-    EXPECT_FALSE(diagram.CursorColumn());  // no current line yet
+    diagram.Chart().SetColumns(300);  // the window's width: 100 columns a line
+    EXPECT_EQ(diagram.Chart().Model().LineCount(), 3u);
+    EXPECT_FALSE(diagram.Chart().Model().TimeAxis());
+    EXPECT_FALSE(diagram.Chart().CursorColumn());  // no current line yet
 
     // A1.0 is 1, 0, 1; E1.7 0, 1, 1: levels and the transitions' columns
-    const auto frame = diagram.Frame();
+    const auto frame = diagram.Chart().Frame();
     ASSERT_EQ(frame.size(), size_t(kTimingSignalCount) * 300);
     const auto at = [&](int signal, int column) { return frame[size_t(signal) * 300 + size_t(column)]; };
     EXPECT_TRUE(at(0, 50).Level);
@@ -246,38 +247,38 @@ TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     EXPECT_EQ(at(19, 200).Changes, 0u);
 
     // a click in line 2: the viewer shows it, the cursor stands at its start
-    diagram.ClickColumn(150);
+    diagram.Chart().ClickColumn(150);
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 1);
     EXPECT_EQ(d.ListSelection(IDC_PROTOCOL_LIST), (std::vector<int>{1}));
     EXPECT_EQ(d.GetText(IDC_SHOWN_REG3), "8");
     EXPECT_EQ(d.GetText(IDC_SHOWN_REG13), "2048");
     EXPECT_EQ(d.GetText(IDC_SHOWN_GAMEPORT), "255");
     EXPECT_EQ(d.GetIcon(kE1Buttons[7]), IDI_ROUND_RED_ON);
-    EXPECT_EQ(diagram.CursorColumn(), 100);
+    EXPECT_EQ(diagram.Chart().CursorColumn(), 100);
 
     // the cursor follows ">>" and a line chosen in the list
     d.Click(IDC_VIEWER_NEXT);
-    EXPECT_EQ(diagram.CursorColumn(), 200);
+    EXPECT_EQ(diagram.Chart().CursorColumn(), 200);
     EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "255");
     d.SetListSelection(IDC_PROTOCOL_LIST, {0}, 0);
-    EXPECT_EQ(diagram.CursorColumn(), 0);
+    EXPECT_EQ(diagram.Chart().CursorColumn(), 0);
     d.Click(IDC_VIEWER_PREVIOUS);
-    EXPECT_EQ(diagram.CursorColumn(), 200);
+    EXPECT_EQ(diagram.Chart().CursorColumn(), 200);
 
     // zoom in around column 200: that line stays under the mouse; scroll stops at the ends
-    diagram.Zoom(2, 200);
-    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.0025);
-    EXPECT_EQ(diagram.Model().LineAtColumn(200, diagram.ViewRange()), 2u);
-    diagram.Scroll(-100000);
-    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
-    EXPECT_EQ(diagram.CursorColumn(), 800);
-    diagram.Scroll(100000);
-    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 3 - 0.75);
-    diagram.ClickColumn(0);
+    diagram.Chart().Zoom(2, 200);
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().UnitsPerColumn, 0.0025);
+    EXPECT_EQ(diagram.Chart().Model().LineAtColumn(200, diagram.Chart().ViewRange()), 2u);
+    diagram.Chart().Scroll(-100000);
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().Offset, 0);
+    EXPECT_EQ(diagram.Chart().CursorColumn(), 800);
+    diagram.Chart().Scroll(100000);
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().Offset, 3 - 0.75);
+    diagram.Chart().ClickColumn(0);
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
-    diagram.Zoom(-10, 0);  // never further out than every line
-    EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, 0.01);
-    EXPECT_DOUBLE_EQ(diagram.ViewRange().Offset, 0);
+    diagram.Chart().Zoom(-10, 0);  // never further out than every line
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().UnitsPerColumn, 0.01);
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().Offset, 0);
 
     // closed and opened again: the same window, up to date
     diagram.Close();
@@ -286,38 +287,80 @@ TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     d.ChooseMenu(ID_PROTOCOL_TIMING);
     EXPECT_EQ(host.modelessShows.size(), 2u);
     EXPECT_EQ(dlg->TimingDiagram.get(), &diagram);
-    EXPECT_EQ(diagram.Model().LineCount(), 0u);
-    diagram.ClickColumn(10);  // nothing to choose
+    EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
+    diagram.Chart().ClickColumn(10);  // nothing to choose
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), -1);
+}
+
+TEST_F(ProtocolExtrasTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    LoadProtocolFile(kThree);
+    CTimingDiagram& diagram = OpenDiagram();
+    // a drawing 300 columns wide beside the names: 100 columns a line
+    const int left = RecordingPainter().TextWidth("A1.0 ") + 8;
+    RecordingPainter p = RenderDrawn(diagram, IDC_TIMING_DIAGRAM, left + 300, 20 * 20 + 20);
+    ASSERT_EQ(diagram.Chart().DrawingLeft(), left);
+    ASSERT_EQ(diagram.Chart().ViewRange().Columns, 300);
+    for (const char* name : {"A1.0", "A1.7", "A3.0", "A3.3", "E1.0", "E1.7"}) EXPECT_TRUE(p.FindText(name)) << name;
+    // the axis counts lines from 1
+    for (const char* tick : {"1", "2", "3"}) EXPECT_TRUE(p.FindText(tick)) << tick;
+    // A1.0 (the first row, below the axis) is 1, 0, 1: two edges at the lines' starts
+    const int firstRowEnd = RecordingPainter::kLineHeight + 4 + 20;
+    std::vector<int> edges;
+    for (const DrawOp& l : p.LinesIn(p.RoleColor(ColorRole::Text)))
+        if (l.r.x == l.r.w && l.r.y < l.r.h && l.r.h < firstRowEnd) edges.push_back(l.r.x - left);
+    EXPECT_EQ(edges, (std::vector<int>{100, 200}));
+
+    // a click in line 2 chooses it; the cursor is drawn at its start
+    d.SetFocus(IDC_PROTOCOL_LIST);
+    diagram.MouseOn(IDC_TIMING_DIAGRAM, {MouseAction::Press, MouseButton::Left, left + 150, 100});
+    EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 1);
+    EXPECT_EQ(diagram.FocusId(), IDC_TIMING_DIAGRAM);
+    p = RenderDrawn(diagram, IDC_TIMING_DIAGRAM, left + 300, 420);
+    const auto cursor = p.LinesIn({220, 0, 0});
+    ASSERT_EQ(cursor.size(), 1u);
+    EXPECT_EQ(cursor[0].r.x, left + 100);
+
+    // the wheel zooms around the mouse, Home shows every line again
+    diagram.WheelOn(IDC_TIMING_DIAGRAM, 1, left + 150, 100);
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().UnitsPerColumn, 0.005);
+    EXPECT_TRUE(diagram.KeyOn(IDC_TIMING_DIAGRAM, KeyCode::Right));
+    EXPECT_GT(diagram.Chart().ViewRange().Offset, 0.75);
+    EXPECT_TRUE(diagram.Chart().HorizontalScroll()->enabled);
+    EXPECT_TRUE(diagram.KeyOn(IDC_TIMING_DIAGRAM, KeyCode::Home));
+    EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().UnitsPerColumn, 0.01);
+    EXPECT_FALSE(diagram.Chart().HorizontalScroll()->enabled);
+    EXPECT_FALSE(diagram.KeyOn(IDC_TIMING_DIAGRAM, CharKey('Q')));  // not taken: the window's
 }
 
 TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
     auto& d = StartWithPorts();
     CTimingDiagram& diagram = OpenDiagram();
-    diagram.SetColumns(100);
-    EXPECT_EQ(diagram.Model().LineCount(), 0u);
+    diagram.Chart().SetColumns(100);
+    EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
     ToggleA1(0);
     host.AdvanceMs(100);
     ToggleA1(0);
     host.AdvanceMs(300);
     ToggleA1(0);
-    ASSERT_EQ(diagram.Model().LineCount(), 3u);
-    EXPECT_TRUE(diagram.Model().TimeAxis());
+    ASSERT_EQ(diagram.Chart().Model().LineCount(), 3u);
+    EXPECT_TRUE(diagram.Chart().Model().TimeAxis());
     const int64_t t1 = *d.ProtocolListLine(1).TimeUs, t2 = *d.ProtocolListLine(2).TimeUs;
-    EXPECT_EQ(diagram.Model().LineStart(1), t1);
-    EXPECT_EQ(diagram.Model().LineStart(2), t2);
+    EXPECT_EQ(diagram.Chart().Model().LineStart(1), t1);
+    EXPECT_EQ(diagram.Chart().Model().LineStart(2), t2);
     // every line in view while the user has not zoomed
-    const TimingView v = diagram.ViewRange();
+    const TimingView v = diagram.Chart().ViewRange();
     EXPECT_DOUBLE_EQ(v.Offset, 0);
-    EXPECT_EQ(diagram.Model().LineAtColumn(99, v), 2u);
-    EXPECT_EQ(diagram.Model().ColumnOfLine(1, v), int64_t(std::floor(t1 / v.UnitsPerColumn)));
+    EXPECT_EQ(diagram.Chart().Model().LineAtColumn(99, v), 2u);
+    EXPECT_EQ(diagram.Chart().Model().ColumnOfLine(1, v), int64_t(std::floor(t1 / v.UnitsPerColumn)));
     // A1.0 goes 1, 0, 1: the second line is a short low pulse
-    const auto a10 = diagram.Model().SignalColumns(0, v);
-    EXPECT_TRUE(a10[size_t(diagram.Model().ColumnOfLine(0, v))].Level);
-    EXPECT_FALSE(a10[size_t(diagram.Model().ColumnOfLine(1, v)) + 1].Level);
+    const auto a10 = diagram.Chart().Model().SignalColumns(0, v);
+    EXPECT_TRUE(a10[size_t(diagram.Chart().Model().ColumnOfLine(0, v))].Level);
+    EXPECT_FALSE(a10[size_t(diagram.Chart().Model().ColumnOfLine(1, v)) + 1].Level);
     EXPECT_TRUE(a10[99].Level);
 
     // a cleared list empties the diagram
     d.Click(IDC_LIST_CLEAR);
-    EXPECT_EQ(diagram.Model().LineCount(), 0u);
+    EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
 }

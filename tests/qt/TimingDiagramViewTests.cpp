@@ -14,7 +14,7 @@
 #include "app/CTimingDiagram.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "qt/TimingDiagramView.h"
+#include "qt/DrawnView.h"
 #include "res/Resource.h"
 #include "tests/qt/ScriptedDesktop.h"
 
@@ -51,19 +51,21 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     }
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
     ASSERT_TRUE(dlg->TimingDiagram);
-    CTimingDiagram& diagram = *dlg->TimingDiagram;
-    auto* win = dynamic_cast<DialogWindow*>(diagram.View());
+    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    TimingChart& diagram = dialog.Chart();
+    auto* win = dynamic_cast<DialogWindow*>(dialog.View());
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    auto* view = dynamic_cast<TimingDiagramView*>(win->Widget(IDC_TIMING_DIAGRAM));
+    auto* view = dynamic_cast<DrawnView*>(win->Widget(IDC_TIMING_DIAGRAM));
     ASSERT_NE(view, nullptr);
 
     win->resize(800, 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->width(), 800);
     EXPECT_EQ(view->height(), 500);
-    const int columns = 800 - view->DrawingLeft();
+    EXPECT_EQ(view->DrawingRect().width(), 800);  // the scroll bar lies below the drawing
+    const int columns = 800 - diagram.DrawingLeft();
     EXPECT_EQ(diagram.ViewRange().Columns, columns);
     EXPECT_FALSE(view->grab().toImage().isNull());  // paints without a fault
 
@@ -71,7 +73,7 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     ASSERT_TRUE(diagram.Model().TimeAxis());
     const double column = (diagram.Model().ColumnOfLine(1, diagram.ViewRange()) +
                            diagram.Model().ColumnOfLine(2, diagram.ViewRange())) / 2.0;
-    const QPointF middle(view->DrawingLeft() + column, 100);
+    const QPointF middle(diagram.DrawingLeft() + column, 100);
     QMouseEvent press(QEvent::MouseButtonPress, middle, view->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(view, &press);
@@ -97,6 +99,6 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     QCoreApplication::sendEvent(win, &escape);
     EXPECT_FALSE(win->isVisible());
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
-    EXPECT_EQ(diagram.View(), win);
+    EXPECT_EQ(dialog.View(), win);
     EXPECT_TRUE(win->isVisible());
 }
