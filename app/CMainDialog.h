@@ -23,6 +23,7 @@
 
 class CTimingDiagram;
 class CCircuitCheckDialog;
+class CPatternEditorDialog;
 
 class CMainDialog : public Dialog, public SettingsRecord, private IoCycleEvents {
 public:
@@ -67,6 +68,8 @@ public:
     bool PatternLoadOffered() const;
     // Loads a pattern's text as "Muster laden" loads a file named fileName.
     bool LoadPatternText(const std::string& text, const std::string& fileName);
+    // The window "Muster bearbeiten", beside the main window.
+    void OpenPatternEditor();
 
     // ---- protocol recording (app/ProtocolRecording.cpp) ----
     void CreateProtocol();
@@ -158,6 +161,7 @@ public:
     std::unique_ptr<CTimingDiagram> TimingDiagram;
     // circuit check
     std::unique_ptr<CCircuitCheckDialog> CheckWindow;
+    std::unique_ptr<CPatternEditorDialog> PatternEditorWindow;
     int CheckPeriodMs = 100;  // the last period set, for the next window
 
 protected:

@@ -1,6 +1,7 @@
 #include "app/CAboutDialog.h"
 #include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
+#include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/DataExchange.h"
 #include "res/Resource.h"
@@ -56,6 +57,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
+        On<D>(Notify::Command, ID_PATTERN_EDIT, &D::OpenPatternEditor),
         On<D>(Notify::Command, ID_PROTOCOL_TIMING, &D::OpenTimingDiagram),
         On<D>(Notify::Command, ID_PROTOCOL_VCD, &D::ExportVcd),
         On<D>(Notify::Command, ID_PROTOCOL_VCD_VECTORS, &D::ExportVcdWithVectors),
@@ -210,6 +212,8 @@ void CMainDialog::ResetState(bool useDefaults) {
 }
 
 void CMainDialog::ExitProgram() {
+    // a pattern being written is not lost unasked
+    if (PatternEditorWindow && !PatternEditorWindow->IsEnded() && !PatternEditorWindow->ConfirmDiscard()) return;
     KillRunningTimers();
     if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
     const bool recorded = Recorder.FileIsOpen();

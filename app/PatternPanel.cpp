@@ -1,4 +1,5 @@
 #include "app/CMainDialog.h"
+#include "app/CPatternEditorDialog.h"
 #include "res/Resource.h"
 
 void CMainDialog::OnLoadPattern() {
@@ -17,6 +18,14 @@ void CMainDialog::OnLoadPattern() {
     SwitchOutputsOff();
     OutputSignalMode = 0;
     UpdateData(false);
+}
+
+void CMainDialog::OpenPatternEditor() {
+    if (!PatternEditorWindow) PatternEditorWindow = std::make_unique<CPatternEditorDialog>(*this);
+    const bool hidden = PatternEditorWindow->IsEnded();
+    // A window of its own, as the timing diagram: it lives with the main dialog.
+    PatternEditorWindow->Create(nullptr);
+    if (hidden) PatternEditorWindow->Reopened();
 }
 
 bool CMainDialog::PatternLoadOffered() const { return IsEnabled(IDC_PATTERN_LOAD) && IsWindowEnabled(); }

@@ -120,6 +120,7 @@ void Dialog::TypeText(int id, const std::string& text) {
     }
     SetText(id, t);
     SetFocus(id);
+    DispatchCommand(Notify::Change, id);
 }
 
 void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) {

@@ -13,7 +13,8 @@
 
 class DataExchange;
 
-enum class Notify { Clicked, SelChange, Command };
+// Change: the user changed an edit's text (each keystroke, as typed).
+enum class Notify { Clicked, SelChange, Command, Change };
 
 // Whether a box belongs to the dialog that shows it. A box of the dialog
 // keeps the dialog from being used until it is closed; a box without owner

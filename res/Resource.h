@@ -9,6 +9,7 @@ constexpr int IDD_CALIBRATE = 151;
 constexpr int IDD_SETTINGS = 152;
 constexpr int IDD_TIMING_DIAGRAM = 170;
 constexpr int IDD_CIRCUIT_CHECK = 171;
+constexpr int IDD_PATTERN_EDITOR = 172;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDB_ABOUT = 140;
@@ -32,6 +33,7 @@ constexpr int ID_PROTOCOL_TIMING = 32780;
 constexpr int ID_PROTOCOL_VCD = 32781;
 constexpr int ID_PROTOCOL_CHECK = 32782;
 constexpr int ID_PROTOCOL_VCD_VECTORS = 32783;
+constexpr int ID_PATTERN_EDIT = 32784;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
 // timers of the main dialog
@@ -140,3 +142,25 @@ constexpr int IDC_CHECK_STOP = 1306;
 constexpr int IDC_CHECK_SAVE_AS = 1307;
 constexpr int IDC_CHECK_STATUS = 1308;
 constexpr int IDC_CHECK_HEADER = 1309;
+
+// ---- pattern editor 172 ----
+constexpr int IDC_EDITOR_TABLE = 1400;
+constexpr int IDC_EDITOR_NEXT = 1401;
+constexpr int IDC_EDITOR_PROBLEM = 1402;
+constexpr int IDC_EDITOR_OPEN = 1403;
+constexpr int IDC_EDITOR_SAVE_AS = 1404;
+constexpr int IDC_EDITOR_HAND_OVER = 1405;
+constexpr int IDC_EDITOR_ADD_ROW = 1406;
+constexpr int IDC_EDITOR_INSERT_ROW = 1407;
+constexpr int IDC_EDITOR_REMOVE_ROWS = 1408;
+constexpr int IDC_EDITOR_MOVE_UP = 1409;
+constexpr int IDC_EDITOR_MOVE_DOWN = 1410;
+constexpr int IDC_EDITOR_COPY = 1411;
+constexpr int IDC_EDITOR_PASTE = 1412;
+constexpr int IDC_EDITOR_UNDO = 1413;
+constexpr int IDC_EDITOR_REDO = 1414;
+constexpr int IDC_EDITOR_FILE = 1415;
+constexpr int IDC_EDITOR_VALUE = 1416;
+constexpr int IDC_EDITOR_TIME = 1417;
+constexpr int IDC_EDITOR_HEADER = 1418;
+constexpr int IDC_EDITOR_BIT0 = 1420;  // 1420..1431: A1.0..A1.7, A3.0..A3.3

@@ -239,6 +239,48 @@ DialogTemplate BuildCircuitCheck() {
     return d;
 }
 
+// The pattern editor: the rows as a list, the current row's three cells and
+// its twelve output bits below, the problem of the current row, row buttons
+// on the right, file and hand-over buttons at the bottom.
+DialogTemplate BuildPatternEditor() {
+    DialogTemplate d;
+    d.id = IDD_PATTERN_EDITOR;
+    d.caption = "Muster bearbeiten";
+    d.w = 472;
+    d.h = 262;
+    d.minimizeBox = true;
+    auto& c = d.controls;
+    c = {
+        C(IDC_EDITOR_FILE, K::Label, "", 7, 5, 380, 9),
+        C(IDC_EDITOR_HEADER, K::Label, "Schritt\tNächster Schritt\tWert\tA1.0-A1.7 A3.0-A3.3\tZeit (ms)", 7, 16, 380, 9),
+        C(IDC_EDITOR_TABLE, K::ListBox, "", 7, 26, 380, 136, VScroll),
+        C(IDC_EDITOR_ADD_ROW, K::PushButton, "Zeile &anfügen", 395, 26, 70, 14),
+        C(IDC_EDITOR_INSERT_ROW, K::PushButton, "Zeile &einfügen", 395, 43, 70, 14),
+        C(IDC_EDITOR_REMOVE_ROWS, K::PushButton, "Zeile &löschen", 395, 60, 70, 14),
+        C(IDC_EDITOR_MOVE_UP, K::PushButton, "Nach o&ben", 395, 80, 70, 14),
+        C(IDC_EDITOR_MOVE_DOWN, K::PushButton, "Nach &unten", 395, 97, 70, 14),
+        C(IDC_EDITOR_COPY, K::PushButton, "&Kopieren", 395, 117, 70, 14),
+        C(IDC_EDITOR_PASTE, K::PushButton, "Ein&fügen", 395, 134, 70, 14),
+        C(IDC_EDITOR_UNDO, K::PushButton, "&Rückgängig", 395, 154, 70, 14),
+        C(IDC_EDITOR_REDO, K::PushButton, "Wiederh&olen", 395, 171, 70, 14),
+        C(-1, K::Label, "&Nächster Schritt:", 7, 170, 60, 8),
+        C(IDC_EDITOR_NEXT, K::Edit, "", 68, 168, 50, 13),
+        C(-1, K::Label, "&Wert:", 130, 170, 22, 8),
+        C(IDC_EDITOR_VALUE, K::Edit, "", 153, 168, 50, 13),
+        C(-1, K::Label, "&Zeit (ms):", 215, 170, 36, 8),
+        C(IDC_EDITOR_TIME, K::Edit, "", 252, 168, 60, 13),
+    };
+    for (int b = 0; b < 12; ++b)
+        c.push_back(C(IDC_EDITOR_BIT0 + b, K::CheckBox, (b < 8 ? "A1." + std::to_string(b) : "A3." + std::to_string(b - 8)),
+                      7 + b * 32, 186, 31, 10));
+    c.push_back(C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 202, 458, 28));
+    c.push_back(C(IDC_EDITOR_OPEN, K::PushButton, "&Öffnen...", 7, 240, 70, 14));
+    c.push_back(C(IDC_EDITOR_SAVE_AS, K::PushButton, "&Speichern unter...", 83, 240, 80, 14));
+    c.push_back(C(IDC_EDITOR_HAND_OVER, K::PushButton, "In das &Hauptfenster laden", 169, 240, 110, 14));
+    c.push_back(C(IDCANCEL, K::PushButton, "Schließen", 395, 240, 70, 14));
+    return d;
+}
+
 MenuTemplate BuildMenu() {
     MenuTemplate m;
     m.id = IDR_MAINMENU;
@@ -249,6 +291,7 @@ MenuTemplate BuildMenu() {
           {"", 0},
           {"Manuelle Einstellungen", ID_SETTINGS_EDIT},
           {"Standardeinstellung", ID_SETTINGS_DEFAULTS}}},
+        {"Mus&ter", {{"Muster &bearbeiten...", ID_PATTERN_EDIT}}},
         {"Pr&otokoll",
          {{"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
           {"Als &VCD exportieren...", ID_PROTOCOL_VCD},
@@ -284,10 +327,14 @@ const DialogTemplate& CircuitCheckDialogTemplate() {
     static const DialogTemplate t = BuildCircuitCheck();
     return t;
 }
+const DialogTemplate& PatternEditorTemplate() {
+    static const DialogTemplate t = BuildPatternEditor();
+    return t;
+}
 const DialogTemplate* FindDialogTemplate(int id) {
     for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
                                     &SettingsDialogTemplate(), &TimingDiagramTemplate(),
-                                    &CircuitCheckDialogTemplate()})
+                                    &CircuitCheckDialogTemplate(), &PatternEditorTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

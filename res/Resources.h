@@ -13,6 +13,7 @@ const DialogTemplate& CalibrateDialogTemplate();
 const DialogTemplate& SettingsDialogTemplate();
 const DialogTemplate& TimingDiagramTemplate();
 const DialogTemplate& CircuitCheckDialogTemplate();
+const DialogTemplate& PatternEditorTemplate();
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.

@@ -81,11 +81,12 @@ const std::vector<Line3> kRecorded = {
 
 TEST_F(CircuitCheckRunTest, MenuHasTheProtocolItemsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
-    ASSERT_EQ(m.popups.size(), 4u);
+    ASSERT_EQ(m.popups.size(), 5u);
     EXPECT_EQ(m.popups[1].text, "&Einstellungen");
-    EXPECT_EQ(m.popups[2].text, "Pr&otokoll");
-    EXPECT_EQ(m.popups[3].text, "Hilfe");
-    const std::vector<MenuItem>& items = m.popups[2].items;
+    EXPECT_EQ(m.popups[2].text, "Mus&ter");
+    EXPECT_EQ(m.popups[3].text, "Pr&otokoll");
+    EXPECT_EQ(m.popups[4].text, "Hilfe");
+    const std::vector<MenuItem>& items = m.popups[3].items;
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
     EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);

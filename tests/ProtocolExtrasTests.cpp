@@ -46,8 +46,8 @@ TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
     std::vector<std::string> popups;
     for (const auto& p : m.popups) popups.push_back(p.text);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Pr&otokoll", "Hilfe"}));
-    const auto& items = m.popups[2].items;
+    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Mus&ter", "Pr&otokoll", "Hilfe"}));
+    const auto& items = m.popups[3].items;
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
     EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);

@@ -19,6 +19,7 @@
 
 #include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
+#include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
@@ -39,8 +40,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const std::string which = argc == 4 ? argv[3] : "hauptfenster";
-    if ((argc != 3 && argc != 4) || (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung")) {
-        std::fputs("Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung]\n", stderr);
+    if ((argc != 3 && argc != 4) || (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung" &&
+                                        which != "muster")) {
+        std::fputs("Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung|muster]\n",
+                   stderr);
         return 2;
     }
     const std::filesystem::path example = argv[1];
@@ -65,7 +68,18 @@ int main(int argc, char** argv) {
     dlg->SelectItem(IDC_LPT_ADDRESS, 0);
     dlg->SelectItem(IDC_GAMEPORT_ADDRESS, 0);
     QWidget* shown = window.get();
-    if (which == "pruefung") {
+    if (which == "muster") {
+        // The example opened in the editor, a row with a wrong next step.
+        dlg->ChooseMenu(ID_PATTERN_EDIT);
+        if (auto* e = dlg->PatternEditorWindow.get()) {
+            nextFile = QString::fromStdString(example.filename().string());
+            e->Click(IDC_EDITOR_OPEN);
+            e->SetListSelection(IDC_EDITOR_TABLE, {3}, 3);
+            e->TypeText(IDC_EDITOR_NEXT, "40");
+            RunEventsFor(300);
+            shown = dynamic_cast<QWidget*>(e->View());
+        }
+    } else if (which == "pruefung") {
         // Recorded on another board: lines 3 and 5 answer differently here.
         std::ofstream(folder / "Platine.prt", std::ios::binary)
             << "Register A1/3\tRegister E1\r\n"

@@ -3,7 +3,7 @@
 # again: the program on a virtual X display (Xvfb), the example pattern
 # running on simulated ports. Also the other windows, at any scale, e.g.
 #   screenshot.sh /tmp/pruefung.png 1.75 pruefung
-# usage: screenshot.sh [OUT.png [SCALE [hauptfenster|zeitdiagramm|pruefung]]]
+# usage: screenshot.sh [OUT.png [SCALE [hauptfenster|zeitdiagramm|pruefung|muster]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-doc/screenshot.png}"

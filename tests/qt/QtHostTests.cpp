@@ -111,7 +111,7 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
     ASSERT_NE(window->MenuBar(), nullptr);
     EXPECT_EQ(window->size(), QSize(client.width(), client.height() + window->MenuBar()->height()));
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
-    EXPECT_EQ(window->MenuBar()->actions().size(), 4);
+    EXPECT_EQ(window->MenuBar()->actions().size(), 5);
     EXPECT_EQ(window->ToPixels(0, 0, 496, 0).width(), client.width());
     // default icon set 0 shows A1 bits with the green round lamp, off
     EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), IDI_ROUND_GREEN_OFF);
