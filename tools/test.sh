@@ -21,17 +21,18 @@ cmake --build build-asan -j"$jobs"
 # Short fuzz runs of the file readers and the main dialog, each from its seed files.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_FUZZ=ON \
       -DQUENDRIX_BUILD_QT=OFF -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
-fuzz() {  # target, corpus folder, seconds, longest input
+fuzz() {  # target, corpus folder, seconds, longest input, further libFuzzer options
     cmake --build build-fuzz --target "$1" -j"$jobs"
     local work
     work="$(mktemp -d)"
     cp -r "fuzz/corpus/$2/." "$work/"
-    "build-fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -timeout=30 -print_final_stats=1 "$work"
+    "build-fuzz/fuzz/$1" -max_total_time="$3" -max_len="$4" -timeout=30 -print_final_stats=1 "${@:5}" "$work"
     rm -rf "$work"
 }
 fuzz settings_reader_fuzz settings 60 4096
 fuzz pattern_table_fuzz pattern 30 2048
 fuzz protocol_reader_fuzz protocol 30 4096
-# The main dialog under random sequences of user actions.
-fuzz main_dialog_fuzz monkey 60 512
+# The main dialog under random sequences of user actions: a fixed seed and count, so the
+# test command is repeatable; longer searches are run by hand (README, Fuzzing).
+fuzz main_dialog_fuzz monkey 120 512 -seed=1 -runs=30000
 echo "Alle Tests bestanden."
