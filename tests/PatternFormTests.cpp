@@ -169,7 +169,7 @@ TEST_F(PatternFormTest, FileThatCannotBeCreatedIsReportedAndNotOpened) {
 
 TEST_F(PatternFormTest, FormCutShortIsAFailureNotASuccess) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    auto& d = Start();
+    Start();
     host.boxes.clear();
     EXPECT_FALSE(WritePatternForm(host, "/dev/full"));
     ASSERT_EQ(BoxCount(), 1u);
