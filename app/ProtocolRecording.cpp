@@ -111,7 +111,13 @@ void CMainDialog::StopProtocol() {
     StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
     ListTimes.RecordingStartUs.reset();
-    if (ProtocolMode == 1) {
+    // The end puts the outputs to "Aus" (below), and under "Aus" no pattern
+    // runs, stays loaded or is offered for loading: also one run beside a
+    // recording of its own goes off, as "Aus" takes it.
+    const bool patternPanelOn = PatternLoaded || IsEnabled(IDC_PATTERN_LOAD) ||
+                                TimerRunning[ID_TIMER_PATTERN_STEP - 1] ||
+                                TimerRunning[ID_TIMER_PATTERN_DURATION - 1];
+    if (ProtocolMode == 1 || patternPanelOn) {
         SwitchOutputsOff();
         OutputSignalMode = 0;
     }
