@@ -1,5 +1,6 @@
 // Faults that live in the order of user actions, found by the action fuzzer
 // (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
+#include "app/CPatternEditorDialog.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -182,4 +183,29 @@ TEST_F(ActionOrderTest, StepsUnderAFailingLoadKeepToTheRunningPattern) {
         EXPECT_EQ(bytes.back(), 0);
         EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
     }
+}
+
+// Closing the main window asks about the editor's unsaved pattern; while that
+// question is open, the main window's close cannot ask it again underneath.
+TEST_F(ActionOrderTest, ExitQuestionAboutTheEditorIsAskedOnce) {
+    auto& d = StartWithPorts();
+    d.ChooseMenu(ID_PATTERN_EDIT);
+    ASSERT_TRUE(d.PatternEditorWindow);
+    d.PatternEditorWindow->Click(IDC_EDITOR_ADD_ROW);  // a change not saved
+    const size_t boxes = BoxCount();
+    host.Answer({IDCANCEL, 0, [&] {
+                     d.Close();
+                     d.ChooseMenu(ID_PROGRAM_EXIT);
+                     d.PressKey(Dialog::Key::Escape);
+                 }});
+    d.Close();
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Das Muster wurde geändert.\n\nSollen die Änderungen gespeichert werden?");
+    EXPECT_FALSE(d.IsEnded());
+    EXPECT_TRUE(d.IsWindowEnabled());
+    // answered "Nein", the program ends
+    host.Answer({IDNO, 0, nullptr});
+    d.Close();
+    EXPECT_TRUE(d.IsEnded());
 }
