@@ -1,7 +1,6 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -13,6 +12,7 @@
 #include "protocol/CircuitCheck.h"
 #include "protocol/ConvertProtocol.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 constexpr int kExitRefused = 2;
@@ -104,10 +104,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
     CheckCycleEvents events(host);
     IoCycle cycle(host, events);
-    cycle.PauseMs = settings.PauseMs;
-    cycle.GameportLoopLimit = settings.GameportLoopLimit;
-    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
-              std::begin(cycle.GameportCalibration));
+    ApplySettingsToCycle(settings, cycle);
     cycle.SimulatePorts = cmd.Simulate;
     PortIo& io = host.Ports();
     if (!cmd.Simulate) {

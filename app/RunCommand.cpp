@@ -1,7 +1,6 @@
 #include "app/RunCommand.h"
 
 #include <algorithm>
-#include <iterator>
 #include <ostream>
 #include <tuple>
 
@@ -11,6 +10,7 @@
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 constexpr int kExitRefused = 2;
@@ -74,10 +74,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     IoCycle cycle(host, run);
-    cycle.PauseMs = settings.PauseMs;
-    cycle.GameportLoopLimit = settings.GameportLoopLimit;
-    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
-              std::begin(cycle.GameportCalibration));
+    ApplySettingsToCycle(settings, cycle);
     cycle.SimulatePorts = cmd.Simulate;
     PortIo& io = host.Ports();
     if (!cmd.Simulate) {
