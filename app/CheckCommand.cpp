@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <tuple>
 
 #include "app/CommandLine.h"
+#include "app/CommandPorts.h"
 #include "platform/Host.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
@@ -105,20 +105,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     CheckCycleEvents events(host);
     IoCycle cycle(host, events);
     ApplySettingsToCycle(settings, cycle);
-    cycle.SimulatePorts = cmd.Simulate;
     PortIo& io = host.Ports();
-    if (!cmd.Simulate) {
-        for (auto [use, first, count] : {std::tuple{PortUse::Lpt, cmd.LptAddress, uint16_t(3)},
-                                         std::tuple{PortUse::Gameport, cmd.GameportAddress, uint16_t(1)}}) {
-            std::string reason;
-            if (io.Claim(use, first, count, reason)) continue;
-            err << "Kein Zugriff auf die Ports ab Adresse " << first << ".\n\n" << reason << "\n";
-            io.Release();
-            return kExitRefused;
-        }
-        cycle.LptBaseAddress = cmd.LptAddress;
-        cycle.GameportAddress = cmd.GameportAddress;
-    }
+    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
     cycle.LptChosen = true;
     cycle.GameportChosen = true;
 
