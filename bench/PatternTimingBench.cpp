@@ -36,6 +36,12 @@ namespace {
 constexpr double kMedianTargetMs = 0.02;
 constexpr double kP99MarginMs = 0.2;
 
+int64_t ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -62,6 +68,7 @@ public:
     QEventLoop* loop = nullptr;
     std::vector<int64_t> stamps;
     std::vector<int64_t> rearms;  // when the step timer was set again, one per stamp
+    int64_t cpuNs = 0;            // the thread's time while recording
 };
 
 // Presses every box's default button as soon as it shows.
@@ -117,8 +124,8 @@ Figures Summarise(const std::vector<Sample>& samples, unsigned timeMs) {
 }
 
 // The outputs' times, as periods against the one set.
-void AddPeriods(const std::vector<int64_t>& stamps, size_t count, std::vector<Sample>& out) {
-    for (size_t i = 0; i + 1 < stamps.size() && i + 1 < count; ++i) out.push_back({stamps[i + 1] - stamps[i], 0});
+void AddPeriods(const std::vector<int64_t>& stamps, size_t count, size_t skip, std::vector<Sample>& out) {
+    for (size_t i = skip; i + 1 < stamps.size() && i + 1 < count; ++i) out.push_back({stamps[i + 1] - stamps[i], 0});
 }
 
 // Collects `count` outputs of what `start` begins, then calls `stop`.
@@ -130,8 +137,10 @@ void RecordOutputs(RecordingPorts& ports, size_t count, Start start, Stop stop) 
     ports.wanted = count;
     ports.loop = &loop;
     ports.recording = true;
+    const int64_t cpu0 = ThreadCpuNs();
     start();
     if (ports.stamps.size() < count) loop.exec();
+    ports.cpuNs += ThreadCpuNs() - cpu0;
     ports.recording = false;
     ports.loop = nullptr;
     stop();
@@ -147,7 +156,7 @@ void RunProtocolCycle(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size
     dlg.TypeText(IDC_PROTOCOL_CYCLE, std::to_string(periodMs));
     dlg.TypeText(IDC_PROTOCOL_DURATION, "1000");
     RecordOutputs(host.ports, ticks + 1, [&] { dlg.Click(IDC_PROTOCOL_RUN); }, [&] { dlg.Click(IDC_PROTOCOL_STOP); });
-    AddPeriods(host.ports.stamps, ticks + 1, out);
+    AddPeriods(host.ports.stamps, ticks + 1, 0, out);
 }
 
 // "Gegen die Schaltung prüfen..." on a protocol of `lines` lines, the period
@@ -167,7 +176,9 @@ void RunCheck(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t lines
     RecordOutputs(host.ports, lines, [&] { check->Click(IDC_CHECK_START); }, [&] {
         if (check->Running()) check->Click(IDC_CHECK_STOP);
     });
-    AddPeriods(host.ports.stamps, lines, out);
+    // The first line runs in the click, and the window greys and clears its
+    // list after it: like a pattern's start, that first period is no pace.
+    AddPeriods(host.ports.stamps, lines, 1, out);
 }
 
 // The bare loop of a timer on a fixed grid: the next deadline = this deadline
@@ -213,7 +224,9 @@ void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pau
     ports.loop = &loop;
     dlg.Click(IDC_PATTERN_RUN);  // sets the first step 1 ms ahead; not a row
     ports.recording = true;
+    const int64_t cpu0 = ThreadCpuNs();
     loop.exec();
+    ports.cpuNs += ThreadCpuNs() - cpu0;
     ports.recording = false;
     dlg.Click(IDC_PATTERN_STOP);
     for (size_t i = 0; i + 1 < ports.stamps.size() && i < ports.rearms.size(); ++i)
@@ -264,6 +277,8 @@ void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& ms
     std::fprintf(stderr, "%s\n", qPrintable(msg));
 }
 
+double PerPeriodUs(int64_t ns, size_t periods) { return periods ? double(ns) / 1000.0 / double(periods) : 0.0; }
+
 // A row's figures against the targets; a row that missed joins `missed`.
 void Judge(const Figures& qt, const Figures& base, const std::string& row, std::string& missed) {
     const bool medianMet = qt.medianMs <= kMedianTargetMs;
@@ -293,9 +308,11 @@ int main(int argc, char** argv) {
 
         std::printf("Ueberschreitung der Zeilendauer (Periode - (Zeit + eigener Zyklus)) eines laufenden Musters "
                     "auf dem Qt-Host, daneben eine blanke clock_nanosleep-Schleife mit absoluten Fristen, in ms\n");
-        std::printf("%22s | %-32s | %-32s\n", "", "Muster", "clock_nanosleep");
-        std::printf("%7s %7s %6s | %9s %9s %12s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
-                    "Per./Soll", "Median", "p99", "Per./Soll");
+        // CPU/Per.: the program's own time per period in us (handler, painting),
+        // what it needs of a core whatever the timer does
+        std::printf("%22s | %-42s | %-32s\n", "", "Muster", "clock_nanosleep");
+        std::printf("%7s %7s %6s | %9s %9s %12s %9s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
+                    "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
         // Each row's samples are taken in turns with the bare loop, so a burst
         // of load on the machine hits both alike.
         constexpr int kTurns = 4;
@@ -304,14 +321,16 @@ int main(int argc, char** argv) {
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
                 const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : 1000;
                 std::vector<Sample> pattern, bare;
+                host.ports.cpuNs = 0;
                 for (int turn = 0; turn < kTurns; ++turn) {
                     RunPattern(host, dlg, t, pause, steps / kTurns, pattern);
                     SleepLoop(t, pause, steps / kTurns, bare);
                 }
                 const Figures qt = Summarise(pattern, t);
                 const Figures base = Summarise(bare, t);
-                std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f | %9.4f %9.4f %12.5f\n", t, pause,
-                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, base.medianMs, base.p99Ms, base.ratio);
+                std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f %9.0f | %9.4f %9.4f %12.5f\n", t, pause,
+                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, PerPeriodUs(host.ports.cpuNs, pattern.size()),
+                            base.medianMs, base.p99Ms, base.ratio);
                 std::fflush(stdout);
                 Judge(qt, base, std::to_string(t) + " ms/" + std::to_string(pause) + " ms", missed);
             }
@@ -326,9 +345,9 @@ int main(int argc, char** argv) {
         dlg.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
         std::printf("\nUeberschreitung der Periode (Periode - eingestellte Periode) von Protokollzyklus (Timer 3) "
                     "und Zeilentakt der Schaltungspruefung, daneben eine blanke clock_nanosleep-Schleife, in ms\n");
-        std::printf("%22s | %-32s | %-32s\n", "", "Programm", "clock_nanosleep");
-        std::printf("%-8s %6s %6s | %9s %9s %12s | %9s %9s %12s\n", "Timer", "Periode", "Ticks", "Median", "p99",
-                    "Per./Soll", "Median", "p99", "Per./Soll");
+        std::printf("%22s | %-42s | %-32s\n", "", "Programm", "clock_nanosleep");
+        std::printf("%-8s %6s %6s | %9s %9s %12s %9s | %9s %9s %12s\n", "Timer", "Periode", "Ticks", "Median", "p99",
+                    "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
         struct TimerRow {
             const char* name;
             bool check;
@@ -340,17 +359,19 @@ int main(int argc, char** argv) {
             const unsigned t = row.periodMs;
             const size_t ticks = t >= 100 ? 40 : t >= 10 ? 300 : 1000;
             std::vector<Sample> program, bare;
+            host.ports.cpuNs = 0;
             for (int turn = 0; turn < kTurns; ++turn) {
                 if (row.check)
-                    RunCheck(host, dlg, t, ticks / kTurns + 1, program);
+                    RunCheck(host, dlg, t, ticks / kTurns + 2, program);
                 else
                     RunProtocolCycle(host, dlg, t, ticks / kTurns, program);
                 GridLoop(t, ticks / kTurns, bare);
             }
             const Figures qt = Summarise(program, t);
             const Figures base = Summarise(bare, t);
-            std::printf("%-8s %4u ms %6zu | %9.4f %9.4f %12.5f | %9.4f %9.4f %12.5f\n", row.name, t, program.size(),
-                        qt.medianMs, qt.p99Ms, qt.ratio, base.medianMs, base.p99Ms, base.ratio);
+            std::printf("%-8s %4u ms %6zu | %9.4f %9.4f %12.5f %9.0f | %9.4f %9.4f %12.5f\n", row.name, t,
+                        program.size(), qt.medianMs, qt.p99Ms, qt.ratio, PerPeriodUs(host.ports.cpuNs, program.size()),
+                        base.medianMs, base.p99Ms, base.ratio);
             std::fflush(stdout);
             Judge(qt, base, std::string(row.name) + " " + std::to_string(t) + " ms", missed);
         }
