@@ -25,6 +25,15 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// A whole number from min to max that is all of text.
+std::optional<int> ParseWhole(std::string_view text, int base, int min, int max) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
+    return int(value);
+}
+
 // Decimal, as in the address lists, or hexadecimal with 0x.
 std::optional<uint16_t> ParseAddress(std::string_view text) {
     int base = 10;
@@ -32,20 +41,9 @@ std::optional<uint16_t> ParseAddress(std::string_view text) {
         text.remove_prefix(2);
         base = 16;
     }
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 0xFFFF)
-        return std::nullopt;
-    return uint16_t(value);
-}
-
-std::optional<int> ParsePeriod(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < kPeriodMin ||
-        value > kPeriodMax)
-        return std::nullopt;
-    return value;
+    const auto value = ParseWhole(text, base, 1, 0xFFFF);
+    if (!value) return std::nullopt;
+    return uint16_t(*value);
 }
 
 bool IsOption(const std::string& arg) {
@@ -129,7 +127,7 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
             continue;
         }
         // --period and the criteria: 1 to 100000, as the window's fields
-        const auto number = ParsePeriod(*value);
+        const auto number = ParseWhole(*value, 10, kPeriodMin, kPeriodMax);
         if (name == "--period") {
             if (!number)
                 return Fail("Ungültige Zeit " + Quoted(*value) +
