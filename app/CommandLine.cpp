@@ -146,40 +146,44 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
     return std::nullopt;
 }
 
-CommandLineParse ParseCheck(const std::vector<std::string>& args) {
-    if (args.size() < 2 || IsOption(args[1])) return Fail("--check erwartet eine Protokolldatei.");
-    Options o;
-    if (auto failed = ReadOptions(args, 2, false, o)) return *failed;
+// What --check and --run share: the file, then the options, of which
+// --simulate excludes the addresses.
+std::optional<CommandLineParse> ReadFileAndOptions(const std::vector<std::string>& args, bool run, Options& o) {
+    if (args.size() < 2 || IsOption(args[1]))
+        return Fail(run ? "--run erwartet eine Musterdatei." : "--check erwartet eine Protokolldatei.");
+    if (auto failed = ReadOptions(args, 2, run, o)) return failed;
     if (o.simulate && (o.lpt || o.gameport))
         return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
-    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
-    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    return std::nullopt;
+}
+
+CommandLineParse PortCommand(CommandLine::Mode mode, const std::string& input, const Options& o) {
     CommandLineParse result;
     CommandLine& cmd = result.Command;
-    cmd.Action = CommandLine::Mode::Check;
-    cmd.Input = args[1];
+    cmd.Action = mode;
+    cmd.Input = input;
     cmd.Simulate = o.simulate;
     cmd.LptAddress = o.lpt.value_or(0);
     cmd.GameportAddress = o.gameport.value_or(0);
-    cmd.PeriodMs = o.period.value_or(cmd.PeriodMs);
+    return result;
+}
+
+CommandLineParse ParseCheck(const std::vector<std::string>& args) {
+    Options o;
+    if (auto failed = ReadFileAndOptions(args, false, o)) return *failed;
+    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
+    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    CommandLineParse result = PortCommand(CommandLine::Mode::Check, args[1], o);
+    result.Command.PeriodMs = o.period.value_or(result.Command.PeriodMs);
     return result;
 }
 
 CommandLineParse ParseRun(const std::vector<std::string>& args) {
-    if (args.size() < 2 || IsOption(args[1])) return Fail("--run erwartet eine Musterdatei.");
     Options o;
-    if (auto failed = ReadOptions(args, 2, true, o)) return *failed;
-    if (o.simulate && (o.lpt || o.gameport))
-        return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    if (auto failed = ReadFileAndOptions(args, true, o)) return *failed;
     if (!o.simulate && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
-    CommandLineParse result;
-    CommandLine& cmd = result.Command;
-    cmd.Action = CommandLine::Mode::Run;
-    cmd.Input = args[1];
-    cmd.Simulate = o.simulate;
-    cmd.LptAddress = o.lpt.value_or(0);
-    cmd.GameportAddress = o.gameport.value_or(0);
-    if (o.criterion) std::tie(cmd.RunCriterion, cmd.RunCount) = *o.criterion;
+    CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
+    if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
     return result;
 }
 
