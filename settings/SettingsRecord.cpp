@@ -1,6 +1,6 @@
 #include "settings/SettingsRecord.h"
 
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 SettingsRecord SettingsRecord::Defaults() {
     SettingsRecord r;
