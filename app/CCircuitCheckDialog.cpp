@@ -113,13 +113,8 @@ void CCircuitCheckDialog::FillList() {
 void CCircuitCheckDialog::OnSaveAs() {
     if (running_) return;
     UpdateData(true);
-    FileDialogRequest req;
-    req.open = false;
-    req.defaultExt = "txt";
-    req.filter = "Text (*.txt)|*.txt||";
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.hideReadOnly = true;
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "txt");
+    const auto chosen =
+        ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), "Text (*.txt)|*.txt||", "txt"), "txt");
     if (!chosen) return;
     const std::string& path = *chosen;
     const std::string bytes = MakeCheckResultFile(check_->Result(), OnlyDiffering != 0);

@@ -12,13 +12,8 @@ unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_
 
 // The save dialog of a protocol name.
 bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
-    FileDialogRequest req;
-    req.open = false;
-    req.defaultExt = "prt";
-    req.filter = ProtocolFileFilter;
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.hideReadOnly = true;
-    const auto path = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    const auto path =
+        ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), ProtocolFileFilter, "prt"), "prt");
     if (path) chosen = *path;
     return path.has_value();
 }
