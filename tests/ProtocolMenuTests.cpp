@@ -46,17 +46,15 @@ TEST_F(ProtocolMenuTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
     std::vector<std::string> popups;
     for (const auto& p : m.popups) popups.push_back(p.text);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Mus&ter", "Pr&otokoll", "Hilfe"}));
-    const auto& items = m.popups[3].items;
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
-    EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
-    EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
-    EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
-    EXPECT_EQ(items[2].text, "Als VCD mit Registervektoren e&xportieren...");
-    EXPECT_EQ(items[2].command, ID_PROTOCOL_VCD_VECTORS);
-    EXPECT_EQ(items[3].text, "Gegen die Schaltung &prüfen...");
-    EXPECT_EQ(items[3].command, ID_PROTOCOL_CHECK);
+    ASSERT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Mus&ter", "Pr&otokoll", "Hilfe"}));
+    std::vector<std::pair<std::string, int>> items;
+    for (const auto& item : m.popups[3].items) items.emplace_back(item.text, item.command);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{
+                         {"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
+                         {"Als &VCD exportieren...", ID_PROTOCOL_VCD},
+                         {"Als VCD mit Registervektoren e&xportieren...", ID_PROTOCOL_VCD_VECTORS},
+                         {"Gegen die Schaltung &prüfen...", ID_PROTOCOL_CHECK},
+                     }));
 
     // with an empty list the export asks for nothing
     auto& d = Start();
