@@ -5,8 +5,8 @@
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "protocol/ProtocolFormat.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 CCircuitCheckDialog::CCircuitCheckDialog(CMainDialog& main, std::vector<RecordedLine> lines, std::string fileName,
                                          bool timedLines, int periodMs)

@@ -7,7 +7,7 @@
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "protocol/ConvertProtocol.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 bool SameFile(const std::string& a, const std::string& b) {

@@ -7,7 +7,7 @@
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "protocol/Vcd.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 std::optional<int64_t> CMainDialog::CounterNowUs() {
     const auto ticks = GetHost().QueryCounter();

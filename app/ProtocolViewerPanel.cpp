@@ -1,7 +1,7 @@
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "protocol/ConvertProtocol.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 const char* const kLoadCaption = "Protokoll laden";

@@ -29,7 +29,7 @@
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
