@@ -331,16 +331,14 @@ std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogReq
     if (!req.open) fd.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = QtFilters(req.filter);
     if (!filters.isEmpty()) fd.setNameFilters(filters);
-    if (!req.defaultExt.empty()) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
     // Saving with a choice of filters (PNG or SVG): a name typed without
-    // extension gets the one of the filter chosen.
+    // extension gets the one of the filter chosen, added below.
     const bool choice = !req.open && filters.size() > 1;
     const auto suffixOf = [&req, choice](const QString& filter) {
         const QString ext = choice ? FilterExtension(filter) : QString();
         return ext.isEmpty() ? QString::fromStdString(req.defaultExt) : ext;
     };
-    QObject::connect(&fd, &QFileDialog::filterSelected, &fd,
-                     [&fd, suffixOf](const QString& filter) { fd.setDefaultSuffix(suffixOf(filter)); });
+    if (!req.defaultExt.empty() && !choice) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
     if (!req.initialFolder.empty()) fd.setDirectory(QString::fromStdString(req.initialFolder));
     if (!req.fileName.empty()) fd.selectFile(QString::fromStdString(req.fileName));
     if (desktop_->Run(fd, true) != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;

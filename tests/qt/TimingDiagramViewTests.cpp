@@ -69,7 +69,7 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     win->resize(800, 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->width(), 800);
-    EXPECT_EQ(view->height(), 500);
+    EXPECT_EQ(view->geometry().bottom(), 499);  // below the button row, to the window's edge
     EXPECT_EQ(view->DrawingRect().width(), 800);  // the scroll bar lies below the drawing
     const int columns = 800 - diagram.DrawingLeft();
     EXPECT_EQ(diagram.ViewRange().Columns, columns);
@@ -159,5 +159,5 @@ TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
     EXPECT_TRUE(bytes.contains("A1.0"));
     QSvgRenderer renderer(bytes);
     EXPECT_TRUE(renderer.isValid());
-    EXPECT_EQ(renderer.defaultSize(), view->DrawingRect().size());
+    EXPECT_EQ(renderer.viewBox().size(), view->DrawingRect().size());
 }
