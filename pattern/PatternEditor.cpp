@@ -270,6 +270,14 @@ std::vector<PatternPassStep> PatternEditor::Pass() const {
     return steps;
 }
 
+std::optional<PatternPassStep> PatternEditor::AfterPass() const {
+    const std::vector<PatternPassStep> steps = Pass();
+    if (steps.empty()) return std::nullopt;
+    const size_t next = nextSteps_[steps.back().Row];
+    if (next >= nextSteps_.size()) return std::nullopt;
+    return PatternPassStep{next, values_[next], times_[next]};
+}
+
 bool PatternEditor::RowsFromFileText(std::string_view text, std::vector<PatternEditorRow>& rows,
                                      std::string& message) const {
     for (size_t p = 0; p < text.size(); ++p)

@@ -93,6 +93,9 @@ public:
     // One pass from row 0 until the pattern jumps back (or comes round
     // without jumping back), with the rows as the load reads them.
     std::vector<PatternPassStep> Pass() const;
+    // The step the pattern goes on with after that pass; none when the pass
+    // is empty or ends beyond the zero entry.
+    std::optional<PatternPassStep> AfterPass() const;
 
     // ---- files ----
     // The rows of a pattern file's text as the load splits it, cell texts

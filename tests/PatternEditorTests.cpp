@@ -364,6 +364,12 @@ TEST_F(PatternEditorTest, OnePassThroughThePattern) {
     editor.SetCell(2, kColumnNextStep, "3");
     editor.SetCell(3, kColumnNextStep, "4");
     EXPECT_EQ(rowsOfPass(), (std::vector<size_t>{0, 2, 3, 4}));
+    // after it the pattern goes on where the zero entry jumps: row 0
+    ASSERT_TRUE(editor.AfterPass());
+    EXPECT_EQ(editor.AfterPass()->Row, 0u);
+    EXPECT_EQ(editor.AfterPass()->Value, editor.Pass().front().Value);
+    editor.SetCell(2, kColumnNextStep, "5");  // the pass ends beyond the end: nothing follows
+    EXPECT_FALSE(editor.AfterPass());
 }
 
 TEST_F(PatternEditorTest, SavingIsWholeOrNothing) {
