@@ -8,6 +8,7 @@
 #include "res/Resources.h"
 
 CTimingDiagram::CTimingDiagram(CMainDialog& main) : Dialog(main.GetHost(), TimingDiagramTemplate()), main_(main) {
+    chart_.UseViewerTools(true);
     chart_.onChanged = [this] { Redraw(IDC_TIMING_DIAGRAM); };
     chart_.onLineClicked = [this](size_t line) { main_.SelectViewerLine(int(line)); };
     SetDrawn(IDC_TIMING_DIAGRAM, &chart_);

@@ -121,11 +121,20 @@ std::string_view TimingChart::BusName(int bus) {
 
 bool TimingChart::Shows(int bus) const { return (registers_ >> bus) & 1u; }
 
+void TimingChart::UseViewerTools(bool on) {
+    if (tools_ == on) return;
+    tools_ = on;
+    measure_ = {};
+    keyBus_ = -1;
+    folded_ = {};
+    Changed();
+}
+
 std::vector<TimingChart::Row> TimingChart::Rows() const {
     std::vector<Row> rows;
     for (int b = 0; b < kBusCount; ++b) {
         if (!Shows(b)) continue;
-        rows.push_back({b, -1});
+        if (tools_) rows.push_back({b, -1});
         if (!folded_[size_t(b)])
             for (int k = 0; k < kBusBits[b]; ++k) rows.push_back({b, kBusFirst[b] + k});
     }
@@ -141,7 +150,7 @@ std::string TimingChart::BusText(int bus, size_t line) const {
 }
 
 void TimingChart::ToggleFold(int bus) {
-    if (bus < 0 || bus >= kBusCount || !Shows(bus)) return;
+    if (!tools_ || bus < 0 || bus >= kBusCount || !Shows(bus)) return;
     folded_[size_t(bus)] = !folded_[size_t(bus)];
     Changed();
 }
@@ -160,7 +169,7 @@ void TimingChart::DataChanged() {
 }
 
 void TimingChart::SetMeasureCursor(int which, std::optional<double> position) {
-    if (which < 0 || which > 1) return;
+    if (!tools_ || which < 0 || which > 1) return;
     measure_[size_t(which)] = position;
     measureOnTimeAxis_ = model_.TimeAxis();
     Changed();
@@ -312,9 +321,10 @@ void TimingChart::Resized(int width, int height, const TextMetrics& metrics) {
 TimingChart::Layout TimingChart::LayoutFor(int y, int height, int textHeight) const {
     Layout l;
     l.top = y + textHeight + 4;
-    l.rowsBottom = std::max(l.top, y + height - textHeight - 4);
+    l.rowsBottom = std::max(l.top, y + height - (tools_ ? textHeight + 4 : 0));
     const int rows = std::max<int>(1, int(Rows().size()));
-    l.rowHeight = std::clamp((l.rowsBottom - l.top) / rows, 4, 2 * textHeight + 4);
+    l.rowHeight = std::max(4, (l.rowsBottom - l.top) / rows);
+    if (tools_) l.rowHeight = std::min(l.rowHeight, 2 * textHeight + 4);
     return l;
 }
 
@@ -484,6 +494,10 @@ void TimingChart::Mouse(const MouseEvent& e) {
     const bool second = e.button == MouseButton::Right || (e.button == MouseButton::Left && (e.modifiers & Modifier::Shift));
     if (!second && e.button != MouseButton::Left) return;
     const int x = e.x - namesWidth_;
+    if (!tools_) {
+        if (e.action == MouseAction::Press && e.button == MouseButton::Left && x >= 0) ClickColumn(x);
+        return;
+    }
     if (x < 0) {
         if (!press || second) return;
         const int row = RowAt(e.y);
@@ -503,7 +517,7 @@ void TimingChart::Wheel(int steps, int x, int, unsigned) {
 bool TimingChart::Key(KeyCode key, unsigned) {
     const int columns = view_.Columns;
     std::vector<int> buses;
-    for (int b = 0; b < kBusCount; ++b)
+    for (int b = 0; b < kBusCount && tools_; ++b)
         if (Shows(b)) buses.push_back(b);
     const auto chosen = std::find(buses.begin(), buses.end(), keyBus_);
     switch (key) {
@@ -514,7 +528,10 @@ bool TimingChart::Key(KeyCode key, unsigned) {
     case KeyCode::PageUp: Scroll(-columns); break;
     case KeyCode::PageDown: Scroll(columns); break;
     case KeyCode::Home: FitAll(); break;
-    case KeyCode::Delete: ClearMeasureCursors(); break;
+    case KeyCode::Delete:
+        if (!tools_) return false;
+        ClearMeasureCursors();
+        break;
     // the arrows choose a bus, Space or Enter folds it
     case KeyCode::Up:
     case KeyCode::Down:

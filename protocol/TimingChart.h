@@ -43,6 +43,11 @@ public:
     // Which registers get rows.
     enum Registers : unsigned { A1 = 1u << 0, A3 = 1u << 1, E1 = 1u << 2, All = A1 | A3 | E1 };
     explicit TimingChart(unsigned registers = All);
+    // The waveform viewer's tools: a bus row per register (foldable), the
+    // measuring cursors and their line below the rows. Without them (a
+    // small preview) the chart shows the bits alone and a click only
+    // chooses a line.
+    void UseViewerTools(bool on);
 
     // The registers as buses: 0 A1, 1 A3, 2 E1.
     static constexpr int kBusCount = 3;
@@ -151,4 +156,5 @@ private:
     std::array<std::optional<double>, 2> measure_{};
     bool measureOnTimeAxis_ = true;
     int keyBus_ = -1;
+    bool tools_ = false;
 };

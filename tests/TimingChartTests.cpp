@@ -25,6 +25,9 @@ TEST(TimingChartTest, OutputRowsDrawTheTwelveOutputsOnly) {
     for (const char* name : {"A1.0", "A1.7", "A3.0", "A3.3"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), name), texts.end()) << name;
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "E1.0"), texts.end());
+    // a preview without the viewer's tools: the bits alone
+    EXPECT_EQ(chart.Rows().size(), 12u);
+    EXPECT_FALSE(p.FindText("▾ A1"));
     // 5 ms over 362 columns, a mark at least 82 columns apart: every 2 ms
     for (const char* tick : {"0 ms", "2 ms", "4 ms"}) EXPECT_TRUE(p.FindText(tick)) << tick;
     EXPECT_FALSE(p.FindText("6 ms"));
@@ -44,6 +47,7 @@ std::vector<std::string> TickLabels(double offset, double unitsPerColumn, bool t
 // Lines at 0, 1, 3 and 5 ms: A1 counts 01, 02, 03, FF; A3 8, 0, 0, F; E1 a copy of A1.
 TimingChart FourLines(unsigned registers = TimingChart::All) {
     TimingChart chart(registers);
+    chart.UseViewerTools(true);
     const std::vector<RecordedLine> lines = {
         {0x01, 0x8, 0x01, 0}, {0x02, 0x0, 0x02, 1000}, {0x03, 0x0, 0x03, 3000}, {0xFF, 0xF, 0xFF, 5000}};
     chart.Data().Assign(lines);
@@ -239,6 +243,7 @@ TEST(TimingChartTest, TwoCursorsMeasureTimeAndFrequency) {
 
     // on a line axis the cursors count lines, without a frequency
     TimingChart lines(TimingChart::All);
+    lines.UseViewerTools(true);
     lines.Data().Assign(std::vector<RecordedLine>{{1, 0, 0, std::nullopt}, {2, 0, 0, std::nullopt}, {3, 0, 0, std::nullopt}});
     lines.DataChanged();
     Draw(lines);
