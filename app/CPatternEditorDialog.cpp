@@ -153,9 +153,16 @@ void CPatternEditorDialog::Move(int delta) {
     ShowAll();
 }
 
+// The chosen rows (else the current one), in their order, as a spreadsheet
+// takes them.
 void CPatternEditorDialog::OnCopy() {
     if (editor_.RowCount() == 0) return;
-    GetHost().SetClipboardText(editor_.CopyRows(size_t(row_), 1));
+    std::vector<int> rows = ListSelection(IDC_EDITOR_TABLE);
+    if (rows.empty()) rows = {row_};
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (int r : rows) text += editor_.CopyRows(size_t(r), 1);
+    GetHost().SetClipboardText(text);
 }
 
 void CPatternEditorDialog::OnPaste() {
@@ -228,15 +235,14 @@ void CPatternEditorDialog::OnRowChosen() {
     ShowCurrent();
 }
 
+// Into an empty table the typing makes its first row.
 void CPatternEditorDialog::OnCellTyped(int id) {
-    if (editor_.RowCount() == 0) return;
     const int column = id == IDC_EDITOR_NEXT ? kColumnNextStep : id == IDC_EDITOR_VALUE ? kColumnValue : kColumnTime;
     if (!editor_.SetCell(size_t(row_), column, GetText(id))) return;
     ShowAll(id);
 }
 
 void CPatternEditorDialog::OnBit(int id) {
-    if (editor_.RowCount() == 0) return;
     editor_.SetBit(size_t(row_), id - IDC_EDITOR_BIT0, GetCheck(id) != 0);
     ShowAll();
 }
@@ -258,13 +264,11 @@ void CPatternEditorDialog::ShowAll(int exceptEdit) {
 void CPatternEditorDialog::ShowCurrent(int exceptEdit) {
     const bool any = editor_.RowCount() > 0;
     for (int c = 0; c < kPatternFieldCount; ++c) {
-        Enable(kCellEdits[c], any);
         // the edit being typed in keeps its text and caret
         if (kCellEdits[c] != exceptEdit) SetText(kCellEdits[c], any ? editor_.Cell(size_t(row_), c) : "");
     }
     for (int b = 0; b < kPatternBitCount; ++b) {
         const auto bit = any ? editor_.Bit(size_t(row_), b) : std::nullopt;
-        Enable(IDC_EDITOR_BIT0 + b, any);
         SetCheck(IDC_EDITOR_BIT0 + b, bit.value_or(false) ? 1 : 0);
     }
     ShowState();

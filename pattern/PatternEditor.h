@@ -52,9 +52,11 @@ public:
     std::optional<bool> Bit(size_t row, int bit) const;
 
     // ---- changes; each is one step of undo; false when nothing changed ----
+    // Typing into the row past the last (row == RowCount()) makes it a row,
+    // as a spreadsheet's next line becomes one.
     bool SetCell(size_t row, int column, std::string text);
     // Sets a bit of the value; the value's text follows as a decimal number
-    // (a cell that is no number starts from 0).
+    // (a cell that is no number starts from 0). Past the last row as SetCell.
     bool SetBit(size_t row, int bit, bool on);
     bool ToggleBit(size_t row, int bit);
     void AddRow();

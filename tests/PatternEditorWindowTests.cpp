@@ -50,7 +50,7 @@ TEST_F(PatternEditorWindowTest, MenuOpensTheWindowBesideTheMainWindowWithTheTabl
     EXPECT_EQ(e.Template().caption, "Muster bearbeiten");
     EXPECT_EQ(e.FocusId(), IDC_EDITOR_TABLE);
     EXPECT_EQ(e.GetText(IDC_EDITOR_FILE), "Datei: Unbenannt.txt");
-    EXPECT_FALSE(e.IsEnabled(IDC_EDITOR_NEXT));  // no row yet
+    EXPECT_TRUE(e.IsEnabled(IDC_EDITOR_NEXT));  // no row yet: typing makes one
     EXPECT_FALSE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
     EXPECT_EQ(e.GetText(IDC_EDITOR_PROBLEM), "Das Musterprogramm muss mindestens zwei Zeilen enthalten");
     for (int id : {IDC_EDITOR_OPEN, IDC_EDITOR_SAVE_AS, IDC_EDITOR_HAND_OVER, int(IDCANCEL)}) EXPECT_TRUE(e.Has(id));
@@ -58,6 +58,11 @@ TEST_F(PatternEditorWindowTest, MenuOpensTheWindowBesideTheMainWindowWithTheTabl
     EXPECT_EQ(e.Ctl(IDC_EDITOR_SAVE_AS).text, "&Speichern unter...");
     EXPECT_EQ(e.Ctl(IDC_EDITOR_HAND_OVER).text, "In das &Hauptfenster laden");
     EXPECT_EQ(e.Ctl(IDCANCEL).text, "Schließen");
+
+    e.TypeText(IDC_EDITOR_TIME, "5");
+    EXPECT_EQ(Lines(e), std::vector<std::string>{"0\t\t\t00000000 0000\t5\t← Fehler"});
+    e.Click(IDC_EDITOR_UNDO);
+    EXPECT_EQ(e.ListCount(IDC_EDITOR_TABLE), 0);
 
     // the main window stays usable
     dlg->Click(IDC_MODE_OFF);
@@ -233,6 +238,9 @@ TEST_F(PatternEditorWindowTest, RowsArePastedAndCopiedAsTabSeparatedText) {
     e.Click(IDC_EDITOR_PASTE);  // into the empty table: its rows
     EXPECT_EQ(e.ListCount(IDC_EDITOR_TABLE), 3);
     EXPECT_TRUE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
+    e.SetListSelection(IDC_EDITOR_TABLE, {2, 0}, 0);
+    e.Click(IDC_EDITOR_COPY);
+    EXPECT_EQ(host.ClipboardText(), "1\t1\t500\r\n0\t4\t250\r\n");
     e.SetListSelection(IDC_EDITOR_TABLE, {1}, 1);
     e.Click(IDC_EDITOR_COPY);
     EXPECT_EQ(host.ClipboardText(), "2\t2\t500\r\n");
