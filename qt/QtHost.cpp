@@ -2,14 +2,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QClipboard>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QSvgGenerator>
 #include <QUrl>
@@ -25,8 +25,8 @@
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/DrawnView.h"
-#include "qt/QtPainter.h"
 #include "qt/Images.h"
+#include "qt/QtPainter.h"
 #include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
