@@ -4,8 +4,8 @@
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "platform/Path.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 CTimingDiagram::CTimingDiagram(CMainDialog& main) : Dialog(main.GetHost(), TimingDiagramTemplate()), main_(main) {
     chart_.UseViewerTools(true);

@@ -34,8 +34,8 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
