@@ -1,7 +1,8 @@
 #pragma once
 // The window "Zeitdiagramm": the lines of list box 1000 as waveforms of the
-// twenty bits. It follows the list and its current line; a click makes a line
-// the current one.
+// three registers and their twenty bits. It follows the list and its current
+// line; a click makes a line the current one. The picture can be saved as
+// PNG or SVG, for a lab report.
 #include "platform/Dialog.h"
 #include "protocol/TimingChart.h"
 
@@ -20,8 +21,11 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override {}  // Enter does not close it
+    bool OnNotify(Notify code, int id) override;
 
 private:
+    void OnSaveImage();
+
     CMainDialog& main_;
     TimingChart chart_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Host.h"
 
@@ -17,3 +18,6 @@ FileDialogRequest SaveFileRequest(Host& host, std::string filter, std::string de
 // compared without regard to case.
 std::optional<std::string> ChooseFileWithExtension(Host& host, Dialog* owner, const FileDialogRequest& req,
                                                    std::string_view extension);
+// The same with a choice of extensions (the filter's, such as png or svg).
+std::optional<std::string> ChooseFileWithExtensions(Host& host, Dialog* owner, const FileDialogRequest& req,
+                                                    const std::vector<std::string_view>& extensions);

@@ -24,6 +24,9 @@ struct FileDialogRequest {
     bool hideReadOnly = false;
 };
 
+// The file formats a drawn control's picture can be saved in.
+enum class ImageFormat { Png, Svg };
+
 struct LocalTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
@@ -76,6 +79,13 @@ public:
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 
     virtual PortIo& Ports() = 0;
+
+    // The picture a drawn control of dlg shows now, at its size in the
+    // window, as the bytes of an image file; the program writes them itself
+    // (whole or not at all). Nothing when the host cannot draw it.
+    virtual std::optional<std::string> DrawnImage(Dialog& /*dlg*/, int /*id*/, ImageFormat /*format*/) {
+        return std::nullopt;
+    }
 
     // The desktop's clipboard as text. A host without one keeps the text
     // for the program itself.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 // The least a column may cover: a line or a microsecond over 1024 pixels.
@@ -28,6 +29,49 @@ double RoundStep(double raw) {
     for (double m : {1.0, 2.0, 5.0, 10.0})
         if (m * power >= raw * (1 - 1e-9)) return m * power;
     return 10 * power;
+}
+
+// The value with four significant digits in the largest of the ascending
+// units it reaches (the first unit below them all).
+struct Unit {
+    double scale;
+    const char* name;
+};
+std::string FourDigits(double value, std::initializer_list<Unit> units, int maxDecimals) {
+    if (!std::isfinite(value)) return "-";
+    double a = std::fabs(value);
+    const Unit* unit = units.begin();
+    if (a == 0) return "0 " + std::string(unit->name);
+    // rounded first, so 999,96 µs becomes 1,000 ms and not 1000,0 µs
+    const double quantum = std::pow(10.0, std::floor(std::log10(a)) - 3);
+    a = std::round(a / quantum) * quantum;
+    for (const Unit& u : units)
+        if (a >= u.scale * (1 - 1e-12)) unit = &u;
+    const double shown = a / unit->scale;
+    const int decimals = std::clamp(3 - int(std::floor(std::log10(shown) + 1e-12)), 0, maxDecimals);
+    return (value < 0 ? "-" : "") + Decimal(shown, decimals) + " " + unit->name;
+}
+
+constexpr int kBusFirst[TimingChart::kBusCount] = {0, 8, 12};
+constexpr int kBusBits[TimingChart::kBusCount] = {8, 4, 8};
+constexpr std::string_view kBusNames[TimingChart::kBusCount] = {"A1", "A3", "E1"};
+// Marks before a bus's name: its bits shown or folded away.
+constexpr std::string_view kUnfoldedMark = "▾ ";
+constexpr std::string_view kFoldedMark = "▸ ";
+// A click this close to the start of a line puts a cursor on it.
+constexpr double kSnapColumns = 5;
+
+std::string IntText(long long value) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string Hex(unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string s(size_t(digits), '0');
+    for (int d = digits - 1; d >= 0; --d, value >>= 4) s[size_t(d)] = kDigits[value & 0xF];
+    return s;
 }
 
 int DecimalsFor(double step) {
@@ -65,23 +109,122 @@ std::vector<AxisTick> AxisTicks(const TimingView& view, bool timeAxis, double mi
     return out;
 }
 
+std::string TimeSpanText(double us) { return FourDigits(us, {{1, "µs"}, {1e3, "ms"}, {1e6, "s"}}, 3); }
+
+std::string FrequencyText(double hz) { return FourDigits(hz, {{1, "Hz"}, {1e3, "kHz"}, {1e6, "MHz"}}, 6); }
+
 TimingChart::TimingChart(unsigned registers) : registers_(registers) { view_.Columns = kDefaultColumns; }
 
-std::vector<int> TimingChart::Signals() const {
-    std::vector<int> s;
-    if (registers_ & A1)
-        for (int k = 0; k < 8; ++k) s.push_back(k);
-    if (registers_ & A3)
-        for (int k = 8; k < 12; ++k) s.push_back(k);
-    if (registers_ & E1)
-        for (int k = 12; k < 20; ++k) s.push_back(k);
-    return s;
+std::string_view TimingChart::BusName(int bus) {
+    return bus >= 0 && bus < kBusCount ? kBusNames[bus] : std::string_view();
+}
+
+bool TimingChart::Shows(int bus) const { return (registers_ >> bus) & 1u; }
+
+void TimingChart::UseViewerTools(bool on) {
+    if (tools_ == on) return;
+    tools_ = on;
+    measure_ = {};
+    keyBus_ = -1;
+    folded_ = {};
+    Changed();
+}
+
+std::vector<TimingChart::Row> TimingChart::Rows() const {
+    std::vector<Row> rows;
+    for (int b = 0; b < kBusCount; ++b) {
+        if (!Shows(b)) continue;
+        if (tools_) rows.push_back({b, -1});
+        if (!folded_[size_t(b)])
+            for (int k = 0; k < kBusBits[b]; ++k) rows.push_back({b, kBusFirst[b] + k});
+    }
+    return rows;
+}
+
+std::string TimingChart::BusText(int bus, size_t line) const {
+    if (bus < 0 || bus >= kBusCount || line >= model_.LineCount()) return {};
+    unsigned value = 0;
+    for (int k = 0; k < kBusBits[bus]; ++k)
+        if (model_.Level(kBusFirst[bus] + k, line)) value |= 1u << k;
+    return Hex(value, kBusBits[bus] / 4);
+}
+
+void TimingChart::ToggleFold(int bus) {
+    if (!tools_ || bus < 0 || bus >= kBusCount || !Shows(bus)) return;
+    folded_[size_t(bus)] = !folded_[size_t(bus)];
+    Changed();
 }
 
 void TimingChart::DataChanged() {
     if (model_.LineCount() == 0) followAll_ = true;
     if (followAll_) view_ = model_.FitView(view_.Columns);
+    // Cursors set on other data (another axis, a list since emptied) go.
+    const bool timeAxis = model_.TimeAxis();
+    for (auto& m : measure_)
+        if (m && (timeAxis != measureOnTimeAxis_ || model_.LineCount() == 0 || *m < double(model_.DataStart()) ||
+                  *m > double(model_.DataEnd())))
+            m.reset();
+    measureOnTimeAxis_ = timeAxis;
     Changed();
+}
+
+void TimingChart::SetMeasureCursor(int which, std::optional<double> position) {
+    if (!tools_ || which < 0 || which > 1) return;
+    measure_[size_t(which)] = position;
+    measureOnTimeAxis_ = model_.TimeAxis();
+    Changed();
+}
+
+void TimingChart::ClearMeasureCursors() {
+    measure_ = {};
+    Changed();
+}
+
+double TimingChart::CursorPositionAt(int column) const {
+    const double at = view_.Offset + (column + 0.5) * view_.UnitsPerColumn;
+    const size_t n = model_.LineCount();
+    if (n == 0) return at;
+    if (!model_.TimeAxis()) return std::clamp(std::floor(at), 0.0, double(n - 1));  // a line's start
+    // the nearest line start (or the data's end), found by halving
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (double(model_.LineStart(mid)) < at)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    double best = lo < n ? double(model_.LineStart(lo)) : double(model_.DataEnd());
+    if (lo > 0 && at - double(model_.LineStart(lo - 1)) < best - at) best = double(model_.LineStart(lo - 1));
+    if (std::fabs(best - at) <= kSnapColumns * view_.UnitsPerColumn) return best;
+    return std::clamp(std::round(at), double(model_.DataStart()), double(model_.DataEnd()));
+}
+
+std::string TimingChart::PositionText(double position) const {
+    if (model_.TimeAxis()) return TimeSpanText(position);
+    return "Zeile " + IntText(std::llround(position) + 1);
+}
+
+std::vector<TimingChart::MeasurePart> TimingChart::MeasureParts() const {
+    std::vector<MeasurePart> parts;
+    for (int w = 0; w < 2; ++w)
+        if (measure_[size_t(w)]) parts.push_back({"C" + IntText(w + 1) + " = " + PositionText(*measure_[size_t(w)]), w});
+    if (!measure_[0] || !measure_[1]) return parts;
+    const double delta = *measure_[1] - *measure_[0];
+    if (model_.TimeAxis()) {
+        parts.push_back({"Δt = " + TimeSpanText(delta), -1});
+        if (delta != 0) parts.push_back({"f = " + FrequencyText(1e6 / std::fabs(delta)), -1});
+    } else {
+        const long long lines = std::llround(delta);
+        parts.push_back({"Δ = " + IntText(lines) + (std::llabs(lines) == 1 ? " Zeile" : " Zeilen"), -1});
+    }
+    return parts;
+}
+
+std::string TimingChart::MeasureText() const {
+    std::string s;
+    for (const MeasurePart& part : MeasureParts()) s += (s.empty() ? "" : "  ") + part.text;
+    return s;
 }
 
 void TimingChart::AssignOutputs(std::span<const OutputRow> rows) {
@@ -165,10 +308,32 @@ std::optional<int64_t> TimingChart::CursorColumn() const {
 
 // ---------------------------------------------------------------- drawing
 
-void TimingChart::Resized(int width, int, const TextMetrics& metrics) {
+void TimingChart::Resized(int width, int height, const TextMetrics& metrics) {
     namesWidth_ = metrics.TextWidth("A1.0 ") + 8;
     width_ = width;
+    height_ = height;
+    textHeight_ = metrics.TextHeight();
     SetColumns(width - namesWidth_);
+}
+
+// The axis above the rows, the measuring line below them; rows no taller
+// than two lines of text, so folded buses do not blow the rest up.
+TimingChart::Layout TimingChart::LayoutFor(int y, int height, int textHeight) const {
+    Layout l;
+    l.top = y + textHeight + 4;
+    l.rowsBottom = std::max(l.top, y + height - (tools_ ? textHeight + 4 : 0));
+    const int rows = std::max<int>(1, int(Rows().size()));
+    l.rowHeight = std::max(4, (l.rowsBottom - l.top) / rows);
+    if (tools_) l.rowHeight = std::min(l.rowHeight, 2 * textHeight + 4);
+    return l;
+}
+
+int TimingChart::RowAt(int y) const {
+    if (textHeight_ <= 0) return -1;
+    const Layout l = LayoutFor(0, height_, textHeight_);
+    if (y < l.top) return -1;
+    const int row = (y - l.top) / l.rowHeight;
+    return row < int(Rows().size()) ? row : -1;
 }
 
 void TimingChart::Paint(Painter& p, const Rect& area) {
@@ -178,35 +343,52 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
     p.Fill(area, base);
     const int left = area.x + namesWidth_;
     const int columns = std::min(view_.Columns, area.w - namesWidth_);
-    const int top = area.y + p.TextHeight() + 4;
-    const int bottom = area.Bottom();
-    const std::vector<int> signals = Signals();
-    const int rowHeight = std::max(4, (bottom - top) / std::max<int>(1, int(signals.size())));
+    const Layout l = LayoutFor(area.y, area.h, p.TextHeight());
+    const std::vector<Row> rows = Rows();
+    const int indent = p.TextWidth(" ");
 
     // names and row separators
-    for (size_t s = 0; s < signals.size(); ++s) {
-        const int y = top + int(s) * rowHeight;
-        p.Text({area.x + 2, y, namesWidth_ - 4, rowHeight}, TimingSignalName(signals[s]), trace);
-        p.Line(left, y + rowHeight - 1, area.Right() - 1, y + rowHeight - 1, grid);
+    for (size_t s = 0; s < rows.size(); ++s) {
+        const int y = l.top + int(s) * l.rowHeight;
+        const Row& row = rows[s];
+        if (row.signal < 0) {
+            Color color = trace;
+            if (row.bus == keyBus_) {
+                p.Fill({area.x, y, namesWidth_, l.rowHeight - 1}, p.RoleColor(ColorRole::Highlight));
+                color = p.RoleColor(ColorRole::HighlightedText);
+            }
+            const std::string name = std::string(folded_[size_t(row.bus)] ? kFoldedMark : kUnfoldedMark) +
+                                     std::string(BusName(row.bus));
+            p.Text({area.x + 2, y, namesWidth_ - 4, l.rowHeight}, name, color);
+        } else {
+            p.Text({area.x + 2 + indent, y, namesWidth_ - 4 - indent, l.rowHeight}, TimingSignalName(row.signal), trace);
+        }
+        p.Line(left, y + l.rowHeight - 1, area.Right() - 1, y + l.rowHeight - 1, grid);
     }
     if (model_.LineCount() == 0 || columns <= 0) return;
+    const int rowsEnd = l.top + int(rows.size()) * l.rowHeight;
 
     // the axis: round values
     const double minSpacing = p.TextWidth(model_.TimeAxis() ? "0000,000 ms" : "0000000") + 16;
     for (const AxisTick& t : AxisTicks(view_, model_.TimeAxis(), minSpacing)) {
         const int x = left + int(std::lround((t.Position - view_.Offset) / view_.UnitsPerColumn));
         if (x < left || x >= left + columns) continue;
-        p.Line(x, top - 3, x, bottom - 1, grid);
-        p.Text({x + 3, area.y, p.TextWidth(t.Label) + 2, top - area.y - 2}, t.Label, trace, Align::Left | Align::Bottom);
+        p.Line(x, l.top - 3, x, rowsEnd - 1, grid);
+        p.Text({x + 3, area.y, p.TextWidth(t.Label) + 2, l.top - area.y - 2}, t.Label, trace, Align::Left | Align::Bottom);
     }
 
     // the traces: a level runs as one line until the next change
-    const int columnsInFrame = std::max(view_.Columns, 0);
-    for (size_t s = 0; s < signals.size(); ++s) {
-        const std::vector<TimingColumn> cols = model_.SignalColumns(signals[s], view_);
-        if (cols.size() < size_t(columnsInFrame)) continue;
-        const int high = top + int(s) * rowHeight + 2;
-        const int low = top + (int(s) + 1) * rowHeight - 3;
+    const std::vector<TimingColumn> frame = model_.Frame(view_);
+    const size_t stride = size_t(std::max(view_.Columns, 0));
+    if (frame.size() < stride * kTimingSignalCount) return;
+    for (size_t s = 0; s < rows.size(); ++s) {
+        const int high = l.top + int(s) * l.rowHeight + 2;
+        const int low = l.top + (int(s) + 1) * l.rowHeight - 3;
+        if (rows[s].signal < 0) {
+            PaintBus(p, rows[s].bus, frame, left, columns, high, low);
+            continue;
+        }
+        const TimingColumn* cols = frame.data() + size_t(rows[s].signal) * stride;
         int runStart = -1;
         bool runLevel = false;
         auto endRun = [&](int c) {
@@ -214,7 +396,7 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
             runStart = -1;
         };
         for (int c = 0; c < columns; ++c) {
-            const TimingColumn& col = cols[size_t(c)];
+            const TimingColumn& col = cols[c];
             if (!col.HasData) {
                 endRun(c);
                 continue;
@@ -235,15 +417,97 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
 
     // the current line
     if (const auto cursor = CursorColumn(); cursor && *cursor >= 0 && *cursor < columns)
-        p.Line(left + int(*cursor), top, left + int(*cursor), bottom - 1, kCursorColor);
+        p.Line(left + int(*cursor), l.top, left + int(*cursor), rowsEnd - 1, kCursorColor);
+
+    // the measuring cursors and what they measure
+    for (size_t w = 0; w < 2; ++w) {
+        if (!measure_[w]) continue;
+        const double c = std::floor((*measure_[w] - view_.Offset) / view_.UnitsPerColumn);
+        if (c >= 0 && c < columns) p.Line(left + int(c), l.top, left + int(c), rowsEnd - 1, kMeasureColors[w]);
+    }
+    int x = left;
+    const int gap = p.TextWidth("  ");
+    for (const MeasurePart& part : MeasureParts()) {
+        const int w = p.TextWidth(part.text) + 2;
+        p.Text({x, l.rowsBottom + 2, std::max(0, area.Right() - x), p.TextHeight()}, part.text,
+               part.cursor >= 0 ? kMeasureColors[part.cursor] : trace);
+        x += w + gap;
+    }
+}
+
+// A bus: two rails with the value in hex in each stretch between changes
+// (where it fits), crossed where the value changes.
+void TimingChart::PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns,
+                           int high, int low) {
+    const Color trace = p.RoleColor(ColorRole::Text);
+    const size_t stride = size_t(view_.Columns);
+    auto col = [&](int bit, int c) -> const TimingColumn& {
+        return frame[size_t(kBusFirst[bus] + bit) * stride + size_t(c)];
+    };
+    int runStart = -1;
+    unsigned runValue = 0;
+    auto endRun = [&](int c) {
+        if (runStart < 0) return;
+        const int width = c - runStart;
+        const int inset = width > 6 ? 2 : 0;  // room for the crossings
+        p.Line(left + runStart + inset, high, left + c - 1 - inset, high, trace);
+        p.Line(left + runStart + inset, low, left + c - 1 - inset, low, trace);
+        const std::string text = Hex(runValue, kBusBits[bus] / 4);
+        if (p.TextWidth(text) + 4 <= width) p.Text({left + runStart, high, width, low - high + 1}, text, trace, Align::HCenter | Align::VCenter);
+        runStart = -1;
+    };
+    for (int c = 0; c < columns; ++c) {
+        if (!col(0, c).HasData) {
+            endRun(c);
+            continue;
+        }
+        bool changes = false;
+        unsigned value = 0;
+        for (int b = 0; b < kBusBits[bus]; ++b) {
+            const TimingColumn& bc = col(b, c);
+            changes = changes || bc.Changes || bc.Level != bc.LevelAtEnd;
+            if (bc.Level) value |= 1u << b;
+        }
+        if (changes) {
+            endRun(c);
+            p.Line(left + c - 2, high, left + c + 2, low, trace);
+            p.Line(left + c - 2, low, left + c + 2, high, trace);
+            continue;
+        }
+        if (runStart >= 0 && value != runValue) endRun(c);
+        if (runStart < 0) {
+            runStart = c;
+            runValue = value;
+        }
+    }
+    endRun(columns);
 }
 
 // ---------------------------------------------------------------- input
 
+// Left button: cursor 1 (and the line clicked becomes the current one);
+// right button or Shift with the left: cursor 2. Dragging moves the cursor.
+// A click on a bus's name folds or unfolds its bits.
 void TimingChart::Mouse(const MouseEvent& e) {
-    if (e.action != MouseAction::Press || e.button != MouseButton::Left) return;
+    const bool press = e.action == MouseAction::Press || e.action == MouseAction::DoubleClick;
+    if (!press && e.action != MouseAction::Move) return;
+    const bool second = e.button == MouseButton::Right || (e.button == MouseButton::Left && (e.modifiers & Modifier::Shift));
+    if (!second && e.button != MouseButton::Left) return;
     const int x = e.x - namesWidth_;
-    if (x >= 0) ClickColumn(x);
+    if (!tools_) {
+        if (e.action == MouseAction::Press && e.button == MouseButton::Left && x >= 0) ClickColumn(x);
+        return;
+    }
+    if (x < 0) {
+        if (!press || second) return;
+        const int row = RowAt(e.y);
+        const std::vector<Row> rows = Rows();
+        if (row >= 0 && rows[size_t(row)].signal < 0) ToggleFold(rows[size_t(row)].bus);
+        return;
+    }
+    if (model_.LineCount() == 0) return;
+    SetMeasureCursor(second ? 1 : 0, CursorPositionAt(std::min(x, std::max(view_.Columns - 1, 0))));
+    if (!second && e.action == MouseAction::Press) ClickColumn(x);
 }
 
 void TimingChart::Wheel(int steps, int x, int, unsigned) {
@@ -252,6 +516,10 @@ void TimingChart::Wheel(int steps, int x, int, unsigned) {
 
 bool TimingChart::Key(KeyCode key, unsigned) {
     const int columns = view_.Columns;
+    std::vector<int> buses;
+    for (int b = 0; b < kBusCount && tools_; ++b)
+        if (Shows(b)) buses.push_back(b);
+    const auto chosen = std::find(buses.begin(), buses.end(), keyBus_);
     switch (key) {
     case KeyCode::Plus: Zoom(1, columns / 2); break;
     case KeyCode::Minus: Zoom(-1, columns / 2); break;
@@ -260,6 +528,28 @@ bool TimingChart::Key(KeyCode key, unsigned) {
     case KeyCode::PageUp: Scroll(-columns); break;
     case KeyCode::PageDown: Scroll(columns); break;
     case KeyCode::Home: FitAll(); break;
+    case KeyCode::Delete:
+        if (!tools_) return false;
+        ClearMeasureCursors();
+        break;
+    // the arrows choose a bus, Space or Enter folds it
+    case KeyCode::Up:
+    case KeyCode::Down:
+        if (buses.empty()) return false;
+        if (chosen == buses.end())
+            keyBus_ = key == KeyCode::Up ? buses.back() : buses.front();
+        else if (key == KeyCode::Up)
+            keyBus_ = chosen == buses.begin() ? buses.back() : *(chosen - 1);
+        else
+            keyBus_ = chosen + 1 == buses.end() ? buses.front() : *(chosen + 1);
+        Changed();
+        break;
+    case KeyCode::Space:
+    case KeyCode::Enter:
+        if (buses.empty()) return false;
+        if (chosen == buses.end()) keyBus_ = buses.front();
+        ToggleFold(keyBus_);
+        break;
     default: return false;
     }
     return true;

@@ -1,13 +1,16 @@
 #pragma once
-// The waveform chart as a drawn control: the signals' rows under a time (or
-// line) axis, zoomed and scrolled by the user. It draws any list of lines:
-// the protocol's recording in the timing diagram, a pattern's output rows in
-// its preview.
+// The waveform chart as a drawn control: each register as a bus row with its
+// value in hex, its bits below (foldable), under a time (or line) axis,
+// zoomed and scrolled by the user, with two measuring cursors. It draws any
+// list of lines: the protocol's recording in the timing diagram, a pattern's
+// output rows in its preview.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Drawing.h"
@@ -22,6 +25,12 @@ struct AxisTick {
 // columns apart, in the unit that suits the step (µs, ms or s).
 std::vector<AxisTick> AxisTicks(const TimingView& view, bool timeAxis, double minColumns);
 
+// A span of time in µs, with four significant digits in the unit that suits
+// it ("2,000 ms", "250,0 µs", "1,500 s"); a frequency in Hz likewise
+// ("500,0 Hz", "4,000 kHz").
+std::string TimeSpanText(double us);
+std::string FrequencyText(double hz);
+
 // A pattern's output row: the time it starts and the two output registers.
 struct OutputRow {
     int64_t TimeUs = 0;
@@ -34,6 +43,23 @@ public:
     // Which registers get rows.
     enum Registers : unsigned { A1 = 1u << 0, A3 = 1u << 1, E1 = 1u << 2, All = A1 | A3 | E1 };
     explicit TimingChart(unsigned registers = All);
+    // The waveform viewer's tools: a bus row per register (foldable), the
+    // measuring cursors and their line below the rows. Without them (a
+    // small preview) the chart shows the bits alone and a click only
+    // chooses a line.
+    void UseViewerTools(bool on);
+
+    // The registers as buses: 0 A1, 1 A3, 2 E1.
+    static constexpr int kBusCount = 3;
+    static std::string_view BusName(int bus);
+    // A row of the chart, top down: a bus (signal -1) or one of its bits.
+    struct Row {
+        int bus = 0;
+        int signal = -1;
+        bool operator==(const Row&) const = default;
+    };
+    // The colours of the measuring cursors 1 and 2 (the current line is red).
+    static constexpr Color kMeasureColors[2] = {{0, 90, 230}, {0, 150, 60}};
 
     // Asks for a new picture (the dialog redraws its control).
     std::function<void()> onChanged;
@@ -58,12 +84,36 @@ public:
     void Scroll(int columns);
     void ScrollTo(double offset);
     void FitAll();
+    // A bus's bits hidden below its row or shown.
+    void ToggleFold(int bus);
+    // Measuring cursor 0 or 1 at an axis position (nullopt: none).
+    void SetMeasureCursor(int which, std::optional<double> position);
+    void ClearMeasureCursors();
 
     // ---- state ----
     const TimingModel& Model() const { return model_; }
     const TimingView& ViewRange() const { return view_; }
     std::vector<TimingColumn> Frame() const { return model_.Frame(view_); }
     std::optional<int64_t> CursorColumn() const;
+    bool Folded(int bus) const { return folded_[size_t(bus)]; }
+    std::vector<Row> Rows() const;
+    // The bus's value in line k as the bus row shows it ("3A"; A3 "8").
+    std::string BusText(int bus, size_t line) const;
+    std::optional<double> MeasureCursor(int which) const { return measure_[size_t(which)]; }
+    // The axis position a click in a column sets a cursor to: the start of a
+    // line within a few columns, else the column's own position.
+    double CursorPositionAt(int column) const;
+    // What the measuring line shows, each part in its colour (cursor 0, 1,
+    // or -1: the text's): "C1 = 4,000 ms", "C2 = 6,000 ms", "Δt = 2,000 ms",
+    // "f = 500,0 Hz". Empty without a cursor.
+    struct MeasurePart {
+        std::string text;
+        int cursor = -1;
+    };
+    std::vector<MeasurePart> MeasureParts() const;
+    std::string MeasureText() const;  // the parts, two blanks apart
+    // The bus chosen with the arrow keys (-1: none yet).
+    int KeyBus() const { return keyBus_; }
     double ScrollMin() const;
     double ScrollMax() const;
     // The left edge of the waveforms: the names take the room before it.
@@ -79,9 +129,19 @@ public:
     void ScrollBarMoved(int value) override;
 
 private:
+    struct Layout {
+        int top = 0;        // below the axis
+        int rowHeight = 0;
+        int rowsBottom = 0;  // above the measuring line
+    };
+    Layout LayoutFor(int y, int height, int textHeight) const;
+    int RowAt(int y) const;
     void ClampView();
     void Changed();
-    std::vector<int> Signals() const;
+    bool Shows(int bus) const;
+    std::string PositionText(double position) const;
+    void PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns, int high,
+                  int low);
 
     unsigned registers_;
     TimingModel model_;
@@ -90,4 +150,11 @@ private:
     int currentLine_ = -1;
     int namesWidth_ = 0;
     int width_ = 0;
+    int height_ = 0;
+    int textHeight_ = 0;
+    std::array<bool, kBusCount> folded_{};
+    std::array<std::optional<double>, 2> measure_{};
+    bool measureOnTimeAxis_ = true;
+    int keyBus_ = -1;
+    bool tools_ = false;
 };

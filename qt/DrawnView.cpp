@@ -1,5 +1,6 @@
 #include "qt/DrawnView.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -138,6 +139,9 @@ void DrawnView::wheelEvent(QWheelEvent* e) {
         dlg_->WheelOn(id_, steps, int(e->position().x()), int(e->position().y()), ToModifiers(e->modifiers()));
     e->accept();
 }
+
+// The right button belongs to the drawing (a cursor), not to a menu of the window.
+void DrawnView::contextMenuEvent(QContextMenuEvent* e) { e->accept(); }
 
 void DrawnView::keyPressEvent(QKeyEvent* e) {
     const auto key = ToKeyCode(e->key());

@@ -3,13 +3,16 @@
 #include <sys/prctl.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
+#include <QSvgGenerator>
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
@@ -22,7 +25,9 @@
 #include "platform/ProgramFolders.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/DrawnView.h"
 #include "qt/Images.h"
+#include "qt/QtPainter.h"
 #include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
@@ -330,12 +335,68 @@ std::optional<std::string> QtHost::FileDialog(Dialog* owner, const FileDialogReq
     if (!req.open) fd.setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = QtFilters(req.filter);
     if (!filters.isEmpty()) fd.setNameFilters(filters);
-    if (!req.defaultExt.empty()) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
+    // Saving with a choice of filters (PNG or SVG): a name typed without
+    // extension gets the one of the filter chosen, added below.
+    const bool choice = !req.open && filters.size() > 1;
+    const auto suffixOf = [&req, choice](const QString& filter) {
+        const QString ext = choice ? FilterExtension(filter) : QString();
+        return ext.isEmpty() ? QString::fromStdString(req.defaultExt) : ext;
+    };
+    if (!req.defaultExt.empty() && !choice) fd.setDefaultSuffix(QString::fromStdString(req.defaultExt));
     if (!req.initialFolder.empty()) fd.setDirectory(QString::fromStdString(req.initialFolder));
     if (!req.fileName.empty()) fd.selectFile(QString::fromStdString(req.fileName));
     if (desktop_->Run(fd, true) != QDialog::Accepted || fd.selectedFiles().isEmpty()) return std::nullopt;
     // the rule of the test host too (native dialogs may ignore the default suffix)
-    return WithDefaultExtension(fd.selectedFiles().first().toStdString(), req.defaultExt);
+    return WithDefaultExtension(fd.selectedFiles().first().toStdString(),
+                                suffixOf(fd.selectedNameFilter()).toStdString());
+}
+
+QString QtHost::FilterExtension(const QString& filter) {
+    // "SVG-Bild (*.svg)" -> "svg"; none for "Alle Dateien (*.*)" or several patterns
+    const qsizetype open = filter.lastIndexOf(QStringLiteral("(*."));
+    if (open < 0 || !filter.endsWith(QLatin1Char(')'))) return {};
+    const QString ext = filter.mid(open + 3, filter.size() - open - 4);
+    for (QChar c : ext)
+        if (!c.isLetterOrNumber()) return {};
+    return ext;
+}
+
+std::optional<std::string> QtHost::DrawnImage(Dialog& dlg, int id, ImageFormat format) {
+    auto* window = dynamic_cast<DialogWindow*>(dlg.View());
+    auto* view = window ? dynamic_cast<DrawnView*>(window->Widget(id)) : nullptr;
+    DrawnControl* owner = dlg.Has(id) ? dlg.Drawn(id) : nullptr;
+    if (!view || !owner) return std::nullopt;
+    const QRect r = view->DrawingRect();
+    if (r.isEmpty()) return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const Rect area{0, 0, r.width(), r.height()};
+    if (format == ImageFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(r.size());
+        svg.setViewBox(QRect(QPoint(0, 0), r.size()));
+        svg.setResolution(view->logicalDpiX());  // the fonts as large as on the screen
+        svg.setTitle(QString::fromStdString(dlg.Template().caption));
+        QPainter p(&svg);
+        p.setFont(view->font());
+        QtPainter painter(p, view->palette());
+        owner->Paint(painter, area);
+        if (!p.end()) return std::nullopt;
+    } else {
+        // as sharp as on the screen, also on a scaled one
+        const qreal ratio = view->devicePixelRatioF();
+        QImage image((QSizeF(r.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter p(&image);
+        p.setFont(view->font());
+        QtPainter painter(p, view->palette());
+        owner->Paint(painter, area);
+        p.end();
+        if (!image.save(&buffer, "PNG")) return std::nullopt;
+    }
+    return bytes.toStdString();
 }
 
 bool QtHost::OpenDocument(const std::string& path, std::string& reason) {

@@ -44,6 +44,8 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    // PNG at the screen's pixel ratio, SVG at its resolution.
+    std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
 
@@ -59,6 +61,8 @@ public:
 
     // "Text (*.txt)|*.txt||" as Qt's name filters: "Text (*.txt)".
     static QStringList QtFilters(const std::string& filter);
+    // The one extension a name filter names ("svg"); empty for none or several.
+    static QString FilterExtension(const QString& filter);
 
 private:
     int RunMainWindow(Dialog& dlg);

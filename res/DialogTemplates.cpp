@@ -209,9 +209,17 @@ DialogTemplate BuildTimingDiagram() {
     d.id = IDD_TIMING_DIAGRAM;
     d.caption = "Zeitdiagramm";
     d.w = 420;
-    d.h = 220;
+    d.h = 240;
     d.resizable = true;
-    d.controls = {C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 0, 420, 220)};
+    // The drawing first: it takes the keys when the window opens.
+    d.controls = {
+        C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 24, 420, 216),
+        C(IDC_TIMING_SAVE_IMAGE, K::PushButton, "Als &Bild speichern...", 4, 5, 78, 14),
+        C(-1, K::Label,
+          "Linksklick: Cursor 1, Rechtsklick oder Umschalt+Klick: Cursor 2, Entf: Cursor löschen\n"
+          "Klick auf A1, A3 oder E1 (oder ↑/↓ und Leertaste): Bits auf- und zuklappen; Busse in Hex",
+          88, 3, 332, 18),
+    };
     return d;
 }
 

@@ -132,6 +132,7 @@ constexpr int IDC_SET_CALIBRATE = 1036;
 
 // ---- timing diagram 170 ----
 constexpr int IDC_TIMING_DIAGRAM = 1200;
+constexpr int IDC_TIMING_SAVE_IMAGE = 1201;
 // ---- circuit check window 171 ----
 constexpr int IDC_CHECK_LIST = 1300;
 constexpr int IDC_CHECK_SUMMARY = 1301;

@@ -306,12 +306,16 @@ TEST_F(ProtocolMenuTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
     for (const char* name : {"A1.0", "A1.7", "A3.0", "A3.3", "E1.0", "E1.7"}) EXPECT_TRUE(p.FindText(name)) << name;
     // the axis counts lines from 1
     for (const char* tick : {"1", "2", "3"}) EXPECT_TRUE(p.FindText(tick)) << tick;
-    // A1.0 (the first row, below the axis) is 1, 0, 1: two edges at the lines' starts
-    const int firstRowEnd = RecordingPainter::kLineHeight + 4 + 20;
+    // A1.0 (the row below A1's bus) is 1, 0, 1: two edges at the lines' starts
+    const DrawOp* a10 = p.FindText("A1.0");
+    ASSERT_TRUE(a10);
     std::vector<int> edges;
     for (const DrawOp& l : p.LinesIn(p.RoleColor(ColorRole::Text)))
-        if (l.r.x == l.r.w && l.r.y < l.r.h && l.r.h < firstRowEnd) edges.push_back(l.r.x - left);
+        if (l.r.x == l.r.w && l.r.y < l.r.h && l.r.y >= a10->r.y && l.r.h < a10->r.Bottom())
+            edges.push_back(l.r.x - left);
     EXPECT_EQ(edges, (std::vector<int>{100, 200}));
+    // the registers' values in hex, in the bus rows
+    for (const char* value : {"01", "00", "FF", "8", "F", "81"}) EXPECT_TRUE(p.FindText(value)) << value;
 
     // a click in line 2 chooses it; the cursor is drawn at its start
     d.SetFocus(IDC_PROTOCOL_LIST);
@@ -333,6 +337,64 @@ TEST_F(ProtocolMenuTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
     EXPECT_DOUBLE_EQ(diagram.Chart().ViewRange().UnitsPerColumn, 0.01);
     EXPECT_FALSE(diagram.Chart().HorizontalScroll()->enabled);
     EXPECT_FALSE(diagram.KeyOn(IDC_TIMING_DIAGRAM, CharKey('Q')));  // not taken: the window's
+}
+
+TEST_F(ProtocolMenuTest, DiagramSavesItsPictureAsPngOrSvg) {
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    CTimingDiagram& diagram = OpenDiagram();
+    // nothing to draw: the button is off and asks for no file
+    EXPECT_FALSE(diagram.IsEnabled(IDC_TIMING_SAVE_IMAGE));
+    EXPECT_EQ(diagram.Template().controls[1].caption, "Als &Bild speichern...");
+    LoadProtocolFile(kThree);
+    ASSERT_TRUE(diagram.IsEnabled(IDC_TIMING_SAVE_IMAGE));
+    diagram.Chart().SetMeasureCursor(0, 0);
+    diagram.Chart().SetMeasureCursor(1, 2);
+    const size_t dialogs = host.fileDialogs.size();
+
+    // a name typed without extension: PNG; the picture shows what the window does
+    host.fileAnswers = {"bild"};
+    diagram.Click(IDC_TIMING_SAVE_IMAGE);
+    ASSERT_EQ(host.fileDialogs.size(), dialogs + 1);
+    const RecordedFileDialog& fd = host.fileDialogs.back();
+    EXPECT_FALSE(fd.open);
+    EXPECT_EQ(fd.ownerTemplate, IDD_TIMING_DIAGRAM);
+    EXPECT_EQ(fd.filter, "PNG-Bild (*.png)|*.png|SVG-Bild (*.svg)|*.svg||");
+    ASSERT_EQ(host.images.size(), 1u);
+    EXPECT_EQ(host.images[0].dialogTemplate, IDD_TIMING_DIAGRAM);
+    EXPECT_EQ(host.images[0].id, IDC_TIMING_DIAGRAM);
+    EXPECT_EQ(host.images[0].format, ImageFormat::Png);
+    const std::string png = ReadFileBytes(folder + "bild.png");
+    EXPECT_EQ(png.substr(0, png.find('\n')), "PNG 640x400");
+    for (const char* text : {"▾ A1", "E1.7", "C2 = Zeile 3", "Δ = 2 Zeilen"})
+        EXPECT_NE(png.find(std::string("\n") + text + "\n"), std::string::npos) << text;
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+
+    // another extension brings the dialog back; .SVG in any case is SVG
+    host.fileAnswers = {"bild.jpg", "Bild.SVG"};
+    diagram.Click(IDC_TIMING_SAVE_IMAGE);
+    EXPECT_EQ(host.fileDialogs.size(), dialogs + 3);
+    ASSERT_EQ(host.images.size(), 2u);
+    EXPECT_EQ(host.images[1].format, ImageFormat::Svg);
+    EXPECT_EQ(ReadFileBytes(folder + "Bild.SVG").substr(0, 4), "SVG ");
+    EXPECT_FALSE(std::filesystem::exists(folder + "bild.jpg"));
+
+    // a picture the host cannot make: a message, the earlier file stays as it was
+    host.imageFails = true;
+    host.fileAnswers = {"bild.png"};
+    diagram.Click(IDC_TIMING_SAVE_IMAGE);
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Bilddatei");
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    EXPECT_EQ(ReadFileBytes(folder + "bild.png"), png);
+    // cancelled: nothing drawn, no box
+    const size_t boxes = host.boxes.size();
+    host.fileAnswers = {std::nullopt};
+    diagram.Click(IDC_TIMING_SAVE_IMAGE);
+    EXPECT_EQ(host.images.size(), 3u);
+    EXPECT_EQ(host.boxes.size(), boxes);
+    // the list emptied: off again
+    d.Click(IDC_VIEWER_LOAD);
+    EXPECT_FALSE(diagram.IsEnabled(IDC_TIMING_SAVE_IMAGE));
 }
 
 TEST_F(ProtocolMenuTest, DiagramGrowsWithARecordingAtItsTimes) {

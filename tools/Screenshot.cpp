@@ -105,7 +105,16 @@ int main(int argc, char** argv) {
         if (which == "zeitdiagramm") {
             dlg->ChooseMenu(ID_PROTOCOL_TIMING);
             RunEventsFor(300);
-            if (dlg->TimingDiagram) shown = dynamic_cast<QWidget*>(dlg->TimingDiagram->View());
+            if (dlg->TimingDiagram) {
+                // the two measuring cursors two lines apart, as a user sets them
+                TimingChart& chart = dlg->TimingDiagram->Chart();
+                if (chart.Model().LineCount() > 4) {
+                    chart.SetMeasureCursor(0, double(chart.Model().LineStart(2)));
+                    chart.SetMeasureCursor(1, double(chart.Model().LineStart(4)));
+                }
+                RunEventsFor(100);
+                shown = dynamic_cast<QWidget*>(dlg->TimingDiagram->View());
+            }
         }
     }
 

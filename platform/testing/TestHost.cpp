@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/Path.h"
+#include "platform/testing/RecordingPainter.h"
 
 namespace {
 // A box or file dialog with an owner keeps the user off the owner while open.
@@ -173,6 +174,19 @@ std::optional<std::string> TestHost::FileDialog(Dialog* owner, const FileDialogR
 bool TestHost::OpenDocument(const std::string& path, std::string&) {
     openedDocuments.push_back(path);
     return true;
+}
+
+std::optional<std::string> TestHost::DrawnImage(Dialog& dlg, int id, ImageFormat format) {
+    RecordedImage image{dlg.Template().id, id, format, imageWidth, imageHeight, {}};
+    RecordingPainter p;
+    if (DrawnControl* d = dlg.Drawn(id)) d->Paint(p, {0, 0, imageWidth, imageHeight});
+    image.texts = p.Texts();
+    images.push_back(image);
+    if (imageFails) return std::nullopt;
+    std::string bytes = (format == ImageFormat::Png ? "PNG " : "SVG ") + std::to_string(imageWidth) + "x" +
+                        std::to_string(imageHeight) + "\n";
+    for (const std::string& t : image.texts) bytes += t + "\n";
+    return bytes;
 }
 
 LocalTime TestHost::Now() {

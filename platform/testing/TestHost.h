@@ -62,6 +62,16 @@ struct RecordedFileDialog : FileDialogRequest {
     std::optional<std::string> result;
 };
 
+// A drawn control's picture asked for: the host paints it at imageSize
+// and records the texts drawn.
+struct RecordedImage {
+    int dialogTemplate = 0;
+    int id = 0;
+    ImageFormat format = ImageFormat::Png;
+    int w = 0, h = 0;
+    std::vector<std::string> texts;
+};
+
 class TestHost : public Host {
 public:
     explicit TestHost(std::string folder = {});
@@ -87,6 +97,9 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
+    // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
+    // drawn, one a line.
+    std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
 
     // ---- driving ----
     // Opens a dialog as its window would be created, without a modal run.
@@ -120,11 +133,14 @@ public:
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
     std::vector<DeliveredTick> ticks;  // every tick a handler got, in order
+    std::vector<RecordedImage> images;  // pictures of drawn controls asked for
     SimulatedPortBus bus;
 
     // ---- settings ----
     bool counterFails = false;
     bool frequencyFails = false;
+    bool imageFails = false;  // DrawnImage gives nothing
+    int imageWidth = 640, imageHeight = 400;  // a drawn control's size in its window
     LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
     std::string workingFolder;                      // empty: the program's folder
     std::string settingsFolder;                     // empty: the program's folder

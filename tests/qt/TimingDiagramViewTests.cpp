@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSet>
+#include <QSvgRenderer>
 #include <QWheelEvent>
 #include <filesystem>
 #include <memory>
@@ -46,7 +52,7 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     win->resize(800, 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->width(), 800);
-    EXPECT_EQ(view->height(), 500);
+    EXPECT_EQ(view->geometry().bottom(), 499);  // below the button row, to the window's edge
     EXPECT_EQ(view->DrawingRect().width(), 800);  // the scroll bar lies below the drawing
     const int columns = 800 - diagram.DrawingLeft();
     EXPECT_EQ(diagram.ViewRange().Columns, columns);
@@ -84,4 +90,57 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
     EXPECT_EQ(dialog.View(), win);
     EXPECT_TRUE(win->isVisible());
+}
+
+// "Als Bild speichern...": the picture as the window shows it, as a PNG a
+// viewer loads and an SVG; the filter chosen gives a bare name its extension.
+TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
+    for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"}) {
+        dlg->AddProtocolListLine(line);
+        host.SleepMs(20);
+    }
+    dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+    ASSERT_TRUE(dlg->TimingDiagram);
+    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    auto* win = dynamic_cast<DialogWindow*>(dialog.View());
+    ASSERT_NE(win, nullptr);
+    auto* view = dynamic_cast<DrawnView*>(win->Widget(IDC_TIMING_DIAGRAM));
+    auto* button = dynamic_cast<QPushButton*>(win->Widget(IDC_TIMING_SAVE_IMAGE));
+    ASSERT_TRUE(view && button);
+    win->resize(700, 450);
+    QCoreApplication::processEvents();
+    dialog.Chart().SetMeasureCursor(0, dialog.Chart().Model().LineStart(0));
+    dialog.Chart().SetMeasureCursor(1, dialog.Chart().Model().LineStart(2));
+
+    const QString png = QString::fromStdString(folder + "bild.png");
+    desktop.answerFile = [&](QFileDialog& fd) { ScriptedDesktop::TypeAndAccept(fd, png); };
+    button->click();
+    QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    const QSize drawn = view->DrawingRect().size() * view->devicePixelRatioF();
+    EXPECT_EQ(image.size(), drawn);
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 3);  // background, traces, grid, cursors
+    ASSERT_FALSE(desktop.boxes.empty());
+    EXPECT_EQ(desktop.boxes.back().text, "Die Daten wurden erfolgreich gespeichert");
+    EXPECT_FALSE(QFileInfo::exists(png + QStringLiteral(".tmp")));
+    for (const QString& f : QDir(QString::fromStdString(folder)).entryList(QDir::Files))
+        EXPECT_TRUE(f == QStringLiteral("bild.png") || !f.startsWith(QStringLiteral("bild"))) << f.toStdString();
+
+    // the SVG filter chosen, a name without extension typed
+    desktop.answerFile = [&](QFileDialog& fd) {
+        fd.selectNameFilter(QStringLiteral("SVG-Bild (*.svg)"));
+        ScriptedDesktop::TypeAndAccept(fd, QString::fromStdString(folder + "bild2"));
+    };
+    button->click();
+    QFile svg(QString::fromStdString(folder + "bild2.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray bytes = svg.readAll();
+    EXPECT_TRUE(bytes.startsWith("<?xml") || bytes.startsWith("<svg")) << bytes.left(40).toStdString();
+    EXPECT_TRUE(bytes.contains("A1.0"));
+    QSvgRenderer renderer(bytes);
+    EXPECT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox().size(), view->DrawingRect().size());
 }
