@@ -24,7 +24,15 @@ FileDialogRequest PatternFileRequest(Host& host, bool open) {
 }  // namespace
 
 CPatternEditorDialog::CPatternEditorDialog(CMainDialog& main)
-    : Dialog(main.GetHost(), PatternEditorTemplate()), main_(main) {}
+    : Dialog(main.GetHost(), PatternEditorTemplate()), main_(main) {
+    preview_.onChanged = [this] { Redraw(IDC_EDITOR_PREVIEW); };
+    preview_.onLineClicked = [this](size_t line) {
+        if (line >= pass_.size() || pass_[line].Row >= editor_.RowCount()) return;  // the zero entry is no row
+        row_ = int(pass_[line].Row);
+        ShowAll();
+    };
+    SetDrawn(IDC_EDITOR_PREVIEW, &preview_);
+}
 
 std::string CPatternEditorDialog::FileName() const { return path_.empty() ? kUnnamed : PathFileName(path_); }
 
@@ -145,9 +153,16 @@ void CPatternEditorDialog::Move(int delta) {
     ShowAll();
 }
 
+// The chosen rows (else the current one), in their order, as a spreadsheet
+// takes them.
 void CPatternEditorDialog::OnCopy() {
     if (editor_.RowCount() == 0) return;
-    GetHost().SetClipboardText(editor_.CopyRows(size_t(row_), 1));
+    std::vector<int> rows = ListSelection(IDC_EDITOR_TABLE);
+    if (rows.empty()) rows = {row_};
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (int r : rows) text += editor_.CopyRows(size_t(r), 1);
+    GetHost().SetClipboardText(text);
 }
 
 void CPatternEditorDialog::OnPaste() {
@@ -216,18 +231,18 @@ void CPatternEditorDialog::OnRowChosen() {
     const int line = ListCaret(IDC_EDITOR_TABLE);
     if (line < 0 || size_t(line) >= editor_.RowCount()) return;
     row_ = line;
+    MarkPreviewRow();
     ShowCurrent();
 }
 
+// Into an empty table the typing makes its first row.
 void CPatternEditorDialog::OnCellTyped(int id) {
-    if (editor_.RowCount() == 0) return;
     const int column = id == IDC_EDITOR_NEXT ? kColumnNextStep : id == IDC_EDITOR_VALUE ? kColumnValue : kColumnTime;
     if (!editor_.SetCell(size_t(row_), column, GetText(id))) return;
     ShowAll(id);
 }
 
 void CPatternEditorDialog::OnBit(int id) {
-    if (editor_.RowCount() == 0) return;
     editor_.SetBit(size_t(row_), id - IDC_EDITOR_BIT0, GetCheck(id) != 0);
     ShowAll();
 }
@@ -242,22 +257,50 @@ void CPatternEditorDialog::ShowAll(int exceptEdit) {
         ListSelect(IDC_EDITOR_TABLE, row_, true);
         ListSetCaret(IDC_EDITOR_TABLE, row_);
     }
+    ShowPreview();
     ShowCurrent(exceptEdit);
 }
 
 void CPatternEditorDialog::ShowCurrent(int exceptEdit) {
     const bool any = editor_.RowCount() > 0;
     for (int c = 0; c < kPatternFieldCount; ++c) {
-        Enable(kCellEdits[c], any);
         // the edit being typed in keeps its text and caret
         if (kCellEdits[c] != exceptEdit) SetText(kCellEdits[c], any ? editor_.Cell(size_t(row_), c) : "");
     }
     for (int b = 0; b < kPatternBitCount; ++b) {
         const auto bit = any ? editor_.Bit(size_t(row_), b) : std::nullopt;
-        Enable(IDC_EDITOR_BIT0 + b, any);
         SetCheck(IDC_EDITOR_BIT0 + b, bit.value_or(false) ? 1 : 0);
     }
     ShowState();
+}
+
+// One pass as the main window would run it: each step holds its outputs for
+// its time, a time below the step timer's shortest period for that period.
+void CPatternEditorDialog::ShowPreview() {
+    pass_ = editor_.Pass();
+    if (const auto after = editor_.AfterPass()) pass_.push_back(*after);
+    std::vector<OutputRow> lines;
+    lines.reserve(pass_.size());
+    int64_t us = 0;
+    for (const PatternPassStep& s : pass_) {
+        lines.push_back({us, uint8_t(s.Value & 0xFF), uint8_t((s.Value >> 8) & 0x0F)});
+        us += int64_t(std::max<uint32_t>(s.Time, Dialog::kShortestTimerMs)) * 1000;
+    }
+    preview_.AssignOutputs(lines);
+    MarkPreviewRow();
+}
+
+// The mark follows the current row; a zoomed preview scrolls to it.
+void CPatternEditorDialog::MarkPreviewRow() {
+    int line = -1;
+    for (size_t k = 0; k < pass_.size() && line < 0; ++k)
+        if (pass_[k].Row == size_t(row_)) line = int(k);
+    preview_.SetCurrentLine(line);
+    if (line < 0) return;
+    const auto column = preview_.CursorColumn();
+    const TimingView& view = preview_.ViewRange();
+    if (column && (*column < 0 || *column >= view.Columns))
+        preview_.ScrollTo(double(preview_.Model().LineStart(size_t(line))) - view.Columns * view.UnitsPerColumn / 4);
 }
 
 void CPatternEditorDialog::ShowState() {

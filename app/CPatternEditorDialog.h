@@ -8,6 +8,7 @@
 
 #include "pattern/PatternEditor.h"
 #include "platform/Dialog.h"
+#include "protocol/TimingChart.h"
 
 class CMainDialog;
 
@@ -27,6 +28,12 @@ public:
     void Reopened();
     // Asks about unsaved changes; false when the user keeps the window open.
     bool ConfirmDiscard();
+
+    // The preview: the twelve outputs over one pass, the current row marked.
+    const TimingChart& Preview() const { return preview_; }
+    // The steps the preview draws: one pass, then the step the pattern goes
+    // on with (when there is one).
+    const std::vector<PatternPassStep>& PreviewPass() const { return pass_; }
 
 protected:
     bool OnInitDialog() override;
@@ -59,10 +66,14 @@ private:
     void ShowAll(int exceptEdit = 0);
     void ShowCurrent(int exceptEdit = 0);
     void ShowState();
+    void ShowPreview();
+    void MarkPreviewRow();
     std::string FileName() const;
 
     CMainDialog& main_;
     PatternEditor editor_;
     std::string path_;
     int row_ = 0;
+    TimingChart preview_{TimingChart::A1 | TimingChart::A3};
+    std::vector<PatternPassStep> pass_;
 };

@@ -114,6 +114,17 @@ void CMainDialog::StopProtocol() {
     if (ProtocolMode == 1) {
         SwitchOutputsOff();
         OutputSignalMode = 0;
+    } else if (PatternLoaded || IsEnabled(IDC_PATTERN_LOAD) || TimerRunning[ID_TIMER_PATTERN_STEP - 1] ||
+               TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) {
+        // The end puts the outputs to "Aus" (below), and under "Aus" no
+        // pattern runs, stays loaded or is offered for loading: one beside a
+        // recording of its own goes off as "Aus" takes it. The cycle below
+        // writes the zeros.
+        StopTimer(ID_TIMER_PATTERN_STEP);
+        StopTimer(ID_TIMER_PATTERN_DURATION);
+        SetPatternPanel(false);
+        Enable(IDC_PATTERN_LOAD, false);
+        Enable(IDC_PATTERN_CREATE, false);
     }
     ComboSelect(IDC_PROTOCOL_CRITERION, 0);
     ProtocolMode = 0;

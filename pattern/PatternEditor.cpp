@@ -57,24 +57,26 @@ void PatternEditor::Change() {
 }
 
 bool PatternEditor::SetCell(size_t row, int column, std::string text) {
-    if (row >= rows_.size() || column < 0 || column >= kPatternFieldCount) return false;
-    if (rows_[row].Cells[size_t(column)] == text) return false;
+    if (row > rows_.size() || column < 0 || column >= kPatternFieldCount) return false;
+    if (row == rows_.size() ? text.empty() : rows_[row].Cells[size_t(column)] == text) return false;
     Change();
+    if (row == rows_.size()) rows_.emplace_back();
     rows_[row].Cells[size_t(column)] = std::move(text);
     return true;
 }
 
 bool PatternEditor::SetBit(size_t row, int bit, bool on) {
-    if (row >= rows_.size() || bit < 0 || bit >= kPatternBitCount) return false;
-    const std::string& text = Cell(row, kColumnValue);
+    if (row > rows_.size() || bit < 0 || bit >= kPatternBitCount) return false;
+    static const std::string kNone;
+    const std::string& text = row < rows_.size() ? Cell(row, kColumnValue) : kNone;
     uint32_t value = AllDigits(text) ? uint16_t(converter_.ParseDecimal(text)) : 0;
     value = on ? value | (1u << bit) : value & ~(1u << bit);
     return SetCell(row, kColumnValue, Decimal(value));
 }
 
 bool PatternEditor::ToggleBit(size_t row, int bit) {
-    if (row >= rows_.size()) return false;
-    return SetBit(row, bit, !Bit(row, bit).value_or(false));
+    if (row > rows_.size()) return false;
+    return SetBit(row, bit, !(row < rows_.size() && Bit(row, bit).value_or(false)));
 }
 
 void PatternEditor::AddRow() {
@@ -268,6 +270,14 @@ std::vector<PatternPassStep> PatternEditor::Pass() const {
         r = next;
     }
     return steps;
+}
+
+std::optional<PatternPassStep> PatternEditor::AfterPass() const {
+    const std::vector<PatternPassStep> steps = Pass();
+    if (steps.empty()) return std::nullopt;
+    const size_t next = nextSteps_[steps.back().Row];
+    if (next >= nextSteps_.size()) return std::nullopt;
+    return PatternPassStep{next, values_[next], times_[next]};
 }
 
 bool PatternEditor::RowsFromFileText(std::string_view text, std::vector<PatternEditorRow>& rows,

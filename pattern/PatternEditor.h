@@ -52,9 +52,11 @@ public:
     std::optional<bool> Bit(size_t row, int bit) const;
 
     // ---- changes; each is one step of undo; false when nothing changed ----
+    // Typing into the row past the last (row == RowCount()) makes it a row,
+    // as a spreadsheet's next line becomes one.
     bool SetCell(size_t row, int column, std::string text);
     // Sets a bit of the value; the value's text follows as a decimal number
-    // (a cell that is no number starts from 0).
+    // (a cell that is no number starts from 0). Past the last row as SetCell.
     bool SetBit(size_t row, int bit, bool on);
     bool ToggleBit(size_t row, int bit);
     void AddRow();
@@ -93,6 +95,9 @@ public:
     // One pass from row 0 until the pattern jumps back (or comes round
     // without jumping back), with the rows as the load reads them.
     std::vector<PatternPassStep> Pass() const;
+    // The step the pattern goes on with after that pass; none when the pass
+    // is empty or ends beyond the zero entry.
+    std::optional<PatternPassStep> AfterPass() const;
 
     // ---- files ----
     // The rows of a pattern file's text as the load splits it, cell texts

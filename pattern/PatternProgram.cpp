@@ -1,5 +1,7 @@
 #include "pattern/PatternProgram.h"
 
+#include <utility>
+
 #include "pattern/PatternFormat.h"
 #include "platform/FileChoice.h"
 #include "platform/Host.h"
@@ -68,24 +70,27 @@ bool PatternProgram::LoadPatternText(Host& host, const ValueConverter& converter
 }
 
 bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter, const std::string& text) {
-    // A run may go on while the messages below are open: its steps read the
-    // tables bounds-checked, and Loaded turns false only after the message,
-    // so a step under it does not take the pattern for never loaded.
-    Cursor = 0;
-    if (!ParsePatternTable(host, converter, text)) {
+    // Parsed and checked aside: a run may go on while the messages below are
+    // open, and its steps keep to the tables it runs on until the load is
+    // decided, so no row of a refused file reaches the outputs. Loaded turns
+    // false only after the messages, so a step under them does not take the
+    // pattern for never loaded.
+    PatternProgram parsed;
+    bool ok = parsed.ParsePatternTable(host, converter, text);
+    if (!ok) {
         host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
-        Loaded = false;
-        return false;
-    }
-    const PatternCheck check = CheckPatternTables(NextSteps);
-    if (check.kind != PatternCheck::Kind::Ok) {
+    } else if (const PatternCheck check = CheckPatternTables(parsed.NextSteps);
+               check.kind != PatternCheck::Kind::Ok) {
         host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
-        Loaded = false;
-        return false;
+        ok = false;
     }
-    Loaded = true;
-    host.MessageBoxWithoutOwner(kPatternLoaded, "Hinweis", MsgIcon::Information);
-    return true;
+    NextSteps = std::move(parsed.NextSteps);
+    Values = std::move(parsed.Values);
+    Times = std::move(parsed.Times);
+    Cursor = 0;
+    Loaded = ok;
+    if (ok) host.MessageBoxWithoutOwner(kPatternLoaded, "Hinweis", MsgIcon::Information);
+    return ok;
 }
 
 bool PatternProgram::AdvancePatternStep(Host& host) {
@@ -93,9 +98,8 @@ bool PatternProgram::AdvancePatternStep(Host& host) {
         host.MessageBoxWithoutOwner("Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
         return false;
     }
-    // A load in progress may have emptied or half filled the tables while a
-    // run goes on under its messages: a row outside them is the zero row
-    // (value 0, time 0, next step 0).
+    // A loaded pattern's steps stay inside its tables; should one not, the
+    // row outside them is the zero row (value 0, time 0, next step 0).
     const size_t r = size_t(uint32_t(Cursor));
     const bool inside = r < NextSteps.size() && r < Values.size() && r < Times.size();
     CurrentTime = inside ? Times[r] : 0;

@@ -1,6 +1,7 @@
 #include "protocol/CircuitCheck.h"
 
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -110,30 +111,43 @@ std::string CheckRowText(const CheckRow& row) {
     return out;
 }
 
-std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering) {
-    std::string out = CheckHeaderText() + "\r\n";
+namespace {
+
+// The rows (all, or only the differing ones), each ended by eol.
+std::string RowLines(const CheckResult& result, bool onlyDiffering, std::string_view eol) {
+    std::string out;
     for (const CheckRow& row : result.Rows)
-        if (!onlyDiffering || !row.Agrees()) out += CheckRowText(row) + "\r\n";
-    out += "\r\n";
-    out += result.Summary() + "\r\n";
-    const std::string incomplete = result.IncompleteText();
-    if (!incomplete.empty()) out += incomplete + "\r\n";
+        if (!onlyDiffering || !row.Agrees()) (out += CheckRowText(row)) += eol;
     return out;
+}
+
+// The summary and, for a run that did not finish, where it ended, each ended by eol.
+std::string SummaryLines(const CheckResult& result, std::string_view eol) {
+    std::string out = result.Summary();
+    out += eol;
+    const std::string incomplete = result.IncompleteText();
+    if (!incomplete.empty()) (out += incomplete) += eol;
+    return out;
+}
+
+constexpr std::string_view kFileEol = "\r\n";
+constexpr std::string_view kConsoleEol = "\n";
+
+}  // namespace
+
+std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering) {
+    std::string out = CheckHeaderText();
+    out += kFileEol;
+    out += RowLines(result, onlyDiffering, kFileEol);
+    out += kFileEol;
+    return out + SummaryLines(result, kFileEol);
 }
 
 std::string MakeCheckReport(const CheckResult& result) {
-    std::string out;
-    for (const CheckRow& row : result.Rows)
-        if (!row.Agrees()) out += CheckRowText(row) + "\n";
-    return out + CheckSummaryText(result);
+    return RowLines(result, true, kConsoleEol) + SummaryLines(result, kConsoleEol);
 }
 
-std::string CheckSummaryText(const CheckResult& result) {
-    std::string out = result.Summary() + "\n";
-    const std::string incomplete = result.IncompleteText();
-    if (!incomplete.empty()) out += incomplete + "\n";
-    return out;
-}
+std::string CheckSummaryText(const CheckResult& result) { return SummaryLines(result, kConsoleEol); }
 
 int CheckExitStatus(const CheckResult& result) {
     if (result.RunState != CheckResult::State::Complete) return 2;

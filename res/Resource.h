@@ -162,4 +162,5 @@ constexpr int IDC_EDITOR_FILE = 1415;
 constexpr int IDC_EDITOR_VALUE = 1416;
 constexpr int IDC_EDITOR_TIME = 1417;
 constexpr int IDC_EDITOR_HEADER = 1418;
+constexpr int IDC_EDITOR_PREVIEW = 1419;
 constexpr int IDC_EDITOR_BIT0 = 1420;  // 1420..1431: A1.0..A1.7, A3.0..A3.3

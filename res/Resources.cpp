@@ -241,13 +241,14 @@ DialogTemplate BuildCircuitCheck() {
 
 // The pattern editor: the rows as a list, the current row's three cells and
 // its twelve output bits below, the problem of the current row, row buttons
-// on the right, file and hand-over buttons at the bottom.
+// on the right, the preview of one pass, file and hand-over buttons at the
+// bottom.
 DialogTemplate BuildPatternEditor() {
     DialogTemplate d;
     d.id = IDD_PATTERN_EDITOR;
     d.caption = "Muster bearbeiten";
     d.w = 472;
-    d.h = 262;
+    d.h = 380;
     d.minimizeBox = true;
     auto& c = d.controls;
     c = {
@@ -273,11 +274,13 @@ DialogTemplate BuildPatternEditor() {
     for (int b = 0; b < 12; ++b)
         c.push_back(C(IDC_EDITOR_BIT0 + b, K::CheckBox, (b < 8 ? "A1." + std::to_string(b) : "A3." + std::to_string(b - 8)),
                       7 + b * 32, 186, 31, 10));
-    c.push_back(C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 202, 458, 28));
-    c.push_back(C(IDC_EDITOR_OPEN, K::PushButton, "&Öffnen...", 7, 240, 70, 14));
-    c.push_back(C(IDC_EDITOR_SAVE_AS, K::PushButton, "&Speichern unter...", 83, 240, 80, 14));
-    c.push_back(C(IDC_EDITOR_HAND_OVER, K::PushButton, "In das &Hauptfenster laden", 169, 240, 110, 14));
-    c.push_back(C(IDCANCEL, K::PushButton, "Schließen", 395, 240, 70, 14));
+    c.push_back(C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 200, 458, 26));
+    c.push_back(C(-1, K::Label, "Vorschau: ein Durchlauf des Musters", 7, 228, 458, 9));
+    c.push_back(C(IDC_EDITOR_PREVIEW, K::Drawn, "", 7, 238, 458, 112));
+    c.push_back(C(IDC_EDITOR_OPEN, K::PushButton, "&Öffnen...", 7, 358, 70, 14));
+    c.push_back(C(IDC_EDITOR_SAVE_AS, K::PushButton, "&Speichern unter...", 83, 358, 80, 14));
+    c.push_back(C(IDC_EDITOR_HAND_OVER, K::PushButton, "In das &Hauptfenster laden", 169, 358, 110, 14));
+    c.push_back(C(IDCANCEL, K::PushButton, "Schließen", 395, 358, 70, 14));
     return d;
 }
 

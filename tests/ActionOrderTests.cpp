@@ -112,3 +112,74 @@ TEST_F(ActionOrderTest, LptAddressAtTheTopOfThePortSpaceFallsBackToSimulation) {
     EXPECT_TRUE(host.bus.log.empty());
     EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
 }
+
+// The protocol's "&Beenden" puts the outputs to "Aus": a pattern run beside a
+// recording without pattern, loaded or offered for loading, goes off with it,
+// so nothing drives the outputs behind a panel that says "Aus".
+TEST_F(ActionOrderTest, ProtocolEndTakesThePatternPanelToAus) {
+    enum class Pattern { Running, Loaded, ReadyToLoad };
+    for (Pattern p : {Pattern::Running, Pattern::Loaded, Pattern::ReadyToLoad}) {
+        SCOPED_TRACE(int(p));
+        host.bus.gameport.address = 513;
+        WriteSettings(SettingsRecord::Defaults());
+        auto& d = Start();
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        CreateProtocol("neu" + std::to_string(int(p)));
+        d.SelectItem(IDC_PROTOCOL_CRITERION, 1);  // "Zeilen"
+        d.Click(IDC_PROTOCOL_RUN);
+        d.Click(IDC_MODE_AUTOMATIC);
+        if (p != Pattern::ReadyToLoad) LoadPatternFile("muster.txt", "1\t3\t20\r\n0\t12\t20\r\n");
+        if (p == Pattern::Running) d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(50);
+        d.Click(IDC_PROTOCOL_STOP);
+        host.bus.ClearLog();
+
+        EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+        EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+        for (int id : {IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+            EXPECT_FALSE(d.IsEnabled(id)) << id;
+        d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(200);
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+        for (int v : PortBytes(888)) EXPECT_EQ(v, 0);
+        dlg.reset();
+    }
+}
+
+// A load that fails while a run goes on: the steps under its messages keep to
+// the running pattern, so no row of the refused file reaches the outputs.
+TEST_F(ActionOrderTest, StepsUnderAFailingLoadKeepToTheRunningPattern) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t boxes;
+    } cases[] = {
+        {"missing value", "1\t200\t1\r\n0\t2\r\n", 3},
+        {"no jump back", "1\t200\t1\r\n2\t201\t1\r\n", 2},
+    };
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.Click(IDC_MODE_AUTOMATIC);
+        LoadPatternFile("lauf.txt", "1\t3\t1\r\n0\t5\t1\r\n");
+        d.Click(IDC_PATTERN_ENDLESS);
+        d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(10);
+        d.Click(IDC_MODE_AUTOMATIC);  // the run goes on, loading is offered
+        host.Answer({0, 0, nullptr});  // the hint
+        for (size_t i = 1; i < c.boxes; ++i) host.Answer({0, 20, nullptr});
+        host.bus.ClearLog();
+        LoadPatternFile("x.txt", c.bytes);
+
+        const std::vector<int> bytes = PortBytes(888);
+        ASSERT_GT(bytes.size(), 2u);  // steps went on under the messages
+        for (int v : bytes) EXPECT_TRUE(v == 3 || v == 5 || v == 0) << v;
+        EXPECT_EQ(bytes.back(), 0);
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    }
+}

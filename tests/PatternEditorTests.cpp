@@ -234,6 +234,23 @@ TEST_F(PatternEditorTest, BitsAndValueFollowEachOther) {
     EXPECT_EQ(editor.Bit(1, 1), false);
 }
 
+// The row past the last takes typing and bits as a spreadsheet's next line:
+// it becomes a row in the same undo step; nothing typed makes none.
+TEST_F(PatternEditorTest, TypingPastTheLastRowMakesARow) {
+    EXPECT_FALSE(editor.SetCell(0, kColumnTime, ""));
+    EXPECT_FALSE(editor.SetCell(1, kColumnTime, "5"));  // not two rows past
+    EXPECT_EQ(editor.RowCount(), 0u);
+    EXPECT_TRUE(editor.SetCell(0, kColumnTime, "5"));
+    EXPECT_EQ(editor.Rows(), (std::vector<PatternEditorRow>{R("", "", "5")}));
+    EXPECT_TRUE(editor.ToggleBit(1, 3));
+    EXPECT_EQ(editor.Rows(), (std::vector<PatternEditorRow>{R("", "", "5"), R("", "8", "")}));
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.RowCount(), 1u);
+    EXPECT_TRUE(editor.Undo());
+    EXPECT_EQ(editor.RowCount(), 0u);
+    EXPECT_FALSE(editor.Dirty());
+}
+
 TEST_F(PatternEditorTest, EveryChangeUndoesAndRedoesAndTheDirtyFlagFollows) {
     EXPECT_FALSE(editor.Dirty());
     EXPECT_FALSE(editor.CanUndo());
@@ -364,6 +381,12 @@ TEST_F(PatternEditorTest, OnePassThroughThePattern) {
     editor.SetCell(2, kColumnNextStep, "3");
     editor.SetCell(3, kColumnNextStep, "4");
     EXPECT_EQ(rowsOfPass(), (std::vector<size_t>{0, 2, 3, 4}));
+    // after it the pattern goes on where the zero entry jumps: row 0
+    ASSERT_TRUE(editor.AfterPass());
+    EXPECT_EQ(editor.AfterPass()->Row, 0u);
+    EXPECT_EQ(editor.AfterPass()->Value, editor.Pass().front().Value);
+    editor.SetCell(2, kColumnNextStep, "5");  // the pass ends beyond the end: nothing follows
+    EXPECT_FALSE(editor.AfterPass());
 }
 
 TEST_F(PatternEditorTest, SavingIsWholeOrNothing) {

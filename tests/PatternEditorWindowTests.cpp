@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CPatternEditorDialog.h"
+#include "platform/testing/RecordingPainter.h"
 #include "tests/Fixture.h"
 
 namespace {
@@ -49,7 +50,7 @@ TEST_F(PatternEditorWindowTest, MenuOpensTheWindowBesideTheMainWindowWithTheTabl
     EXPECT_EQ(e.Template().caption, "Muster bearbeiten");
     EXPECT_EQ(e.FocusId(), IDC_EDITOR_TABLE);
     EXPECT_EQ(e.GetText(IDC_EDITOR_FILE), "Datei: Unbenannt.txt");
-    EXPECT_FALSE(e.IsEnabled(IDC_EDITOR_NEXT));  // no row yet
+    EXPECT_TRUE(e.IsEnabled(IDC_EDITOR_NEXT));  // no row yet: typing makes one
     EXPECT_FALSE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
     EXPECT_EQ(e.GetText(IDC_EDITOR_PROBLEM), "Das Musterprogramm muss mindestens zwei Zeilen enthalten");
     for (int id : {IDC_EDITOR_OPEN, IDC_EDITOR_SAVE_AS, IDC_EDITOR_HAND_OVER, int(IDCANCEL)}) EXPECT_TRUE(e.Has(id));
@@ -57,6 +58,11 @@ TEST_F(PatternEditorWindowTest, MenuOpensTheWindowBesideTheMainWindowWithTheTabl
     EXPECT_EQ(e.Ctl(IDC_EDITOR_SAVE_AS).text, "&Speichern unter...");
     EXPECT_EQ(e.Ctl(IDC_EDITOR_HAND_OVER).text, "In das &Hauptfenster laden");
     EXPECT_EQ(e.Ctl(IDCANCEL).text, "Schließen");
+
+    e.TypeText(IDC_EDITOR_TIME, "5");
+    EXPECT_EQ(Lines(e), std::vector<std::string>{"0\t\t\t00000000 0000\t5\t← Fehler"});
+    e.Click(IDC_EDITOR_UNDO);
+    EXPECT_EQ(e.ListCount(IDC_EDITOR_TABLE), 0);
 
     // the main window stays usable
     dlg->Click(IDC_MODE_OFF);
@@ -89,6 +95,11 @@ TEST_F(PatternEditorWindowTest, FourBitCounterFromScratchRunsInTheMainWindow) {
     e.TypeText(IDC_EDITOR_VALUE, "0");
     EXPECT_EQ(e.GetText(IDC_EDITOR_PROBLEM), "");
     ASSERT_TRUE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
+    // the preview: sixteen steps of 10 ms, A1.3 high in the second half, then row 0 again
+    const TimingModel& preview = e.Preview().Model();
+    ASSERT_EQ(preview.LineCount(), 17u);
+    EXPECT_EQ(preview.LineStart(16), 160000);
+    for (size_t k = 0; k < 17; ++k) EXPECT_EQ(preview.Level(3, k), k >= 8 && k < 16) << k;
 
     const size_t boxes = BoxCount();
     e.Click(IDC_EDITOR_HAND_OVER);
@@ -227,6 +238,9 @@ TEST_F(PatternEditorWindowTest, RowsArePastedAndCopiedAsTabSeparatedText) {
     e.Click(IDC_EDITOR_PASTE);  // into the empty table: its rows
     EXPECT_EQ(e.ListCount(IDC_EDITOR_TABLE), 3);
     EXPECT_TRUE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
+    e.SetListSelection(IDC_EDITOR_TABLE, {2, 0}, 0);
+    e.Click(IDC_EDITOR_COPY);
+    EXPECT_EQ(host.ClipboardText(), "1\t1\t500\r\n0\t4\t250\r\n");
     e.SetListSelection(IDC_EDITOR_TABLE, {1}, 1);
     e.Click(IDC_EDITOR_COPY);
     EXPECT_EQ(host.ClipboardText(), "2\t2\t500\r\n");
@@ -271,4 +285,55 @@ TEST_F(PatternEditorWindowTest, HandOverDuringARunAsTheMainWindowAllowsIt) {
     host.AdvanceMs(50);
     const auto written = PortBytes(kData);
     EXPECT_NE(std::find(written.begin(), written.end(), 8), written.end());
+}
+
+// The preview draws the twelve outputs over one pass with the rows' times,
+// then the step the pattern goes on with; its mark follows the current row
+// and a click on it chooses that row.
+TEST_F(PatternEditorWindowTest, PreviewDrawsOnePassAndFollowsTheCurrentRow) {
+    auto& e = OpenEditor();
+    host.SetClipboardText("1\t1\t10\r\n2\t2\t20\r\n0\t2049\t0\r\n");  // 2049: A1.0 and A3.3
+    e.Click(IDC_EDITOR_PASTE);
+    const TimingModel& m = e.Preview().Model();
+    ASSERT_EQ(m.LineCount(), 4u);
+    EXPECT_TRUE(m.TimeAxis());
+    // 10 ms, 20 ms, then 0 ms, which the step timer runs as its shortest 1 ms
+    EXPECT_EQ(m.LineStart(1), 10000);
+    EXPECT_EQ(m.LineStart(2), 30000);
+    EXPECT_EQ(m.LineStart(3), 31000);
+    EXPECT_TRUE(m.Level(0, 0));
+    EXPECT_TRUE(m.Level(1, 1));
+    EXPECT_TRUE(m.Level(0, 2));
+    EXPECT_TRUE(m.Level(11, 2));  // A3.3
+    EXPECT_FALSE(m.Level(11, 3));  // back at row 0
+
+    // 32 ms over 320 columns: each millisecond ten columns
+    const int left = RecordingPainter().TextWidth("A1.0 ") + 8;
+    RecordingPainter p = RenderDrawn(e, IDC_EDITOR_PREVIEW, left + 320, 14 * RecordingPainter::kLineHeight);
+    for (const char* name : {"A1.0", "A1.7", "A3.0", "A3.3"}) EXPECT_TRUE(p.FindText(name)) << name;
+    EXPECT_FALSE(p.FindText("E1.0"));  // the inputs are not the pattern's
+    const auto cursorX = [&] {
+        const auto lines = RenderDrawn(e, IDC_EDITOR_PREVIEW, left + 320, 14 * RecordingPainter::kLineHeight)
+                               .LinesIn({220, 0, 0});
+        return lines.size() == 1 ? lines[0].r.x - left : -1;
+    };
+    EXPECT_EQ(cursorX(), 0);
+    e.SetListSelection(IDC_EDITOR_TABLE, {2}, 2);
+    EXPECT_EQ(cursorX(), 300);
+
+    e.MouseOn(IDC_EDITOR_PREVIEW, {MouseAction::Press, MouseButton::Left, left + 105, 40});
+    EXPECT_EQ(e.CurrentRow(), 1);
+    EXPECT_EQ(e.ListCaret(IDC_EDITOR_TABLE), 1);
+    EXPECT_EQ(e.GetText(IDC_EDITOR_VALUE), "2");
+    EXPECT_EQ(cursorX(), 100);
+
+    // row 1 jumps back: 50 ms drawn, row 2 is not in the pass and has no mark
+    e.TypeText(IDC_EDITOR_NEXT, "0");
+    ASSERT_EQ(m.LineCount(), 3u);
+    EXPECT_EQ(cursorX(), 64);
+    e.SetListSelection(IDC_EDITOR_TABLE, {2}, 2);
+    EXPECT_EQ(cursorX(), -1);
+    e.Click(IDC_EDITOR_UNDO);
+    EXPECT_EQ(m.LineCount(), 4u);
+    EXPECT_EQ(cursorX(), 300);
 }
