@@ -1,18 +1,18 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <tuple>
 
 #include "app/CommandLine.h"
+#include "app/CommandPorts.h"
 #include "platform/Host.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
 #include "protocol/CircuitCheck.h"
 #include "protocol/ConvertProtocol.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 constexpr int kExitRefused = 2;
@@ -104,24 +104,9 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
     CheckCycleEvents events(host);
     IoCycle cycle(host, events);
-    cycle.PauseMs = settings.PauseMs;
-    cycle.GameportLoopLimit = settings.GameportLoopLimit;
-    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
-              std::begin(cycle.GameportCalibration));
-    cycle.SimulatePorts = cmd.Simulate;
+    ApplySettingsToCycle(settings, cycle);
     PortIo& io = host.Ports();
-    if (!cmd.Simulate) {
-        for (auto [use, first, count] : {std::tuple{PortUse::Lpt, cmd.LptAddress, uint16_t(3)},
-                                         std::tuple{PortUse::Gameport, cmd.GameportAddress, uint16_t(1)}}) {
-            std::string reason;
-            if (io.Claim(use, first, count, reason)) continue;
-            err << "Kein Zugriff auf die Ports ab Adresse " << first << ".\n\n" << reason << "\n";
-            io.Release();
-            return kExitRefused;
-        }
-        cycle.LptBaseAddress = cmd.LptAddress;
-        cycle.GameportAddress = cmd.GameportAddress;
-    }
+    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
     cycle.LptChosen = true;
     cycle.GameportChosen = true;
 

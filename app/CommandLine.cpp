@@ -25,6 +25,15 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// A whole number from min to max that is all of text.
+std::optional<int> ParseWhole(std::string_view text, int base, int min, int max) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return std::nullopt;
+    return int(value);
+}
+
 // Decimal, as in the address lists, or hexadecimal with 0x.
 std::optional<uint16_t> ParseAddress(std::string_view text) {
     int base = 10;
@@ -32,20 +41,9 @@ std::optional<uint16_t> ParseAddress(std::string_view text) {
         text.remove_prefix(2);
         base = 16;
     }
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > 0xFFFF)
-        return std::nullopt;
-    return uint16_t(value);
-}
-
-std::optional<int> ParsePeriod(std::string_view text) {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < kPeriodMin ||
-        value > kPeriodMax)
-        return std::nullopt;
-    return value;
+    const auto value = ParseWhole(text, base, 1, 0xFFFF);
+    if (!value) return std::nullopt;
+    return uint16_t(*value);
 }
 
 bool IsOption(const std::string& arg) {
@@ -129,7 +127,7 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
             continue;
         }
         // --period and the criteria: 1 to 100000, as the window's fields
-        const auto number = ParsePeriod(*value);
+        const auto number = ParseWhole(*value, 10, kPeriodMin, kPeriodMax);
         if (name == "--period") {
             if (!number)
                 return Fail("Ungültige Zeit " + Quoted(*value) +
@@ -148,40 +146,44 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
     return std::nullopt;
 }
 
-CommandLineParse ParseCheck(const std::vector<std::string>& args) {
-    if (args.size() < 2 || IsOption(args[1])) return Fail("--check erwartet eine Protokolldatei.");
-    Options o;
-    if (auto failed = ReadOptions(args, 2, false, o)) return *failed;
+// What --check and --run share: the file, then the options, of which
+// --simulate excludes the addresses.
+std::optional<CommandLineParse> ReadFileAndOptions(const std::vector<std::string>& args, bool run, Options& o) {
+    if (args.size() < 2 || IsOption(args[1]))
+        return Fail(run ? "--run erwartet eine Musterdatei." : "--check erwartet eine Protokolldatei.");
+    if (auto failed = ReadOptions(args, 2, run, o)) return failed;
     if (o.simulate && (o.lpt || o.gameport))
         return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
-    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
-    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    return std::nullopt;
+}
+
+CommandLineParse PortCommand(CommandLine::Mode mode, const std::string& input, const Options& o) {
     CommandLineParse result;
     CommandLine& cmd = result.Command;
-    cmd.Action = CommandLine::Mode::Check;
-    cmd.Input = args[1];
+    cmd.Action = mode;
+    cmd.Input = input;
     cmd.Simulate = o.simulate;
     cmd.LptAddress = o.lpt.value_or(0);
     cmd.GameportAddress = o.gameport.value_or(0);
-    cmd.PeriodMs = o.period.value_or(cmd.PeriodMs);
+    return result;
+}
+
+CommandLineParse ParseCheck(const std::vector<std::string>& args) {
+    Options o;
+    if (auto failed = ReadFileAndOptions(args, false, o)) return *failed;
+    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
+    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    CommandLineParse result = PortCommand(CommandLine::Mode::Check, args[1], o);
+    result.Command.PeriodMs = o.period.value_or(result.Command.PeriodMs);
     return result;
 }
 
 CommandLineParse ParseRun(const std::vector<std::string>& args) {
-    if (args.size() < 2 || IsOption(args[1])) return Fail("--run erwartet eine Musterdatei.");
     Options o;
-    if (auto failed = ReadOptions(args, 2, true, o)) return *failed;
-    if (o.simulate && (o.lpt || o.gameport))
-        return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    if (auto failed = ReadFileAndOptions(args, true, o)) return *failed;
     if (!o.simulate && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
-    CommandLineParse result;
-    CommandLine& cmd = result.Command;
-    cmd.Action = CommandLine::Mode::Run;
-    cmd.Input = args[1];
-    cmd.Simulate = o.simulate;
-    cmd.LptAddress = o.lpt.value_or(0);
-    cmd.GameportAddress = o.gameport.value_or(0);
-    if (o.criterion) std::tie(cmd.RunCriterion, cmd.RunCount) = *o.criterion;
+    CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
+    if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
     return result;
 }
 

@@ -1,13 +1,7 @@
 // What the main dialog does at the points of an I/O cycle.
-#include <algorithm>
-
 #include "app/CMainDialog.h"
 
-void CMainDialog::ConfigureIoCycle() {
-    Cycle.PauseMs = PauseMs;
-    Cycle.GameportLoopLimit = GameportLoopLimit;
-    std::copy(std::begin(GameportCalibration), std::end(GameportCalibration), std::begin(Cycle.GameportCalibration));
-}
+void CMainDialog::ConfigureIoCycle() { ApplySettingsToCycle(*this, Cycle); }
 
 // The icons show the registers, not the inverted bytes.
 void CMainDialog::OutputsWritten() {

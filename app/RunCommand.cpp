@@ -1,16 +1,16 @@
 #include "app/RunCommand.h"
 
 #include <algorithm>
-#include <iterator>
 #include <ostream>
-#include <tuple>
 
 #include "app/CommandLine.h"
+#include "app/CommandPorts.h"
 #include "pattern/PatternProgram.h"
 #include "platform/Host.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 
 namespace {
 constexpr int kExitRefused = 2;
@@ -74,24 +74,9 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     IoCycle cycle(host, run);
-    cycle.PauseMs = settings.PauseMs;
-    cycle.GameportLoopLimit = settings.GameportLoopLimit;
-    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
-              std::begin(cycle.GameportCalibration));
-    cycle.SimulatePorts = cmd.Simulate;
+    ApplySettingsToCycle(settings, cycle);
     PortIo& io = host.Ports();
-    if (!cmd.Simulate) {
-        for (auto [use, first, count] : {std::tuple{PortUse::Lpt, cmd.LptAddress, uint16_t(3)},
-                                         std::tuple{PortUse::Gameport, cmd.GameportAddress, uint16_t(1)}}) {
-            std::string reason;
-            if (first == 0 || io.Claim(use, first, count, reason)) continue;
-            err << "Kein Zugriff auf die Ports ab Adresse " << first << ".\n\n" << reason << "\n";
-            io.Release();
-            return kExitRefused;
-        }
-        cycle.LptBaseAddress = cmd.LptAddress;
-        cycle.GameportAddress = cmd.GameportAddress;  // 0: no input is measured
-    }
+    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
     cycle.LptChosen = true;
     cycle.GameportChosen = cmd.GameportAddress != 0;
 

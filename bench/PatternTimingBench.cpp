@@ -5,6 +5,8 @@
 // has beyond that, the overshoot. Beside it the same figure for a bare loop of
 // clock_nanosleep with absolute deadlines chained the same way, measured in
 // the same run and interleaved with the pattern, so both see the same load.
+// A second table does the same for the protocol's cycle timer and the circuit
+// check's line timer: what a period has beyond the period set.
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -20,8 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/PortIo.h"
+#include "protocol/ProtocolFormat.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
@@ -32,16 +36,23 @@ namespace {
 constexpr double kMedianTargetMs = 0.02;
 constexpr double kP99MarginMs = 0.2;
 
+int64_t ThreadCpuNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Stands in for the parallel port: accepts every claim, timestamps data writes.
+// Stands in for the parallel port and the gameport: accepts every claim,
+// timestamps data writes; the gameport's one-shots end at once.
 class RecordingPorts : public PortIo {
 public:
-    uint8_t ReadPort(uint16_t) override { return 0xFF; }
+    uint8_t ReadPort(uint16_t port) override { return port == gameport ? 0xF0 : 0xFF; }
     void WritePort(uint16_t port, uint8_t) override {
         if (port != dataPort || !recording) return;
         stamps.push_back(NowNs());
@@ -51,11 +62,13 @@ public:
     void Release() override {}
 
     uint16_t dataPort = 888;
+    uint16_t gameport = 513;
     bool recording = false;
     size_t wanted = 0;
     QEventLoop* loop = nullptr;
     std::vector<int64_t> stamps;
     std::vector<int64_t> rearms;  // when the step timer was set again, one per stamp
+    int64_t cpuNs = 0;            // the thread's time while recording
 };
 
 // Presses every box's default button as soon as it shows.
@@ -110,6 +123,80 @@ Figures Summarise(const std::vector<Sample>& samples, unsigned timeMs) {
     return {Pick(over, 0.5), Pick(over, 0.99), Pick(ratio, 0.5)};
 }
 
+// The outputs' times, as periods against the one set.
+void AddPeriods(const std::vector<int64_t>& stamps, size_t count, size_t skip, std::vector<Sample>& out) {
+    for (size_t i = skip; i + 1 < stamps.size() && i + 1 < count; ++i) out.push_back({stamps[i + 1] - stamps[i], 0});
+}
+
+// Collects `count` outputs of what `start` begins, then calls `stop`.
+template <class Start, class Stop>
+void RecordOutputs(RecordingPorts& ports, size_t count, Start start, Stop stop) {
+    QEventLoop loop;
+    ports.stamps.clear();
+    ports.stamps.reserve(count + 8);
+    ports.wanted = count;
+    ports.loop = &loop;
+    ports.recording = true;
+    const int64_t cpu0 = ThreadCpuNs();
+    start();
+    if (ports.stamps.size() < count) loop.exec();
+    ports.cpuNs += ThreadCpuNs() - cpu0;
+    ports.recording = false;
+    ports.loop = nullptr;
+    stop();
+}
+
+// "Manuell", a new protocol without pattern, its cycle set, "Ausführen":
+// timer 3 runs the I/O cycle at that period until "Stopp".
+void RunProtocolCycle(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t ticks, std::vector<Sample>& out) {
+    static int made = 0;
+    host.patternPath = host.programFolder + "zyklus" + std::to_string(++made) + ".prt";
+    dlg.Click(IDC_MODE_MANUAL);
+    dlg.Click(IDC_PROTOCOL_CREATE);
+    dlg.TypeText(IDC_PROTOCOL_CYCLE, std::to_string(periodMs));
+    dlg.TypeText(IDC_PROTOCOL_DURATION, "1000");
+    RecordOutputs(host.ports, ticks + 1, [&] { dlg.Click(IDC_PROTOCOL_RUN); }, [&] { dlg.Click(IDC_PROTOCOL_STOP); });
+    AddPeriods(host.ports.stamps, ticks + 1, 0, out);
+}
+
+// "Gegen die Schaltung prüfen..." on a protocol of `lines` lines, the period
+// set in its window, "Start": the check timer runs one line per period.
+void RunCheck(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t lines, std::vector<Sample>& out) {
+    host.patternPath = host.programFolder + "pruefung.prt";
+    {
+        std::ofstream f(host.patternPath, std::ios::binary | std::ios::trunc);
+        f << ProtocolHeader << "\r\n";
+        for (size_t i = 0; i < lines; ++i)
+            f << ProtocolLine(i % 2 ? "10000000" : "01000000", "0000", "00000000") << "\r\n";
+    }
+    dlg.ChooseMenu(ID_PROTOCOL_CHECK);
+    CCircuitCheckDialog* check = dlg.CheckWindow.get();
+    if (!check) return;
+    check->TypeText(IDC_CHECK_PERIOD, std::to_string(periodMs));
+    RecordOutputs(host.ports, lines, [&] { check->Click(IDC_CHECK_START); }, [&] {
+        if (check->Running()) check->Click(IDC_CHECK_STOP);
+    });
+    // The first line runs in the click, and the window greys and clears its
+    // list after it: like a pattern's start, that first period is no pace.
+    AddPeriods(host.ports.stamps, lines, 1, out);
+}
+
+// The bare loop of a timer on a fixed grid: the next deadline = this deadline
+// + the period, reached by clock_nanosleep; a late tick starts afresh.
+void GridLoop(unsigned periodMs, size_t ticks, std::vector<Sample>& out) {
+    const int64_t period = int64_t(periodMs) * 1000000;
+    int64_t due = NowNs(), last = 0;
+    for (size_t i = 0; i <= ticks; ++i) {
+        const int64_t now = NowNs();
+        if (i > 0) out.push_back({now - last, 0});
+        last = now;
+        due = now - due > period ? now + period : due + period;
+        const timespec next{time_t(due / 1000000000), long(due % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
+        }
+    }
+}
+
 // "Automatik", load a two-row pattern of this row time, "endlos".
 void LoadBenchPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs) {
     const std::string path = host.programFolder + "bench.txt";
@@ -137,7 +224,9 @@ void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pau
     ports.loop = &loop;
     dlg.Click(IDC_PATTERN_RUN);  // sets the first step 1 ms ahead; not a row
     ports.recording = true;
+    const int64_t cpu0 = ThreadCpuNs();
     loop.exec();
+    ports.cpuNs += ThreadCpuNs() - cpu0;
     ports.recording = false;
     dlg.Click(IDC_PATTERN_STOP);
     for (size_t i = 0; i + 1 < ports.stamps.size() && i < ports.rearms.size(); ++i)
@@ -182,10 +271,28 @@ void SleepLoop(unsigned timeMs, unsigned pauseMs, size_t steps, std::vector<Samp
     }
 }
 
+// Offscreen windows cannot be raised or sized by hint; said once per box.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtWarningMsg && msg.startsWith(QStringLiteral("This plugin does not support"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(msg));
+}
+
+double PerPeriodUs(int64_t ns, size_t periods) { return periods ? double(ns) / 1000.0 / double(periods) : 0.0; }
+
+// A row's figures against the targets; a row that missed joins `missed`.
+void Judge(const Figures& qt, const Figures& base, const std::string& row, std::string& missed) {
+    const bool medianMet = qt.medianMs <= kMedianTargetMs;
+    const bool p99Met = qt.p99Ms <= base.p99Ms + kP99MarginMs;
+    if (medianMet && p99Met) return;
+    if (!missed.empty()) missed += ", ";
+    missed += row + (!medianMet && !p99Met ? " Median+p99" : !medianMet ? " Median" : " p99");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietOffscreen);
     QApplication app(argc, argv);
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("quendrix-bench-" + std::to_string(getpid()));
@@ -201,45 +308,80 @@ int main(int argc, char** argv) {
 
         std::printf("Ueberschreitung der Zeilendauer (Periode - (Zeit + eigener Zyklus)) eines laufenden Musters "
                     "auf dem Qt-Host, daneben eine blanke clock_nanosleep-Schleife mit absoluten Fristen, in ms\n");
-        std::printf("%22s | %-32s | %-32s\n", "", "Muster", "clock_nanosleep");
-        std::printf("%7s %7s %6s | %9s %9s %12s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
-                    "Per./Soll", "Median", "p99", "Per./Soll");
+        // CPU/Per.: the program's own time per period in us (handler, painting),
+        // what it needs of a core whatever the timer does
+        std::printf("%22s | %-42s | %-32s\n", "", "Muster", "clock_nanosleep");
+        std::printf("%7s %7s %6s | %9s %9s %12s %9s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
+                    "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
         // Each row's samples are taken in turns with the bare loop, so a burst
         // of load on the machine hits both alike.
         constexpr int kTurns = 4;
         std::string missed;
         for (unsigned pause : {0u, 1u}) {
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 120 : t >= 10 ? 300 : 1000;
+                const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : 1000;
                 std::vector<Sample> pattern, bare;
+                host.ports.cpuNs = 0;
                 for (int turn = 0; turn < kTurns; ++turn) {
                     RunPattern(host, dlg, t, pause, steps / kTurns, pattern);
                     SleepLoop(t, pause, steps / kTurns, bare);
                 }
                 const Figures qt = Summarise(pattern, t);
                 const Figures base = Summarise(bare, t);
-                std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f | %9.4f %9.4f %12.5f\n", t, pause,
-                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, base.medianMs, base.p99Ms, base.ratio);
+                std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f %9.0f | %9.4f %9.4f %12.5f\n", t, pause,
+                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, PerPeriodUs(host.ports.cpuNs, pattern.size()),
+                            base.medianMs, base.p99Ms, base.ratio);
                 std::fflush(stdout);
-                const bool medianMet = qt.medianMs <= kMedianTargetMs;
-                const bool p99Met = qt.p99Ms <= base.p99Ms + kP99MarginMs;
-                if (!medianMet || !p99Met) {
-                    if (!missed.empty()) missed += ", ";
-                    missed += std::to_string(t) + " ms/" + std::to_string(pause) + " ms";
-                    missed += !medianMet && !p99Met ? " Median+p99" : !medianMet ? " Median" : " p99";
-                }
+                Judge(qt, base, std::to_string(t) + " ms/" + std::to_string(pause) + " ms", missed);
             }
         }
         std::printf("Eigene Kosten eines Schritts (Zeile, Zyklus ohne Pause, neues Stellen des Timers), Median: "
                     "%.1f us\n",
                     TickCostUs(host, dlg));
+        dlg.Click(IDC_MODE_OFF);
+
+        // The protocol's cycle (timer 3, at least 10 ms) repeats on its grid;
+        // the check's line timer is set again before each line's cycle.
+        dlg.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        std::printf("\nUeberschreitung der Periode (Periode - eingestellte Periode) von Protokollzyklus (Timer 3) "
+                    "und Zeilentakt der Schaltungspruefung, daneben eine blanke clock_nanosleep-Schleife, in ms\n");
+        std::printf("%22s | %-42s | %-32s\n", "", "Programm", "clock_nanosleep");
+        std::printf("%-8s %6s %6s | %9s %9s %12s %9s | %9s %9s %12s\n", "Timer", "Periode", "Ticks", "Median", "p99",
+                    "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
+        struct TimerRow {
+            const char* name;
+            bool check;
+            unsigned periodMs;
+        };
+        for (const TimerRow& row : {TimerRow{"Zyklus", false, 10}, TimerRow{"Zyklus", false, 100},
+                                    TimerRow{"Pruefung", true, 1}, TimerRow{"Pruefung", true, 10},
+                                    TimerRow{"Pruefung", true, 100}}) {
+            const unsigned t = row.periodMs;
+            const size_t ticks = t >= 100 ? 40 : t >= 10 ? 300 : 1000;
+            std::vector<Sample> program, bare;
+            host.ports.cpuNs = 0;
+            for (int turn = 0; turn < kTurns; ++turn) {
+                if (row.check)
+                    RunCheck(host, dlg, t, ticks / kTurns + 2, program);
+                else
+                    RunProtocolCycle(host, dlg, t, ticks / kTurns, program);
+                GridLoop(t, ticks / kTurns, bare);
+            }
+            const Figures qt = Summarise(program, t);
+            const Figures base = Summarise(bare, t);
+            std::printf("%-8s %4u ms %6zu | %9.4f %9.4f %12.5f %9.0f | %9.4f %9.4f %12.5f\n", row.name, t,
+                        program.size(), qt.medianMs, qt.p99Ms, qt.ratio, PerPeriodUs(host.ports.cpuNs, program.size()),
+                        base.medianMs, base.p99Ms, base.ratio);
+            std::fflush(stdout);
+            Judge(qt, base, std::string(row.name) + " " + std::to_string(t) + " ms", missed);
+        }
+
         std::printf("Ziele: Median <= %.2f ms, p99 <= p99 der blanken Schleife + %.1f ms, in jeder Zeile\n",
                     kMedianTargetMs, kP99MarginMs);
         if (missed.empty())
             std::printf("targets met: yes\n");
         else
             std::printf("targets met: no (%s)\n", missed.c_str());
-        dlg.Click(IDC_MODE_OFF);
     }
     fs::remove_all(folder);
     return 0;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -23,6 +24,10 @@ int64_t TickTimer::NowNs() {
 }
 
 TickTimer::TickTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
+    // The timerfd itself has no slack, but the event loop's own waits (Qt's
+    // timers, the fallback below) would otherwise end up to 50 us late.
+    static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)slackSet;
     fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ >= 0) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
@@ -58,9 +63,12 @@ void TickTimer::Start(int64_t periodNs) {
     periodNs_ = periodNs;
     active_ = true;
     int64_t next = now + periodNs;
-    // The time this tick has worked so far counts from when it was due, so the
-    // wake-up delay of one tick does not lengthen the next period.
-    if (inTick_ && tickBeganNs_ - tickDueNs_ <= periodNs) next = tickDueNs_ + (now - tickBeganNs_) + periodNs;
+    if (inTick_) {
+        rearmedInTick_ = true;
+        // The time this tick has worked so far counts from when it was due, so
+        // the wake-up delay of one tick does not lengthen the next period.
+        if (tickBeganNs_ - tickDueNs_ <= periodNs) next = tickDueNs_ + (now - tickBeganNs_) + periodNs;
+    }
     Arm(next);
 }
 
@@ -80,21 +88,29 @@ void TickTimer::Fire() {
         if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return;  // disarmed meanwhile
     }
     if (!active_) return;
-    const int64_t now = NowNs();
     const int64_t due = deadlineNs_;
-    // Repeats on its grid; a period missed while a handler ran is skipped.
-    Arm(now - due > periodNs_ ? now + periodNs_ : due + periodNs_);
 
     // a nested tick (a box open in the handler) keeps the outer tick's times
-    const bool outerInTick = inTick_;
+    const bool outerInTick = inTick_, outerRearmed = rearmedInTick_;
     const int64_t outerDue = tickDueNs_, outerBegan = tickBeganNs_;
     inTick_ = true;
+    rearmedInTick_ = false;
     tickDueNs_ = due;
-    tickBeganNs_ = now;
+    // Taken last, so what the handler does before its output is all that
+    // lies between this moment and the row's start.
+    const int64_t began = NowNs();
+    tickBeganNs_ = began;
     QPointer<TickTimer> self(this);
     onTick_();
     if (!self) return;
+    const bool rearmed = rearmedInTick_;
     inTick_ = outerInTick;
+    rearmedInTick_ = outerRearmed;
     tickDueNs_ = outerDue;
     tickBeganNs_ = outerBegan;
+    // Not set again by its handler: it repeats on its grid, and a period
+    // missed before the tick began is skipped. Armed only now, so a handler
+    // that sets it again reaches its output without a wasted re-arm; a tick
+    // of the same timer would be dropped while the handler runs anyway.
+    if (active_ && !rearmed) Arm(began - due > periodNs_ ? began + periodNs_ : due + periodNs_);
 }

@@ -40,6 +40,7 @@ private:
     int64_t deadlineNs_ = 0;
     // the tick being handled: when it was due and when it began
     bool inTick_ = false;
+    bool rearmedInTick_ = false;
     int64_t tickDueNs_ = 0;
     int64_t tickBeganNs_ = 0;
 };

@@ -1,5 +1,9 @@
 #include "settings/SettingsRecord.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "ports/IoCycle.h"
 #include "res/Resource.h"
 
 SettingsRecord SettingsRecord::Defaults() {
@@ -19,4 +23,11 @@ SettingsRecord SettingsRecord::Defaults() {
     r.IconGameport = 2;
     r.MainIcon = 0;
     return r;
+}
+
+void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle) {
+    cycle.PauseMs = settings.PauseMs;
+    cycle.GameportLoopLimit = settings.GameportLoopLimit;
+    std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
+              std::begin(cycle.GameportCalibration));
 }

@@ -23,3 +23,8 @@ struct SettingsRecord {
 
     static SettingsRecord Defaults();
 };
+
+class IoCycle;
+
+// The values the I/O cycle works with: pause, loop limit and calibration.
+void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle);

@@ -7,12 +7,9 @@
 #include "app/CommandLine.h"
 #include "ports/Gameport.h"
 #include "protocol/CircuitCheck.h"
-#include "settings/SettingsFile.h"
-#include "tests/Fixture.h"
+#include "tests/CommandTestFixture.h"
 
 namespace {
-constexpr uint16_t kLpt = 888, kGameport = 513;
-
 // Recorded with a loop-back: E1 equals A1.
 const std::string kProtocol = "Register A1/3\tRegister E1\r\n"
                               "00000000 0000\t00000000\r\n"
@@ -21,16 +18,9 @@ const std::string kProtocol = "Register A1/3\tRegister E1\r\n"
                               "11111111 1111\t11111111\r\n"
                               "00000010 0001\t00000010\r\n";
 
-class CheckCommandTest : public MainDialogTest {
+class CheckCommandTest : public CommandTest {
 protected:
-    CheckCommandTest() {
-        WriteFileBytes(folder + "p.prt", kProtocol);
-        settings.PauseMs = 3;
-        settings.GameportLoopLimit = 100000;
-        host.bus.gameport.address = kGameport;
-        host.bus.circuit.lptAddress = kLpt;
-        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
-    }
+    CheckCommandTest() { WriteFileBytes(folder + "p.prt", kProtocol); }
     CommandLine Check(bool simulate, int period = 100) const {
         CommandLine c;
         c.Action = CommandLine::Mode::Check;
@@ -44,23 +34,14 @@ protected:
         return c;
     }
     int Run(const CommandLine& c, const volatile std::sig_atomic_t* stop = nullptr) {
-        EXPECT_TRUE(SaveSettings(host, nullptr, settings));
-        host.bus.ClearLog();
-        host.sleeps.clear();
+        PrepareRun();
         return RunCheckCommand(c, host, out, err, stop);
-    }
-    std::vector<std::pair<uint16_t, uint8_t>> LptWrites() const {
-        std::vector<std::pair<uint16_t, uint8_t>> w;
-        for (const auto& a : host.bus.Writes())
-            if (a.port == kLpt || a.port == kLpt + 2) w.emplace_back(a.port, a.value);
-        return w;
     }
     static std::string Row(size_t n, uint8_t a1, uint8_t a3, uint8_t rec, uint8_t meas) {
         return CheckRowText(CheckRow{n, a1, a3, rec, meas}) + "\n";
     }
 
-    SettingsRecord settings = SettingsRecord::Defaults();
-    std::ostringstream out, err;
+    std::ostringstream out;
 };
 }  // namespace
 

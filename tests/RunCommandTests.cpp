@@ -4,26 +4,15 @@
 #include "app/CommandLine.h"
 #include "app/RunCommand.h"
 #include "ports/Gameport.h"
-#include "settings/SettingsFile.h"
-#include "tests/Fixture.h"
+#include "tests/CommandTestFixture.h"
 
 namespace {
-constexpr uint16_t kLpt = 888, kGameport = 513;
-using Writes = std::vector<std::pair<uint16_t, uint8_t>>;
-
 // The four-row example: rows 0-3 put 1, 2, 4 (A3 1) and 8 on the outputs.
 const std::string kPattern = "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250\r\n";
 
-class RunCommandTest : public MainDialogTest {
+class RunCommandTest : public CommandTest {
 protected:
-    RunCommandTest() {
-        WriteFileBytes(folder + "m.txt", kPattern);
-        settings.PauseMs = 3;
-        settings.GameportLoopLimit = 100000;
-        host.bus.gameport.address = kGameport;
-        host.bus.circuit.lptAddress = kLpt;
-        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
-    }
+    RunCommandTest() { WriteFileBytes(folder + "m.txt", kPattern); }
     static CommandLine Cmd(CommandLine::Criterion criterion, int count, uint16_t gameport = 0, bool simulate = false) {
         CommandLine c;
         c.Action = CommandLine::Mode::Run;
@@ -36,18 +25,9 @@ protected:
         return c;
     }
     int Start(CommandLine c, const volatile std::sig_atomic_t* stop = nullptr) {
-        EXPECT_TRUE(SaveSettings(host, nullptr, settings));
         c.Input = folder + c.Input;
-        host.bus.ClearLog();
-        host.sleeps.clear();
+        PrepareRun();
         return RunPatternCommand(c, host, err, stop);
-    }
-    // The data and control register bytes, in order.
-    Writes LptWrites() const {
-        Writes w;
-        for (const auto& a : host.bus.Writes())
-            if (a.port == kLpt || a.port == kLpt + 2) w.emplace_back(a.port, a.value);
-        return w;
     }
     // What the rows put on the port (A3 1 is 0x0A on the control register), then "Stop&p".
     static Writes Rows(std::initializer_list<int> rows) {
@@ -65,9 +45,6 @@ protected:
             if (a.port == kGameport) return true;
         return false;
     }
-
-    SettingsRecord settings = SettingsRecord::Defaults();
-    std::ostringstream err;
 };
 }  // namespace
 

@@ -11,7 +11,10 @@ if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q "instal
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends libbenchmark-dev
 fi
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DQUENDRIX_BUILD_TESTS=OFF >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DQUENDRIX_BUILD_TESTS=OFF \
+    "${launcher[@]}" >/dev/null
 cmake --build build-bench --target core_bench gameport_bench timing_bench list_bench pattern_timing_bench \
     quendrix startup_bench startup_baseline -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

@@ -16,6 +16,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "res/Resource.h"
+#include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
@@ -29,27 +30,9 @@ void Type(QWidget* w, const QString& text) {
     }
 }
 
-class QtPatternEditorTest : public ::testing::Test {
+class QtPatternEditorTest : public QtMainWindowTest<> {
 protected:
-    QtPatternEditorTest() {
-        folder = (std::filesystem::temp_directory_path() / ("quendrix-qt-editor-" + std::to_string(::getpid())))
-                     .string() + "/";
-        std::filesystem::create_directories(folder);
-        host.programFolder = folder;
-        dlg = std::make_unique<CMainDialog>(host);
-        window = host.Show(*dlg);
-    }
-    ~QtPatternEditorTest() override {
-        window.reset();
-        dlg.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
-    ScriptedDesktop desktop;
-    QtHost host{&desktop};
-    std::unique_ptr<CMainDialog> dlg;
-    std::unique_ptr<DialogWindow> window;
+    QtPatternEditorTest() : QtMainWindowTest("qt-editor") {}
 };
 }  // namespace
 

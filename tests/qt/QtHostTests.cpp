@@ -406,11 +406,13 @@ class TickingDialog : public Dialog {
 public:
     using Dialog::Dialog;
     int ticks = 0;
+    int lastId = 0;
     std::function<void()> onTick;
 
 protected:
-    void OnTimer(int) override {
+    void OnTimer(int id) override {
         ++ticks;
+        lastId = id;
         if (onTick) onTick();
     }
 };
@@ -436,6 +438,40 @@ TEST(QtHostTimers, TicksArriveUntilKilledAndStopWithTheDialog) {
     dlg.reset();
     EXPECT_FALSE(host.TimerArmed(*gone, 2));
     QCoreApplication::processEvents();  // a stale tick would crash here
+}
+
+// A handler that waits in a loop of its own, as under a box: the other timer
+// goes on, its own timer delivers nothing meanwhile and repeats afterwards.
+TEST(QtHostTimers, ARepeatingTimerGoesOnAfterItsHandlerWaitedInANestedLoop) {
+    QtHost host;
+    auto dlg = std::make_unique<TickingDialog>(host, AboutDialogTemplate());
+    int otherTicks = 0, otherTicksInHandler = 0, ownTicksInHandler = 0;
+    QEventLoop outer;
+    dlg->onTick = [&] {
+        if (dlg->lastId == 2) {
+            ++otherTicks;
+            return;
+        }
+        if (dlg->ticks - otherTicks == 1) {
+            const int own = dlg->ticks - otherTicks;
+            QEventLoop nested;
+            QTimer::singleShot(30, &nested, &QEventLoop::quit);
+            const int otherBefore = otherTicks;
+            nested.exec();
+            otherTicksInHandler = otherTicks - otherBefore;
+            ownTicksInHandler = dlg->ticks - otherTicks - own;
+        } else if (dlg->ticks - otherTicks == 3) {
+            outer.quit();
+        }
+    };
+    dlg->SetTimer(1, 1);
+    dlg->SetTimer(2, 1);
+    QTimer::singleShot(10000, &outer, &QEventLoop::quit);  // never hang
+    outer.exec();
+    EXPECT_EQ(dlg->ticks - otherTicks, 3);
+    EXPECT_GT(otherTicksInHandler, 0);
+    EXPECT_EQ(ownTicksInHandler, 0);
+    EXPECT_TRUE(host.TimerArmed(*dlg, 1));
 }
 
 TEST_F(QtMainWindowTest, ModelessWindowBesideTheMainWindowHidesOnCloseAndGoesWithItsDialog) {

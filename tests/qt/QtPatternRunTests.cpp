@@ -20,6 +20,7 @@
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/Resource.h"
+#include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
@@ -48,20 +49,9 @@ public:
     WatchedPorts ports;
 };
 
-class QtPatternRunTest : public ::testing::Test {
+class QtPatternRunTest : public QtMainWindowTest<WatchedHost> {
 protected:
-    QtPatternRunTest() {
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        host.programFolder = folder;
-        dlg = std::make_unique<CMainDialog>(host);
-        window = host.Show(*dlg);
-    }
-    ~QtPatternRunTest() override {
-        window.reset();
-        dlg.reset();
-        std::filesystem::remove_all(folder);
-    }
+    QtPatternRunTest() : QtMainWindowTest<WatchedHost>("qtrun") {}
 
     // The user picks the first LPT address, "Automatik", loads a pattern of
     // two 1 ms rows through the file dialog, "endlos", "Ausführen".
@@ -101,13 +91,6 @@ protected:
         poll->start(1);
         limit->start(20000);
     }
-
-    std::string folder =
-        (std::filesystem::temp_directory_path() / ("quendrix-qtrun-" + std::to_string(::getpid()))).string() + "/";
-    ScriptedDesktop desktop;
-    WatchedHost host{&desktop};
-    std::unique_ptr<CMainDialog> dlg;
-    std::unique_ptr<DialogWindow> window;
 };
 
 TEST_F(QtPatternRunTest, BoxAndFileDialogWorkWhileAOneMsPatternRuns) {

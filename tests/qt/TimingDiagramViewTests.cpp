@@ -16,30 +16,13 @@
 #include "qt/QtHost.h"
 #include "qt/DrawnView.h"
 #include "res/Resource.h"
+#include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
-class QtTimingDiagramTest : public ::testing::Test {
+class QtTimingDiagramTest : public QtMainWindowTest<> {
 protected:
-    QtTimingDiagramTest() {
-        folder = (std::filesystem::temp_directory_path() / ("quendrix-qt-diagram-" + std::to_string(::getpid())))
-                     .string() + "/";
-        std::filesystem::create_directories(folder);
-        host.programFolder = folder;
-        dlg = std::make_unique<CMainDialog>(host);
-        window = host.Show(*dlg);
-    }
-    ~QtTimingDiagramTest() override {
-        window.reset();
-        dlg.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::filesystem::remove_all(folder);
-    }
-    std::string folder;
-    ScriptedDesktop desktop;
-    QtHost host{&desktop};
-    std::unique_ptr<CMainDialog> dlg;
-    std::unique_ptr<DialogWindow> window;
+    QtTimingDiagramTest() : QtMainWindowTest("qt-diagram") {}
 };
 }  // namespace
 
