@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/Dialog.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 
 // The About box: a plain dialog with no handlers of its own.
 class CAboutDialog : public Dialog {

@@ -5,8 +5,8 @@
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "protocol/ProtocolFormat.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 namespace {
 // Differing bits in red: on the recorded and the measured E1 (bit 0 is the
@@ -144,13 +144,8 @@ void CCircuitCheckDialog::FillList() {
 void CCircuitCheckDialog::OnSaveAs() {
     if (running_) return;
     UpdateData(true);
-    FileDialogRequest req;
-    req.open = false;
-    req.defaultExt = "txt";
-    req.filter = "Text (*.txt)|*.txt||";
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.hideReadOnly = true;
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "txt");
+    const auto chosen =
+        ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), "Text (*.txt)|*.txt||", "txt"), "txt");
     if (!chosen) return;
     const std::string& path = *chosen;
     const std::string bytes = MakeCheckResultFile(check_->Result(), OnlyDiffering != 0);

@@ -1,7 +1,7 @@
 #include "app/CMainApp.h"
 
 #include "app/CMainDialog.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 
 int CMainApp::InitInstance(Host& host) {
     host.SetProgramName(kProgramName);

@@ -137,11 +137,15 @@ public:
     std::string PatternStatusText;
     std::string ProtocolStatusText = " NICHT ERSTELLT";
 
-    // bound values
-    int OutputSignalMode = 0;  // 0 Aus, 1 Automatik, 2 Manuell
-    int PatternEndless = 0;
-    int ProtocolMode = 0;
-    int ProtocolTiming = 0;
+    // bound values, and what their radio indices mean
+    enum : int { SignalOff = 0, SignalAutomatic = 1, SignalManual = 2 };  // OutputSignalMode
+    enum : int { PatternLimited = 0, PatternEndlessRun = 1 };             // PatternEndless
+    enum : int { ProtocolWithoutPattern = 0, ProtocolWithPattern = 1 };   // ProtocolMode
+    enum : int { ProtocolSynchronous = 0, ProtocolOwnCycle = 1 };         // ProtocolTiming
+    int OutputSignalMode = SignalOff;
+    int PatternEndless = PatternLimited;
+    int ProtocolMode = ProtocolWithoutPattern;
+    int ProtocolTiming = ProtocolSynchronous;
     uint32_t ShownReg1 = 0, ShownReg3 = 0, ShownGameport = 0, ShownReg13 = 0;
     int ListSuppressed = 0;
 
@@ -200,8 +204,8 @@ private:
     void OnInvertBit(int id);
     void OnInvertAllOutputs();
     void OnInvertAllInputs();
-    void OnAPanel();
-    void OnEPanel();
+    void OnOutputPanelClick();
+    void OnInputPanelClick();
     void OnSimulate();
     void SwitchToAutomatic();
     void OnDoNothing();

@@ -5,8 +5,8 @@
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 
 namespace {
 constexpr char kUnnamed[] = "Unbenannt.txt";

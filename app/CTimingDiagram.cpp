@@ -1,8 +1,8 @@
 #include "app/CTimingDiagram.h"
 
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 CTimingDiagram::CTimingDiagram(CMainDialog& main) : Dialog(main.GetHost(), TimingDiagramTemplate()), main_(main) {
     chart_.onChanged = [this] { Redraw(IDC_TIMING_DIAGRAM); };

@@ -7,7 +7,7 @@
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "protocol/ConvertProtocol.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 bool SameFile(const std::string& a, const std::string& b) {
@@ -42,13 +42,7 @@ void CMainDialog::CheckAgainstCircuit() {
     if (CircuitCheckRunning()) return;
     if (!CircuitCheckAllowed()) return;
 
-    FileDialogRequest req;
-    req.open = true;
-    req.filter = ProtocolFileFilter;
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.fileMustExist = true;
-    req.hideReadOnly = true;
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, OpenFileRequest(GetHost(), ProtocolFileFilter), "prt");
     if (!chosen) return;
     const std::string& path = *chosen;
 

@@ -1,5 +1,5 @@
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingsFile.h"
 
 // The numeric fields take the file's values as far as they were read; the

@@ -4,8 +4,8 @@
 #include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/DataExchange.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 
 CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) { AppIcon = IDI_MAIN; }
 
@@ -40,8 +40,8 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Clicked, IDC_INVERT_ALL_OUTPUTS, &D::OnInvertAllOutputs),
         On<D>(Notify::Clicked, IDC_INVERT_ALL_INPUTS, &D::OnInvertAllInputs),
         OnRange<D>(Notify::Clicked, 1131, 1153, &D::OnInvertBit),
-        On<D>(Notify::Clicked, IDC_A_PANEL, &D::OnAPanel),
-        On<D>(Notify::Clicked, IDC_E_PANEL, &D::OnEPanel),
+        On<D>(Notify::Clicked, IDC_A_PANEL, &D::OnOutputPanelClick),
+        On<D>(Notify::Clicked, IDC_E_PANEL, &D::OnInputPanelClick),
         On<D>(Notify::Clicked, IDC_SIMULATE, &D::OnSimulate),
         On<D>(Notify::Clicked, IDC_LIST_SUPPRESSED, &D::ReadControls),
         On<D>(Notify::Clicked, IDC_MODE_MANUAL, &D::ReadControls),
@@ -183,10 +183,10 @@ void CMainDialog::ResetState(bool useDefaults) {
     Recorder.LastListedA1.clear();
     Recorder.LastListedA3.clear();
     PatternLoaded = false;
-    ProtocolMode = 0;
-    ProtocolTiming = 1;
-    PatternEndless = 0;
-    OutputSignalMode = 0;
+    ProtocolMode = ProtocolWithoutPattern;
+    ProtocolTiming = ProtocolOwnCycle;
+    PatternEndless = PatternLimited;
+    OutputSignalMode = SignalOff;
     Cycle.LptBaseAddress = 0;
     PatternCounter.LastStepIndex = 0;
     Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;

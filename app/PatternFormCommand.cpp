@@ -23,16 +23,9 @@ void OpenInSpreadsheet(Host& host, const std::string& path) {
 
 void CMainDialog::CreatePatternForm() {
     Host& host = GetHost();
-    FileDialogRequest request;
-    request.defaultExt = "XLS";
-    request.filter = kFormFilter;
-    request.initialFolder = host.ExecutableFolder();
-    request.hideReadOnly = true;
-
     if (MessageBox("Soll ein neuer Formular erstellt werden?", "Frage", MsgIcon::Question, MsgButtons::YesNo) ==
         IDYES) {
-        request.open = false;
-        const auto chosen = host.FileDialog(this, request);
+        const auto chosen = host.FileDialog(this, SaveFileRequest(host, kFormFilter, "XLS"));
         if (!chosen) return;
         // Whatever the user typed, the form is an .xls file.
         const std::string path = PathWithoutExtension(*chosen) + ".xls";
@@ -41,7 +34,6 @@ void CMainDialog::CreatePatternForm() {
     }
 
     MessageBox("Wähle das zu öffnende Musterformular", "Hinweis", MsgIcon::Information);
-    request.open = true;
-    request.fileMustExist = true;
-    if (const auto chosen = ChooseFileWithExtension(host, this, request, "XLS")) OpenInSpreadsheet(host, *chosen);
+    if (const auto chosen = ChooseFileWithExtension(host, this, OpenFileRequest(host, kFormFilter, "XLS"), "XLS"))
+        OpenInSpreadsheet(host, *chosen);
 }

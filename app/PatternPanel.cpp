@@ -1,6 +1,6 @@
 #include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 void CMainDialog::OnLoadPattern() {
     UpdateData(true);
@@ -16,7 +16,7 @@ void CMainDialog::OnLoadPattern() {
     }
     StopPattern();
     SwitchOutputsOff();
-    OutputSignalMode = 0;
+    OutputSignalMode = SignalOff;
     UpdateData(false);
 }
 
@@ -46,7 +46,7 @@ bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fi
     }
     StopPattern();
     SwitchOutputsOff();
-    OutputSignalMode = 0;
+    OutputSignalMode = SignalOff;
     UpdateData(false);
     return false;
 }
@@ -55,7 +55,7 @@ void CMainDialog::SetPatternPanel(bool enable) {
     UpdateData(true);
     if (!enable) {
         PatternStatusText = " NICHT GELADEN";
-        PatternEndless = 0;
+        PatternEndless = PatternLimited;
         StopRequested = false;
         PatternLoaded = false;
         Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);

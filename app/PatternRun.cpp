@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 void CMainDialog::OnPatternLimited() {
     UpdateData(true);
@@ -30,7 +30,7 @@ void CMainDialog::RunPattern() {
         DefaultPatternDuration < 10)
         DefaultPatternDuration = 10;
     StartTimer(ID_TIMER_PATTERN_STEP, 1);
-    if (PatternEndless == 0 && PatternCriterion(DefaultPatternCriterion) == PatternCriterion::Milliseconds)
+    if (PatternEndless == PatternLimited && PatternCriterion(DefaultPatternCriterion) == PatternCriterion::Milliseconds)
         StartTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(DefaultPatternDuration, 0)));
     UpdateData(false);
 }
@@ -59,11 +59,11 @@ void CMainDialog::PatternStepTick() {
 // Without such a recording the last row keeps its time and the next tick
 // stops the run.
 bool CMainDialog::CountPatternStep() {
-    if (PatternEndless != 0) return false;
+    if (PatternEndless != PatternLimited) return false;
     const auto criterion = PatternCriterion(DefaultPatternCriterion);
     if (!PatternCounter.CountStep(criterion, DefaultPatternDuration, Pattern.Cursor)) return false;
     StopRequested = true;
-    return criterion == PatternCriterion::Passes && ProtocolMode == 0 && Recorder.FileOpen;
+    return criterion == PatternCriterion::Passes && ProtocolMode == ProtocolWithoutPattern && Recorder.FileOpen;
 }
 
 void CMainDialog::StopPattern() {

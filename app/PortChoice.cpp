@@ -2,7 +2,7 @@
 // the right to its ports first.
 #include "app/CMainDialog.h"
 #include "platform/PortIo.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 // Without the right to a port, the first port instruction would kill the
 // process: ask first, and fall back to simulation with a clear message.

@@ -1,6 +1,6 @@
 #include "app/CMainDialog.h"
 #include "platform/Path.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 std::string CMainDialog::MakeProtocolFileName() { return ::MakeProtocolFileName(GetHost().Now()); }
 

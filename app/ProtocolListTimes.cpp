@@ -7,7 +7,7 @@
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "protocol/Vcd.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 std::optional<int64_t> CMainDialog::CounterNowUs() {
     const auto ticks = GetHost().QueryCounter();
@@ -66,13 +66,8 @@ void CMainDialog::ExportVcdWithVectors() { ExportVcdFile(true); }
 void CMainDialog::ExportVcdFile(bool vectors) {
     const int count = ListCount(IDC_PROTOCOL_LIST);
     if (count == 0) return;  // as the save buttons: nothing to write, no dialog
-    FileDialogRequest req;
-    req.open = false;
-    req.defaultExt = "vcd";
-    req.filter = "VCD (*.vcd)|*.vcd||";
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.hideReadOnly = true;
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "vcd");
+    const auto chosen =
+        ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), "VCD (*.vcd)|*.vcd||", "vcd"), "vcd");
     if (!chosen) return;
     const std::string& path = *chosen;
     std::vector<RecordedLine> lines;

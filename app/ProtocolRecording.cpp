@@ -4,7 +4,7 @@
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
@@ -12,13 +12,8 @@ unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_
 
 // The save dialog of a protocol name.
 bool CMainDialog::ChooseProtocolFile(std::string& chosen) {
-    FileDialogRequest req;
-    req.open = false;
-    req.defaultExt = "prt";
-    req.filter = ProtocolFileFilter;
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.hideReadOnly = true;
-    const auto path = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    const auto path =
+        ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), ProtocolFileFilter, "prt"), "prt");
     if (path) chosen = *path;
     return path.has_value();
 }
@@ -39,15 +34,15 @@ void CMainDialog::CreateProtocol() {
     }
     ProtocolStatusText = " " + title;
     SetProtocolPanel(true);
-    PatternEndless = 1;
-    ProtocolTiming = 1;
+    PatternEndless = PatternEndlessRun;
+    ProtocolTiming = ProtocolOwnCycle;
     UpdateData(false);
 }
 
 void CMainDialog::SelectProtocolWithoutPattern() {
     UpdateData(true);
-    ProtocolTiming = 1;
-    ProtocolMode = 0;
+    ProtocolTiming = ProtocolOwnCycle;
+    ProtocolMode = ProtocolWithoutPattern;
     UpdateData(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
 }
@@ -57,8 +52,8 @@ void CMainDialog::SelectProtocolWithPattern() {
     if (PatternLoaded) return;
     MessageBox("Das Ausgabemuster muß erst geladen werden", "Hinweis", MsgIcon::Warning);
     UpdateData(true);
-    ProtocolTiming = 1;
-    ProtocolMode = 0;
+    ProtocolTiming = ProtocolOwnCycle;
+    ProtocolMode = ProtocolWithoutPattern;
     UpdateData(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
 }
@@ -76,7 +71,7 @@ void CMainDialog::RunProtocol() {
     UpdateData(true);
     // "mit Ausgangsmuster" was chosen with a pattern loaded; "Aus" or a stop
     // may have unloaded it since: refused as at the choice, nothing starts.
-    if (ProtocolMode == 1 && !PatternLoaded) {
+    if (ProtocolMode == ProtocolWithPattern && !PatternLoaded) {
         SelectProtocolWithPattern();
         return;
     }
@@ -92,12 +87,12 @@ void CMainDialog::RunProtocol() {
     // Lines already in the list keep their origin, so their times go on.
     ListTimes.RecordingStartUs = CounterNowUs();
     if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimes.OriginUs = ListTimes.RecordingStartUs;
-    if (ProtocolMode == 0) {
+    if (ProtocolMode == ProtocolWithoutPattern) {
         StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
-        OutputSignalMode = 2;
+        OutputSignalMode = SignalManual;
     } else {
         RunPattern();
-        if (ProtocolTiming == 1) StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
+        if (ProtocolTiming == ProtocolOwnCycle) StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
     }
     const bool timeLimited = ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
     if (timeLimited) StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
@@ -111,9 +106,9 @@ void CMainDialog::StopProtocol() {
     StopTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
     ListTimes.RecordingStartUs.reset();
-    if (ProtocolMode == 1) {
+    if (ProtocolMode == ProtocolWithPattern) {
         SwitchOutputsOff();
-        OutputSignalMode = 0;
+        OutputSignalMode = SignalOff;
     } else if (PatternLoaded || IsEnabled(IDC_PATTERN_LOAD) || TimerRunning[ID_TIMER_PATTERN_STEP - 1] ||
                TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) {
         // The end puts the outputs to "Aus" (below), and under "Aus" no
@@ -127,14 +122,14 @@ void CMainDialog::StopProtocol() {
         Enable(IDC_PATTERN_CREATE, false);
     }
     ComboSelect(IDC_PROTOCOL_CRITERION, 0);
-    ProtocolMode = 0;
-    ProtocolTiming = 1;
+    ProtocolMode = ProtocolWithoutPattern;
+    ProtocolTiming = ProtocolOwnCycle;
     DefaultProtocolCycleMs = 100;
     DefaultProtocolDuration = 10;
     ProtocolStatusText = " NICHT ERSTELLT";
     SetProtocolPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
-    OutputSignalMode = 0;
+    OutputSignalMode = SignalOff;
     Cycle.RegisterA1 = 0;
     Cycle.RegisterA3 = 0;
     UpdateData(false);
@@ -156,7 +151,7 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
         AddProtocolListLine(ProtocolLine(a1, a3, Cycle.E1BitText));
 
-    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == 0) && Recorder.WriteLine(a1, a3, Cycle.E1BitText) &&
+    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == ProtocolSynchronous) && Recorder.WriteLine(a1, a3, Cycle.E1BitText) &&
         Recorder.CountWrittenLine(DefaultProtocolDuration))
         StopRequested = true;
     // The pass that ends the recording is recorded first: stopping runs a

@@ -1,7 +1,7 @@
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "protocol/ConvertProtocol.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 const char* const kLoadCaption = "Protokoll laden";
@@ -22,13 +22,7 @@ void CMainDialog::LoadProtocol() {
     ResetProgram();  // also ends a running recording with the lines written so far
     SetText(IDC_VIEWER_LOAD, kCloseCaption);
 
-    FileDialogRequest req;
-    req.open = true;
-    req.filter = ProtocolFileFilter;
-    req.initialFolder = GetHost().ExecutableFolder();
-    req.fileMustExist = true;
-    req.hideReadOnly = true;
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, req, "prt");
+    const auto chosen = ChooseFileWithExtension(GetHost(), this, OpenFileRequest(GetHost(), ProtocolFileFilter), "prt");
     if (!chosen) {
         SetText(IDC_VIEWER_LOAD, kLoadCaption);
         return;

@@ -1,5 +1,5 @@
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 void CMainDialog::ShowA1Bits() {
     for (int i = 0; i < 8; ++i) SetIcon(IDC_A1_BIT0 + i, (Cycle.RegisterA1 >> i) & 1 ? A1IconOn : A1IconOff);
@@ -34,7 +34,7 @@ void CMainDialog::EnableInputInvertBoxes(bool on) {
 }
 
 void CMainDialog::OnBitButton(int id) {
-    if (OutputSignalMode != 2) return;  // only "Manuell" sets bits by hand
+    if (OutputSignalMode != SignalManual) return;  // only "Manuell" sets bits by hand
     if (id >= IDC_A1_BIT0)
         Cycle.RegisterA1 = uint8_t(Cycle.RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
     else
@@ -60,7 +60,7 @@ void CMainDialog::OnInvertAllInputs() {
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
-void CMainDialog::OnAPanel() {
+void CMainDialog::OnOutputPanelClick() {
     if (!Cycle.LptChosen) return;
     if (OutputPanelActive) {
         OutputPanelActive = false;
@@ -76,7 +76,7 @@ void CMainDialog::OnAPanel() {
     }
 }
 
-void CMainDialog::OnEPanel() {
+void CMainDialog::OnInputPanelClick() {
     if (!Cycle.GameportChosen) return;
     if (InputPanelActive) {
         InputPanelActive = false;

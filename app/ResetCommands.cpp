@@ -1,5 +1,5 @@
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 void CMainDialog::ApplyDefaults() {
     static_cast<SettingsRecord&>(*this) = SettingsRecord::Defaults();

@@ -1,5 +1,5 @@
 #include "app/CMainDialog.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 // A tick whose previous tick of the same timer still waits in a box never
 // gets here (the framework drops it), so a refused value at 1 ms steps shows
@@ -28,7 +28,7 @@ void CMainDialog::OnTimer(int id) {
 
 void CMainDialog::ProtocolCycleTick() {
     if (StopRequested) {
-        if (ProtocolMode == 1) StopPattern();
+        if (ProtocolMode == ProtocolWithPattern) StopPattern();
         StopProtocol();
         return;
     }
@@ -38,6 +38,6 @@ void CMainDialog::ProtocolCycleTick() {
 void CMainDialog::ProtocolDurationTick() {
     // recording goes on while the box is open
     MessageBox("", GetHost().ProgramName(), MsgIcon::None);
-    if (ProtocolMode == 1) StopPattern();
+    if (ProtocolMode == ProtocolWithPattern) StopPattern();
     StopProtocol();
 }

@@ -3,7 +3,7 @@
 
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 static void BM_ListAppendMillionLines(benchmark::State& state) {
     TestHost host("/tmp/");

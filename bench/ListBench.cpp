@@ -22,7 +22,7 @@
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
 #include "qt/DialogWindow.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

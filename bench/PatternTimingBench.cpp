@@ -29,7 +29,7 @@
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
@@ -306,6 +306,12 @@ int main(int argc, char** argv) {
         auto window = host.Show(dlg);
         dlg.SelectItem(IDC_LPT_ADDRESS, 1);  // written through the recorder
 
+        // how busy the machine was: the p99 figures follow it
+        if (std::ifstream load("/proc/loadavg"); load) {
+            double one = 0;
+            load >> one;
+            std::printf("Last (1 min) zu Beginn: %.2f auf %u Kernen\n", one, std::thread::hardware_concurrency());
+        }
         std::printf("Ueberschreitung der Zeilendauer (Periode - (Zeit + eigener Zyklus)) eines laufenden Musters "
                     "auf dem Qt-Host, daneben eine blanke clock_nanosleep-Schleife mit absoluten Fristen, in ms\n");
         // CPU/Per.: the program's own time per period in us (handler, painting),
@@ -319,7 +325,7 @@ int main(int argc, char** argv) {
         std::string missed;
         for (unsigned pause : {0u, 1u}) {
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : 1000;
+                const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : t >= 5 ? 600 : 1000;
                 std::vector<Sample> pattern, bare;
                 host.ports.cpuNs = 0;
                 for (int turn = 0; turn < kTurns; ++turn) {

@@ -17,7 +17,7 @@ list(REMOVE_DUPLICATES QUENDRIX_EXAMPLE_FILES)
 
 install(TARGETS quendrix RUNTIME DESTINATION bin)
 install(FILES "${PROJECT_SOURCE_DIR}/res/quendrix.desktop" DESTINATION share/applications)
-install(FILES "${PROJECT_SOURCE_DIR}/res/icons/128.svg"
+install(FILES "${PROJECT_SOURCE_DIR}/res/icons/magnifier-port.svg"
         DESTINATION share/icons/hicolor/scalable/apps RENAME quendrix.svg)
 if(QUENDRIX_EXAMPLE_FILES)
     install(FILES ${QUENDRIX_EXAMPLE_FILES} DESTINATION share/quendrix)
@@ -54,8 +54,8 @@ foreach(size 16 22 24 32 48 64 128 256)
     set(png "${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/quendrix.png")
     add_custom_command(OUTPUT "${png}"
         COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}"
-        COMMAND quendrix_render_icon "${PROJECT_SOURCE_DIR}/res/icons/128.svg" ${size} "${png}"
-        DEPENDS quendrix_render_icon "${PROJECT_SOURCE_DIR}/res/icons/128.svg"
+        COMMAND quendrix_render_icon "${PROJECT_SOURCE_DIR}/res/icons/magnifier-port.svg" ${size} "${png}"
+        DEPENDS quendrix_render_icon "${PROJECT_SOURCE_DIR}/res/icons/magnifier-port.svg"
         VERBATIM)
     list(APPEND QUENDRIX_ICON_PNGS "${png}")
     install(FILES "${png}" DESTINATION share/icons/hicolor/${size}x${size}/apps)

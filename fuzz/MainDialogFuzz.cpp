@@ -29,8 +29,8 @@
 #include "fuzz/MonkeyProbe.h"
 #include "platform/Path.h"
 #include "platform/testing/TestHost.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 #include "settings/SettingsFile.h"
 
 int WriteMonkeySeeds(const std::string& folder);  // MonkeySeeds.cpp
@@ -303,7 +303,7 @@ private:
     static std::string Describe(const Dialog& d, int id) {
         std::string s = std::to_string(id);
         if (d.Has(id)) {
-            const auto& c = d.Ctl(id);
+            const auto& c = d.State(id);
             if (!c.tpl->caption.empty()) s += " " + Quote(c.tpl->caption, 30);
             if (!c.enabled) s += " (gesperrt)";
         }

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace monkey {
 

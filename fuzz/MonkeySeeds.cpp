@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/Monkey.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 
 namespace {
 using namespace monkey;

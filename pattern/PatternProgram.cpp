@@ -19,14 +19,7 @@ bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& convert
 
 bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter,
                                  std::string& statusText) {
-    FileDialogRequest req;
-    req.open = true;
-    req.defaultExt = "txt";
-    req.filter = "TXT Tabellen (*.txt)|*.txt||";
-    req.initialFolder = host.ExecutableFolder();
-    req.fileMustExist = true;
-    req.hideReadOnly = true;
-
+    const FileDialogRequest req = OpenFileRequest(host, "TXT Tabellen (*.txt)|*.txt||", "txt");
     host.MessageBoxWithoutOwner(
         "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: 4BitZähler.txt",
         "Hinweis", MsgIcon::Information);

@@ -34,7 +34,7 @@ private:
     bool failed_ = false;
 };
 
-// Number texts as the framework reads and shows them, without the locale.
+// Number texts as the number edits read and show them, without the locale.
 std::string FormatDouble15(double v);
 // A whole text as one number; false when it is none or out of range.
 bool ParseDouble(const std::string& text, double& out);

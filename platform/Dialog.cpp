@@ -40,7 +40,7 @@ const ControlState* Dialog::Find(int id) const { return const_cast<Dialog*>(this
 
 bool Dialog::Has(int id) const { return Find(id) != nullptr; }
 
-ControlState& Dialog::Mut(int id) {
+ControlState& Dialog::MutableState(int id) {
     ControlState* c = Find(id);
     // A wrong number is a fault in the program, in every build type: stop
     // at once and say which, instead of working on some other control.
@@ -52,9 +52,9 @@ ControlState& Dialog::Mut(int id) {
     }
     return *c;
 }
-const ControlState& Dialog::Ctl(int id) const { return const_cast<Dialog*>(this)->Mut(id); }
+const ControlState& Dialog::State(int id) const { return const_cast<Dialog*>(this)->MutableState(id); }
 
-void Dialog::Notify_(int id, Change what, int index) {
+void Dialog::NotifyChange(int id, Change what, int index) {
     if (view_) view_->ControlChanged(id, what, index);
 }
 
@@ -123,7 +123,7 @@ void Dialog::TypeText(int id, const std::string& text) {
     if (c->textLimit) t.resize(utf8::PrefixBytes(t, c->textLimit));
     if (kind == ControlKind::Combo && c->selection != -1) {
         c->selection = -1;  // a typed text is no item
-        Notify_(id, Change::Selection);
+        NotifyChange(id, Change::Selection);
     }
     SetText(id, t);
     SetFocus(id);
@@ -137,7 +137,7 @@ void Dialog::SetListSelection(int id, const std::vector<int>& lines, int caret) 
     for (int i : lines)
         if (i >= 0 && i < int(c->lines.size())) c->selected[size_t(i)] = 1;
     c->caret = (caret >= 0 && caret < int(c->lines.size())) ? caret : -1;
-    Notify_(id, Change::ListSelection);
+    NotifyChange(id, Change::ListSelection);
     const int outer = noticeLine_;
     noticeLine_ = c->caret;
     DispatchCommand(Notify::SelChange, id);
@@ -291,53 +291,53 @@ bool Dialog::UpdateData(bool saveAndValidate) {
 
 // ---------------------------------------------------------------- controls
 
-std::string Dialog::GetText(int id) const { return Ctl(id).text; }
+std::string Dialog::GetText(int id) const { return State(id).text; }
 
 void Dialog::SetText(int id, const std::string& text) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.text == text) return;
     c.text = text;
-    Notify_(id, Change::Text);
+    NotifyChange(id, Change::Text);
 }
 
 void Dialog::SetTextLimit(int id, size_t limit) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.textLimit == limit) return;
     c.textLimit = limit;
-    Notify_(id, Change::Limit);
+    NotifyChange(id, Change::Limit);
 }
 
-bool Dialog::IsEnabled(int id) const { return Ctl(id).enabled; }
+bool Dialog::IsEnabled(int id) const { return State(id).enabled; }
 
 void Dialog::Enable(int id, bool on) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.enabled == on) return;
     c.enabled = on;
-    Notify_(id, Change::Enabled);
+    NotifyChange(id, Change::Enabled);
 }
 
-int Dialog::GetCheck(int id) const { return Ctl(id).checked; }
+int Dialog::GetCheck(int id) const { return State(id).checked; }
 
 void Dialog::SetCheck(int id, int check) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.checked == check) return;
     c.checked = check;
-    Notify_(id, Change::Check);
+    NotifyChange(id, Change::Check);
 }
 
-int Dialog::GetIcon(int id) const { return Ctl(id).icon; }
+int Dialog::GetIcon(int id) const { return State(id).icon; }
 
 void Dialog::SetIcon(int id, int icon) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.icon == icon) return;
     c.icon = icon;
-    Notify_(id, Change::Icon);
+    NotifyChange(id, Change::Icon);
 }
 
 void Dialog::SetFocus(int id) {
     if (focus_ == id) return;
     focus_ = id;
-    Notify_(id, Change::Focus);
+    NotifyChange(id, Change::Focus);
 }
 
 void Dialog::SetWindowIcon(int icon) {
@@ -347,78 +347,78 @@ void Dialog::SetWindowIcon(int icon) {
 }
 
 void Dialog::Redraw(int id) {
-    Mut(id);
-    Notify_(id, Change::Content);
+    MutableState(id);
+    NotifyChange(id, Change::Content);
 }
 
 void Dialog::SetDrawn(int id, DrawnControl* owner) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.tpl->kind != ControlKind::Drawn) {
         std::fprintf(stderr, "Quendrix: control %d of dialog %d is not drawn\n", id, tpl_->id);
         std::abort();
     }
     c.drawn = owner;
-    Notify_(id, Change::Content);
+    NotifyChange(id, Change::Content);
 }
 
-DrawnControl* Dialog::Drawn(int id) const { return Ctl(id).drawn; }
+DrawnControl* Dialog::Drawn(int id) const { return State(id).drawn; }
 
 void Dialog::ResizeDrawn(int id, int width, int height, const TextMetrics& metrics) {
-    if (DrawnControl* d = Ctl(id).drawn) d->Resized(std::max(width, 1), std::max(height, 1), metrics);
+    if (DrawnControl* d = State(id).drawn) d->Resized(std::max(width, 1), std::max(height, 1), metrics);
 }
 
 void Dialog::ComboReset(int id) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     c.items.clear();
     c.selection = -1;
     c.text.clear();
-    Notify_(id, Change::Items);
+    NotifyChange(id, Change::Items);
 }
 
 void Dialog::ComboAdd(int id, const std::string& item) {
-    Mut(id).items.push_back(item);
-    Notify_(id, Change::Items);
+    MutableState(id).items.push_back(item);
+    NotifyChange(id, Change::Items);
 }
 
-int Dialog::ComboCount(int id) const { return int(Ctl(id).items.size()); }
+int Dialog::ComboCount(int id) const { return int(State(id).items.size()); }
 
 std::string Dialog::ComboItem(int id, int index) const {
-    const auto& c = Ctl(id);
+    const auto& c = State(id);
     return (index >= 0 && index < int(c.items.size())) ? c.items[size_t(index)] : std::string();
 }
 
-int Dialog::ComboSelection(int id) const { return Ctl(id).selection; }
+int Dialog::ComboSelection(int id) const { return State(id).selection; }
 
 void Dialog::ComboSelect(int id, int index) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (index < 0 || index >= int(c.items.size())) index = -1;
     std::string text = index >= 0 ? c.items[size_t(index)] : std::string();
     if (c.selection == index && c.text == text) return;
     c.selection = index;
     c.text = std::move(text);
-    Notify_(id, Change::Selection);
+    NotifyChange(id, Change::Selection);
 }
 
 void Dialog::ListReset(int id) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     c.lines.clear();
     c.selected.clear();
     c.selected.shrink_to_fit();
     c.caret = -1;
-    Notify_(id, Change::ListReset);
+    NotifyChange(id, Change::ListReset);
 }
 
 int Dialog::ListAdd(int id, std::string_view line) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     c.lines.push_back(line);
     c.selected.push_back(0);
     int index = int(c.lines.size()) - 1;
-    Notify_(id, Change::ListAppend, index);
+    NotifyChange(id, Change::ListAppend, index);
     return index;
 }
 
 void Dialog::ListAddLines(int id, LineStore&& lines) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (lines.empty()) return;
     const int first = int(c.lines.size());
     if (c.lines.empty())
@@ -426,45 +426,45 @@ void Dialog::ListAddLines(int id, LineStore&& lines) {
     else
         c.lines.append(lines);
     c.selected.resize(c.lines.size(), 0);
-    Notify_(id, Change::ListAppend, first);
+    NotifyChange(id, Change::ListAppend, first);
 }
 
-int Dialog::ListCount(int id) const { return int(Ctl(id).lines.size()); }
+int Dialog::ListCount(int id) const { return int(State(id).lines.size()); }
 
 std::string_view Dialog::ListLine(int id, int index) const {
-    const auto& c = Ctl(id);
+    const auto& c = State(id);
     return (index >= 0 && size_t(index) < c.lines.size()) ? c.lines[size_t(index)] : std::string_view();
 }
 
 bool Dialog::ListIsSelected(int id, int index) const {
-    const auto& c = Ctl(id);
+    const auto& c = State(id);
     return index >= 0 && index < int(c.selected.size()) && c.selected[size_t(index)];
 }
 
 std::vector<int> Dialog::ListSelection(int id) const {
-    const auto& c = Ctl(id);
+    const auto& c = State(id);
     std::vector<int> out;
     for (size_t i = 0; i < c.selected.size(); ++i)
         if (c.selected[i]) out.push_back(int(i));
     return out;
 }
 
-int Dialog::ListCaret(int id) const { return Ctl(id).caret; }
+int Dialog::ListCaret(int id) const { return State(id).caret; }
 
 void Dialog::ListSelect(int id, int index, bool on) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (index < 0 || index >= int(c.lines.size())) return;
     if (c.selected[size_t(index)] == (on ? 1 : 0)) return;
     c.selected[size_t(index)] = on ? 1 : 0;
-    Notify_(id, Change::ListSelection, index);
+    NotifyChange(id, Change::ListSelection, index);
 }
 
 void Dialog::ListSetCaret(int id, int index) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (index < 0 || index >= int(c.lines.size())) index = -1;
     if (c.caret == index) return;
     c.caret = index;
-    Notify_(id, Change::ListSelection, index);
+    NotifyChange(id, Change::ListSelection, index);
 }
 
 int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons) {

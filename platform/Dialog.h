@@ -127,7 +127,7 @@ public:
     const DialogTemplate& Template() const { return *tpl_; }
     Host& GetHost() const { return host_; }
     bool Has(int id) const;
-    const ControlState& Ctl(int id) const;
+    const ControlState& State(int id) const;
     const std::vector<ControlState>& Controls() const { return controls_; }
 
     std::string GetText(int id) const;
@@ -277,10 +277,10 @@ public:
 
 private:
     friend class DataExchange;
-    ControlState& Mut(int id);
+    ControlState& MutableState(int id);
     ControlState* Find(int id);
     const ControlState* Find(int id) const;
-    void Notify_(int id, Change what, int index = -1);
+    void NotifyChange(int id, Change what, int index = -1);
     void DispatchCommand(Notify code, int id);
     TableState& TableOf(int id);
     TableState* UsableTable(int id);

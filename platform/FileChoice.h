@@ -7,6 +7,12 @@
 
 #include "platform/Host.h"
 
+// The program's file dialogs start in its own folder and hide the read-only
+// box; an open dialog takes only an existing file. defaultExt (without point,
+// may be empty) is added to a name typed without any.
+FileDialogRequest OpenFileRequest(Host& host, std::string filter, std::string defaultExt = {});
+FileDialogRequest SaveFileRequest(Host& host, std::string filter, std::string defaultExt);
+
 // The chosen full path, or nothing when the user cancelled. extension is
 // compared without regard to case.
 std::optional<std::string> ChooseFileWithExtension(Host& host, Dialog* owner, const FileDialogRequest& req,

@@ -2,8 +2,8 @@
 
 #include "platform/DataExchange.h"
 #include "ports/Gameport.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 
 CGameportCalibrate::CGameportCalibrate(Host& host) : Dialog(host, CalibrateDialogTemplate()) {}
 

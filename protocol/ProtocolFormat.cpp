@@ -1,5 +1,7 @@
 #include "protocol/ProtocolFormat.h"
 
+#include "protocol/RecordedLine.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -122,11 +124,11 @@ ProtocolScan ScanProtocolLine(std::string_view line, ProtocolValues& values, std
 }
 
 void ProtocolReader::Reserve(size_t fileBytes) {
-    const size_t lines = fileBytes / 24 + 1;
+    const size_t lines = fileBytes / (ProtocolLineLayout::Length + 2) + 1;  // CR LF
     result_.a1.reserve(lines);
     result_.a3.reserve(lines);
     result_.e1.reserve(lines);
-    result_.lines.reserve(lines, lines * 22);
+    result_.lines.reserve(lines, lines * ProtocolLineLayout::Length);
 }
 
 bool ProtocolReader::Feed(std::string_view chunk) {
@@ -190,11 +192,12 @@ void ProtocolReader::TakeLine(std::string_view line) {
     }
     dataChars_ += line.size();
     // The writer's own lines, checked and taken as they are.
-    if (line.size() == 22 && line[8] == ' ' && line[13] == '\t') {
+    if (HasProtocolLineLayout(line)) {
+        using L = ProtocolLineLayout;
         unsigned a1 = 0, a3 = 0, e1 = 0;
         bool digits = true;
         for (size_t i = 0; i < 8; ++i) {
-            const char c1 = line[i], c3 = line[9 + (i & 3)], ce = line[14 + i];
+            const char c1 = line[L::A1At + i], c3 = line[L::A3At + (i & 3)], ce = line[L::E1At + i];
             digits = digits && c1 >= '0' && c1 <= '9' && c3 >= '0' && c3 <= '9' && ce >= '0' && ce <= '9';
             a1 |= unsigned(c1 == '1') << i;
             e1 |= unsigned(ce == '1') << i;

@@ -16,10 +16,11 @@ bool ReadBits(std::string_view field, uint8_t& value) {
 }  // namespace
 
 std::optional<RecordedLine> ParseRecordedLine(std::string_view text) {
-    if (text.size() != 22 || text[8] != ' ' || text[13] != '\t') return std::nullopt;
+    using L = ProtocolLineLayout;
+    if (!HasProtocolLineLayout(text)) return std::nullopt;
     RecordedLine line;
-    if (!ReadBits(text.substr(0, 8), line.A1) || !ReadBits(text.substr(9, 4), line.A3) ||
-        !ReadBits(text.substr(14, 8), line.E1))
+    if (!ReadBits(text.substr(L::A1At, 8), line.A1) || !ReadBits(text.substr(L::A3At, 4), line.A3) ||
+        !ReadBits(text.substr(L::E1At, 8), line.E1))
         return std::nullopt;
     return line;
 }

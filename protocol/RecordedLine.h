@@ -1,6 +1,7 @@
 #pragma once
 // One recorded cycle as values, for the timing diagram, the VCD export and the
 // circuit check. The list and the files keep the text; these work on numbers.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,9 +17,17 @@ struct RecordedLine {
     bool operator==(const RecordedLine&) const = default;
 };
 
-// Exactly the 22 characters the protocol writer produces: A1 bits, a blank,
-// A3 bits, a tab, E1 bits, each bit '0' or '1', bit 0 first. Anything else
-// gives nothing.
+// The line the protocol writer produces: A1 bits, a blank, A3 bits, a tab,
+// E1 bits, bit 0 first.
+struct ProtocolLineLayout {
+    static constexpr size_t A1At = 0, BlankAt = 8, A3At = 9, TabAt = 13, E1At = 14, Length = 22;
+};
+inline bool HasProtocolLineLayout(std::string_view text) {
+    return text.size() == ProtocolLineLayout::Length && text[ProtocolLineLayout::BlankAt] == ' ' &&
+           text[ProtocolLineLayout::TabAt] == '\t';
+}
+
+// Exactly such a line with each bit '0' or '1'; anything else gives nothing.
 std::optional<RecordedLine> ParseRecordedLine(std::string_view text);
 
 // The lines are placed at their times when every line has one, none is

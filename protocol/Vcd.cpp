@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -58,28 +59,17 @@ void AppendBit(std::string& out, int r, int bit, uint8_t value) {
     out += kEol;
 }
 
+// A header section: its keyword, its text indented on a line of its own, $end.
+void AppendSection(std::string& out, std::string_view keyword, std::string_view text) {
+    out.append(keyword).append(kEol);
+    out.append("    ").append(text).append(kEol);
+    out.append("$end").append(kEol);
+}
+
 void AppendHeader(std::string& out, const VcdOptions& options, bool timeAxis) {
-    if (!options.Date.empty()) {
-        out += "$date";
-        out += kEol;
-        out += "    " + options.Date + kEol;
-        out += "$end";
-        out += kEol;
-    }
-    out += "$version";
-    out += kEol;
-    out += "    Quendrix";
-    out += kEol;
-    out += "$end";
-    out += kEol;
-    if (!timeAxis) {
-        out += "$comment";
-        out += kEol;
-        out += "    Protokoll ohne Zeiten: eine Zeiteinheit je Zeile, Zeile 1 bei 0";
-        out += kEol;
-        out += "$end";
-        out += kEol;
-    }
+    if (!options.Date.empty()) AppendSection(out, "$date", options.Date);
+    AppendSection(out, "$version", "Quendrix");
+    if (!timeAxis) AppendSection(out, "$comment", "Protokoll ohne Zeiten: eine Zeiteinheit je Zeile, Zeile 1 bei 0");
     out += "$timescale 1 us $end";
     out += kEol;
     for (int r = 0; r < 3; ++r) {

@@ -101,8 +101,8 @@ QString StaticText(const std::string& s) {
     return out;
 }
 
-// A group box as the dialog manager draws it: the frame runs through the
-// middle of the title, so the controls laid out inside have their room.
+// A group box whose frame runs through the middle of its title, so the
+// controls laid out inside by the template keep their room.
 // (It holds no widgets: the dialog's controls are all its siblings.)
 class GroupFrame : public QWidget {
 public:
@@ -120,7 +120,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const QFontMetrics fm(font());
-        // etched, as the dialog manager draws it (styles add their own margins)
+        // an etched line; a style's own group box would add margins the template lacks
         const QRect frame = rect().adjusted(0, fm.height() / 2, 0, 0);
         qDrawShadeRect(&p, frame, palette(), true, 1, 0);
         if (title_.isEmpty()) return;
@@ -146,7 +146,7 @@ bool IsButton(ControlKind k) {
 
 QFont DialogWindow::DialogFont(const DialogTemplate& tpl) {
     // The platform's own sans font at the template's size: the template's
-    // face is a Windows alias that Linux does not have.
+    // face names a font this system need not have.
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     f.setPointSizeF(std::clamp(tpl.pointSize, 6, 14) + 0.5);
     return f;
@@ -252,7 +252,7 @@ void DialogWindow::Build() {
                 widgets_.insert(t.id, w);
             }
         }
-    // Tab order follows the template, as the dialog manager walks it.
+    // Tab order follows the order of the controls in the template.
     QWidget* previous = nullptr;
     for (const ControlTemplate& t : tpl.controls) {
         QWidget* w = Widget(t.id);
@@ -266,7 +266,7 @@ void DialogWindow::Build() {
 
 QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
     QRect r = ToPixels(t.x, t.y, t.w, t.h);
-    const ControlState* state = dlg_->Has(t.id) ? &dlg_->Ctl(t.id) : nullptr;
+    const ControlState* state = dlg_->Has(t.id) ? &dlg_->State(t.id) : nullptr;
     QWidget* w = nullptr;
     switch (t.kind) {
     case ControlKind::PushButton:
@@ -425,7 +425,7 @@ void DialogWindow::ApplyAll(int id) {
     QWidget* w = Widget(id);
     if (!w) return;
     mirroring_ = true;
-    w->setEnabled(dlg_->Ctl(id).enabled);
+    w->setEnabled(dlg_->State(id).enabled);
     mirroring_ = false;
     ApplyItems(id);
     ApplyText(id);
@@ -441,7 +441,7 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
     if (!w) return;
     switch (what) {
     case Change::Text: ApplyText(id); break;
-    case Change::Enabled: w->setEnabled(dlg_->Ctl(id).enabled); break;
+    case Change::Enabled: w->setEnabled(dlg_->State(id).enabled); break;
     case Change::Check: ApplyCheck(id); break;
     case Change::Icon: ApplyIcon(id); break;
     case Change::Items: ApplyItems(id); break;
@@ -454,7 +454,7 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
         break;
     case Change::ListSelection:
         if (index >= 0) {
-            const ControlState& c = dlg_->Ctl(id);
+            const ControlState& c = dlg_->State(id);
             auto* v = dynamic_cast<LineListView*>(w);
             if (v && size_t(index) < c.selected.size()) {
                 v->MirrorLine(index, c.selected[size_t(index)] != 0, c.caret);
@@ -500,7 +500,7 @@ void DialogWindow::WindowChanged(Change what) {
 }
 
 void DialogWindow::ApplyText(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     QWidget* w = Widget(id);
     const QString text = QString::fromStdString(c.text);
     mirroring_ = true;
@@ -542,7 +542,7 @@ void DialogWindow::ApplyText(int id) {
 }
 
 void DialogWindow::ApplyCheck(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     if (auto* b = qobject_cast<QAbstractButton*>(Widget(id)); b && b->isCheckable()) {
         mirroring_ = true;
         b->setChecked(c.checked != 0);
@@ -551,7 +551,7 @@ void DialogWindow::ApplyCheck(int id) {
 }
 
 void DialogWindow::ApplyIcon(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     QWidget* w = Widget(id);
     if (c.tpl->kind == ControlKind::IconButton) {
         static_cast<QPushButton*>(w)->setIcon(images::Icon(c.icon));
@@ -564,7 +564,7 @@ void DialogWindow::ApplyIcon(int id) {
 }
 
 void DialogWindow::ApplyItems(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     auto* cb = qobject_cast<QComboBox*>(Widget(id));
     if (!cb) return;
     mirroring_ = true;
@@ -575,7 +575,7 @@ void DialogWindow::ApplyItems(int id) {
 }
 
 void DialogWindow::ApplySelection(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     auto* cb = qobject_cast<QComboBox*>(Widget(id));
     if (!cb) return;
     mirroring_ = true;
@@ -587,7 +587,7 @@ void DialogWindow::ApplySelection(int id) {
 }
 
 void DialogWindow::ApplyLimit(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     QLineEdit* e = qobject_cast<QLineEdit*>(Widget(id));
     if (!e)
         if (auto* cb = qobject_cast<QComboBox*>(Widget(id))) e = cb->lineEdit();
@@ -604,12 +604,12 @@ void DialogWindow::ApplyLimit(int id) {
 QValidator* DialogWindow::MakeEditRules(int id, bool digitsOnly, QObject* parent) {
     return new EditRules(
         digitsOnly,
-        [this, id] { return dlg_ && dlg_->Has(id) ? QString::fromStdString(dlg_->Ctl(id).text) : QString(); },
+        [this, id] { return dlg_ && dlg_->Has(id) ? QString::fromStdString(dlg_->State(id).text) : QString(); },
         parent);
 }
 
 void DialogWindow::ApplyListSelection(int id) {
-    const ControlState& c = dlg_->Ctl(id);
+    const ControlState& c = dlg_->State(id);
     if (c.tpl->kind != ControlKind::ListBox) return;
     if (auto* v = dynamic_cast<LineListView*>(Widget(id))) v->MirrorSelection(c.selected, c.caret);
 }

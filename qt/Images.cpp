@@ -1,5 +1,7 @@
 #include "qt/Images.h"
 
+#include "res/IconTables.h"
+
 #include <QFile>
 #include <QApplication>
 #include <QHash>
@@ -12,12 +14,18 @@
 #include <QSvgRenderer>
 
 namespace {
-QString PathOf(int number) { return QStringLiteral(":/icons/%1.svg").arg(number); }
+QString PathOf(int number) {
+    const char* file = ImageFileName(number);
+    return file ? QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)) : QString();
+}
 }  // namespace
 
 namespace images {
 
-bool Exists(int number) { return number > 0 && QFile::exists(PathOf(number)); }
+bool Exists(int number) {
+    const QString path = PathOf(number);
+    return !path.isEmpty() && QFile::exists(path);
+}
 
 QPixmap Pixmap(int number, QSize size, qreal devicePixelRatio) {
     if (!Exists(number) || size.isEmpty()) return {};

@@ -1,5 +1,6 @@
 #include "qt/QtHost.h"
 
+#include <sys/prctl.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +30,9 @@ QtHost::QtHost(Desktop* desktop)
     // The program ends when the main dialog ends, not when some window closes
     // (a box without owner may close while the main window is hidden).
     QApplication::setQuitOnLastWindowClosed(false);
+    // A cycle's pause and Qt's own timers are short sleeps; the default timer
+    // slack would lengthen each by up to 50 us (the step timers have none).
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 QtHost::~QtHost() {

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -24,10 +23,6 @@ int64_t TickTimer::NowNs() {
 }
 
 TickTimer::TickTimer(std::function<void()> onTick) : onTick_(std::move(onTick)) {
-    // The timerfd itself has no slack, but the event loop's own waits (Qt's
-    // timers, the fallback below) would otherwise end up to 50 us late.
-    static const bool slackSet = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
-    (void)slackSet;
     fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ >= 0) {
         notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);

@@ -19,7 +19,8 @@ public:
     // Arms or re-arms the repeating timer. Re-armed from inside its own tick,
     // the next tick comes the period after the end of this tick's work, counted
     // from the moment the tick was due rather than from its late wake-up; a tick
-    // later than the period starts afresh from now.
+    // later than the period starts afresh from now. Not set again in its tick,
+    // it repeats on its grid.
     void Start(int64_t periodNs);
     void Stop();
     bool IsActive() const { return active_; }

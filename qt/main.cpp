@@ -15,7 +15,7 @@
 #include "qt/ConsoleHost.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 #include "settings/SettingsFormat.h"
 #include "settings/SettingsRecord.h"
 

@@ -1,6 +1,6 @@
 #include "res/IconTables.h"
 
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 const IconSet kIconSets[kIconSetCount] = {
     {"Rund-Grün", IDI_ROUND_GREEN_OFF, IDI_ROUND_GREEN_ON},
@@ -31,3 +31,31 @@ const MainIconEntry kMainIcons[kMainIconCount] = {
     {"Rechteck-Rot-ein", IDI_RECT_RED_ON},
     {"Rechteck-Rot-aus", IDI_RECT_RED_OFF},
 };
+
+const ImageFile kImageFiles[kImageFileCount] = {
+    {IDI_MAIN, "magnifier-port"},
+    {IDI_ROUND_YELLOW_OFF, "round-yellow-off"},
+    {IDI_ROUND_YELLOW_ON, "round-yellow-on"},
+    {IDI_ROUND_GREEN_OFF, "round-green-off"},
+    {IDI_ROUND_GREEN_ON, "round-green-on"},
+    {IDI_ROUND_RED_OFF, "round-red-off"},
+    {IDI_ROUND_RED_ON, "round-red-on"},
+    {IDB_ABOUT, "circuit-board"},
+    {IDI_SMILEY1, "smiley-1"},
+    {IDI_SMILEY2, "smiley-2"},
+    {IDI_EAR, "ear"},
+    {IDI_PICK, "pick"},
+    {IDI_WRENCH, "wrench"},
+    {IDI_RECT_GREEN_ON, "rectangle-green-on"},
+    {IDI_RECT_RED_ON, "rectangle-red-on"},
+    {IDI_RECT_GREEN_OFF, "rectangle-green-off"},
+    {IDI_RECT_RED_OFF, "rectangle-red-off"},
+    {IDI_RECT_YELLOW_OFF, "rectangle-yellow-off"},
+    {IDI_RECT_YELLOW_ON, "rectangle-yellow-on"},
+};
+
+const char* ImageFileName(int id) {
+    for (const ImageFile& f : kImageFiles)
+        if (f.id == id) return f.file;
+    return nullptr;
+}

@@ -16,3 +16,13 @@ struct MainIconEntry {
 };
 constexpr int kMainIconCount = 18;
 extern const MainIconEntry kMainIcons[kMainIconCount];
+
+// The drawing of each icon and bitmap number: res/icons/<file>.svg.
+struct ImageFile {
+    int id;
+    const char* file;
+};
+constexpr int kImageFileCount = 19;
+extern const ImageFile kImageFiles[kImageFileCount];
+// nullptr for a number that has no drawing.
+const char* ImageFileName(int id);

@@ -4,8 +4,8 @@
 
 #include "platform/DataExchange.h"
 #include "ports/CGameportCalibrate.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsFormat.h"
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "ports/IoCycle.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 SettingsRecord SettingsRecord::Defaults() {
     SettingsRecord r;

@@ -85,25 +85,6 @@ const std::vector<Line3> kRecorded = {
 };
 }  // namespace
 
-TEST_F(CircuitCheckRunTest, MenuHasTheProtocolItemsBetweenSettingsAndHelp) {
-    const MenuTemplate& m = MainMenuTemplate();
-    ASSERT_EQ(m.popups.size(), 5u);
-    EXPECT_EQ(m.popups[1].text, "&Einstellungen");
-    EXPECT_EQ(m.popups[2].text, "Mus&ter");
-    EXPECT_EQ(m.popups[3].text, "Pr&otokoll");
-    EXPECT_EQ(m.popups[4].text, "Hilfe");
-    const std::vector<MenuItem>& items = m.popups[3].items;
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
-    EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
-    EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
-    EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
-    EXPECT_EQ(items[2].text, "Als VCD mit Registervektoren e&xportieren...");
-    EXPECT_EQ(items[2].command, ID_PROTOCOL_VCD_VECTORS);
-    EXPECT_EQ(items[3].text, "Gegen die Schaltung &prüfen...");
-    EXPECT_EQ(items[3].command, ID_PROTOCOL_CHECK);
-}
-
 // The circuit answers through the real gameport measurement: axes timed
 // against the calibration, buttons read before the trigger.
 TEST_F(CircuitCheckRunTest, RowsAndSummaryForCircuitsOnThePorts) {

@@ -14,8 +14,8 @@
 
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 inline std::string MakeTempFolder() {
     namespace fs = std::filesystem;

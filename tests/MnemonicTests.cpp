@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 
 namespace {
 // The letter after a single '&' ("&&" is a plain ampersand), in lower case;

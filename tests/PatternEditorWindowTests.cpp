@@ -54,10 +54,10 @@ TEST_F(PatternEditorWindowTest, MenuOpensTheWindowBesideTheMainWindowWithTheTabl
     EXPECT_FALSE(e.IsEnabled(IDC_EDITOR_HAND_OVER));
     EXPECT_EQ(e.GetText(IDC_EDITOR_PROBLEM), "Das Musterprogramm muss mindestens zwei Zeilen enthalten");
     for (int id : {IDC_EDITOR_OPEN, IDC_EDITOR_SAVE_AS, IDC_EDITOR_HAND_OVER, int(IDCANCEL)}) EXPECT_TRUE(e.Has(id));
-    EXPECT_EQ(e.Ctl(IDC_EDITOR_OPEN).text, "&Öffnen...");
-    EXPECT_EQ(e.Ctl(IDC_EDITOR_SAVE_AS).text, "&Speichern unter...");
-    EXPECT_EQ(e.Ctl(IDC_EDITOR_HAND_OVER).text, "In das &Hauptfenster laden");
-    EXPECT_EQ(e.Ctl(IDCANCEL).text, "Schließen");
+    EXPECT_EQ(e.State(IDC_EDITOR_OPEN).text, "&Öffnen...");
+    EXPECT_EQ(e.State(IDC_EDITOR_SAVE_AS).text, "&Speichern unter...");
+    EXPECT_EQ(e.State(IDC_EDITOR_HAND_OVER).text, "In das &Hauptfenster laden");
+    EXPECT_EQ(e.State(IDCANCEL).text, "Schließen");
 
     e.TypeText(IDC_EDITOR_TIME, "5");
     EXPECT_EQ(Lines(e), std::vector<std::string>{"0\t\t\t00000000 0000\t5\t← Fehler"});

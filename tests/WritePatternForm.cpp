@@ -6,7 +6,7 @@
 
 #include "app/CMainDialog.h"
 #include "platform/testing/TestHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

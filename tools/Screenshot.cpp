@@ -23,7 +23,7 @@
 #include "app/CTimingDiagram.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/CMainDialog.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/CPatternEditorDialog.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 

@@ -13,7 +13,7 @@
 #include "platform/testing/TestHost.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {

@@ -37,8 +37,8 @@
 #include "qt/TableView.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
-#include "res/Resource.h"
-#include "res/Resources.h"
+#include "res/ResourceIds.h"
+#include "res/DialogTemplates.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {

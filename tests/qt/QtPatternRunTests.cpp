@@ -19,7 +19,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 

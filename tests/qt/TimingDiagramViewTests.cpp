@@ -15,7 +15,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/DrawnView.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 

@@ -20,7 +20,7 @@ std::vector<RecordedLine> ThreeValues() {
     return {{1, 0, 0, std::nullopt}, {0, 8, 255, std::nullopt}, {255, 15, 129, std::nullopt}};
 }
 
-class ProtocolExtrasTest : public ProtocolTest {
+class ProtocolMenuTest : public ProtocolTest {
 protected:
     void LoadProtocolFile(const std::string& bytes) {
         WriteFileBytes(folder + "drei.prt", bytes);
@@ -42,21 +42,19 @@ protected:
 
 }  // namespace
 
-TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
+TEST_F(ProtocolMenuTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     const MenuTemplate& m = MainMenuTemplate();
     std::vector<std::string> popups;
     for (const auto& p : m.popups) popups.push_back(p.text);
-    EXPECT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Mus&ter", "Pr&otokoll", "Hilfe"}));
-    const auto& items = m.popups[3].items;
-    ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0].text, "&Zeitdiagramm...");
-    EXPECT_EQ(items[0].command, ID_PROTOCOL_TIMING);
-    EXPECT_EQ(items[1].text, "Als &VCD exportieren...");
-    EXPECT_EQ(items[1].command, ID_PROTOCOL_VCD);
-    EXPECT_EQ(items[2].text, "Als VCD mit Registervektoren e&xportieren...");
-    EXPECT_EQ(items[2].command, ID_PROTOCOL_VCD_VECTORS);
-    EXPECT_EQ(items[3].text, "Gegen die Schaltung &prüfen...");
-    EXPECT_EQ(items[3].command, ID_PROTOCOL_CHECK);
+    ASSERT_EQ(popups, (std::vector<std::string>{"Programm", "&Einstellungen", "Mus&ter", "Pr&otokoll", "Hilfe"}));
+    std::vector<std::pair<std::string, int>> items;
+    for (const auto& item : m.popups[3].items) items.emplace_back(item.text, item.command);
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{
+                         {"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
+                         {"Als &VCD exportieren...", ID_PROTOCOL_VCD},
+                         {"Als VCD mit Registervektoren e&xportieren...", ID_PROTOCOL_VCD_VECTORS},
+                         {"Gegen die Schaltung &prüfen...", ID_PROTOCOL_CHECK},
+                     }));
 
     // with an empty list the export asks for nothing
     auto& d = Start();
@@ -68,7 +66,7 @@ TEST_F(ProtocolExtrasTest, ProtocolMenuSitsBetweenSettingsAndHelp) {
     EXPECT_TRUE(host.modalRuns.empty());
 }
 
-TEST_F(ProtocolExtrasTest, ListLinesKeepTheirTimesFromTheCounter) {
+TEST_F(ProtocolMenuTest, ListLinesKeepTheirTimesFromTheCounter) {
     auto& d = StartWithPorts();
     ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
     host.AdvanceMs(40);
@@ -115,7 +113,7 @@ TEST_F(ProtocolExtrasTest, ListLinesKeepTheirTimesFromTheCounter) {
     EXPECT_FALSE(d.ProtocolListLine(0).TimeUs);
 }
 
-TEST_F(ProtocolExtrasTest, LoadedLinesHaveNoTimes) {
+TEST_F(ProtocolMenuTest, LoadedLinesHaveNoTimes) {
     auto& d = StartWithPorts();
     ToggleA1(0);
     ToggleA1(1);
@@ -124,7 +122,7 @@ TEST_F(ProtocolExtrasTest, LoadedLinesHaveNoTimes) {
     EXPECT_EQ(ListValues(), ThreeValues());
 }
 
-TEST_F(ProtocolExtrasTest, VcdExportWritesTheListOrItsSelection) {
+TEST_F(ProtocolMenuTest, VcdExportWritesTheListOrItsSelection) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     LoadProtocolFile(kThree);
@@ -172,7 +170,7 @@ TEST_F(ProtocolExtrasTest, VcdExportWritesTheListOrItsSelection) {
     EXPECT_EQ(BoxCount(), before);
 }
 
-TEST_F(ProtocolExtrasTest, VcdOfARecordingHasItsRealTimes) {
+TEST_F(ProtocolMenuTest, VcdOfARecordingHasItsRealTimes) {
     auto& d = StartWithPorts();
     host.AdvanceMs(5);
     ToggleA1(0);
@@ -188,7 +186,7 @@ TEST_F(ProtocolExtrasTest, VcdOfARecordingHasItsRealTimes) {
     EXPECT_EQ(bytes, MakeVcd(ListValues()));
 }
 
-TEST_F(ProtocolExtrasTest, ConversionWritesTheVcdOrRefusesWithTheViewersMessages) {
+TEST_F(ProtocolMenuTest, ConversionWritesTheVcdOrRefusesWithTheViewersMessages) {
     const std::string in = folder + "drei.prt", out = folder + "drei.vcd";
     WriteFileBytes(in, kThree);
     ConversionResult r = ConvertProtocolToVcd(in, out);
@@ -224,7 +222,7 @@ TEST_F(ProtocolExtrasTest, ConversionWritesTheVcdOrRefusesWithTheViewersMessages
     EXPECT_EQ(r.Message, "quendrix: " + folder + "fehlt/drei.vcd: Fehler beim Erstellen der VCD-Datei\n");
 }
 
-TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
+TEST_F(ProtocolMenuTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     LoadProtocolFile(kThree);
@@ -295,7 +293,7 @@ TEST_F(ProtocolExtrasTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), -1);
 }
 
-TEST_F(ProtocolExtrasTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
+TEST_F(ProtocolMenuTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     LoadProtocolFile(kThree);
@@ -337,7 +335,7 @@ TEST_F(ProtocolExtrasTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
     EXPECT_FALSE(diagram.KeyOn(IDC_TIMING_DIAGRAM, CharKey('Q')));  // not taken: the window's
 }
 
-TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
+TEST_F(ProtocolMenuTest, DiagramGrowsWithARecordingAtItsTimes) {
     auto& d = StartWithPorts();
     CTimingDiagram& diagram = OpenDiagram();
     diagram.Chart().SetColumns(100);
@@ -368,7 +366,7 @@ TEST_F(ProtocolExtrasTest, DiagramGrowsWithARecordingAtItsTimes) {
     EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
 }
 
-TEST_F(ProtocolExtrasTest, VcdWithRegisterVectorsIsASecondMenuItem) {
+TEST_F(ProtocolMenuTest, VcdWithRegisterVectorsIsASecondMenuItem) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     LoadProtocolFile(kThree);
@@ -391,7 +389,7 @@ std::vector<std::string> FileNames(const std::string& dir) {
 }
 }  // namespace
 
-TEST_F(ProtocolExtrasTest, AVcdWriteThatFailsPartWayLeavesTheEarlierFile) {
+TEST_F(ProtocolMenuTest, AVcdWriteThatFailsPartWayLeavesTheEarlierFile) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     LoadProtocolFile(kThree);
@@ -420,7 +418,7 @@ TEST_F(ProtocolExtrasTest, AVcdWriteThatFailsPartWayLeavesTheEarlierFile) {
     EXPECT_EQ(FileNames(folder + "aus"), std::vector<std::string>{"welle.vcd"});
 }
 
-TEST_F(ProtocolExtrasTest, ConversionRefusesToWriteOverItsOwnProtocol) {
+TEST_F(ProtocolMenuTest, ConversionRefusesToWriteOverItsOwnProtocol) {
     namespace fs = std::filesystem;
     fs::create_directories(folder + "unter");
     const std::string in = folder + "drei.prt";
@@ -437,7 +435,7 @@ TEST_F(ProtocolExtrasTest, ConversionRefusesToWriteOverItsOwnProtocol) {
     }
 }
 
-TEST_F(ProtocolExtrasTest, ConversionOfAFolderOrAHugeSparseFile) {
+TEST_F(ProtocolMenuTest, ConversionOfAFolderOrAHugeSparseFile) {
     ConversionResult r = ConvertProtocolToVcd(folder, folder + "x.vcd");
     EXPECT_EQ(r.ExitStatus, 1);
     EXPECT_EQ(r.Message, "quendrix: " + folder + ": Fehler beim Öffnen der Protokoll-Datei\n");

@@ -1,8 +1,8 @@
-#include "res/Resources.h"
+#include "res/DialogTemplates.h"
 
 #include "platform/Host.h"
 #include "res/IconTables.h"
-#include "res/Resource.h"
+#include "res/ResourceIds.h"
 
 namespace {
 using K = ControlKind;

@@ -3,6 +3,8 @@
 
 #include "platform/Template.h"
 
+// The layout of every window: its controls, texts, sizes and menu.
+
 // The program's name: the main window's caption and the caption of the
 // boxes that carry the program's name.
 inline constexpr char kProgramName[] = "Quendrix";

@@ -1,6 +1,7 @@
 #pragma once
-// Resource numbers. Fixed: files and users' habits depend on none of them,
-// but every handler addresses its controls through these names.
+// The numbers of dialogs, controls, menu commands, icons and timers. Fixed:
+// files and users' habits depend on none of them, but every handler
+// addresses its controls through these names.
 
 // dialogs, menu, strings, bitmaps
 constexpr int IDD_ABOUTBOX = 100;
@@ -131,7 +132,7 @@ constexpr int IDC_SET_CALIBRATE = 1036;
 
 // ---- timing diagram 170 ----
 constexpr int IDC_TIMING_DIAGRAM = 1200;
-// ---- circuit check window 170 ----
+// ---- circuit check window 171 ----
 constexpr int IDC_CHECK_LIST = 1300;
 constexpr int IDC_CHECK_SUMMARY = 1301;
 constexpr int IDC_CHECK_ONLY_DIFFERING = 1302;
