@@ -511,7 +511,7 @@ void FitRow(const TableState& t, TableRow& row) {
 }  // namespace
 
 TableState& Dialog::TableOf(int id) {
-    auto& c = Mut(id);
+    auto& c = MutableState(id);
     if (c.tpl->kind != ControlKind::Table) {
         std::fprintf(stderr, "Quendrix: control %d of dialog %d is no table\n", id, tpl_->id);
         std::abort();
@@ -570,7 +570,7 @@ void Dialog::ClickCell(int id, int row, int column, unsigned modifiers) {
     }
     t->currentRow = row;
     t->currentColumn = column;
-    Notify_(id, Change::TableSelection);
+    NotifyChange(id, Change::TableSelection);
     SetFocus(id);
     DispatchCell(Notify::CellClick, id, row, column);
 }
@@ -581,12 +581,12 @@ bool Dialog::EditCell(int id, int row, int column, const std::string& text) {
     std::string& cell = t->rows[size_t(row)].cells[size_t(column)];
     if (cell != text) {
         cell = text;
-        Notify_(id, Change::TableRow, row);
+        NotifyChange(id, Change::TableRow, row);
     }
     if (t->currentRow != row || t->currentColumn != column) {
         t->currentRow = row;
         t->currentColumn = column;
-        Notify_(id, Change::TableSelection);
+        NotifyChange(id, Change::TableSelection);
     }
     DispatchCell(Notify::CellEdited, id, row, column);
     return true;
@@ -608,7 +608,7 @@ void Dialog::SelectRows(int id, const std::vector<int>& rows, int currentRow, in
     const bool valid = InTable(*t, currentRow, currentColumn);
     t->currentRow = valid ? currentRow : -1;
     t->currentColumn = valid ? currentColumn : -1;
-    Notify_(id, Change::TableSelection);
+    NotifyChange(id, Change::TableSelection);
     DispatchCell(Notify::SelChange, id, t->currentRow, t->currentColumn);
 }
 
@@ -619,7 +619,7 @@ void Dialog::TableSetColumns(int id, const std::vector<std::string>& headers) {
     t.editable.assign(headers.size(), 0);
     t.sortColumn = -1;
     t.currentRow = t.currentColumn = -1;
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 void Dialog::TableReset(int id) {
@@ -627,7 +627,7 @@ void Dialog::TableReset(int id) {
     t.rows.clear();
     t.rows.shrink_to_fit();
     t.currentRow = t.currentColumn = -1;
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 int Dialog::TableAddRow(int id, std::vector<std::string> cells, int64_t data) {
@@ -644,7 +644,7 @@ int Dialog::TableAddRow(int id, TableRow row) {
     const int index = int(at - t.rows.begin());
     t.rows.insert(at, std::move(row));
     if (t.currentRow >= index) ++t.currentRow;
-    Notify_(id, Change::TableInsert, index);
+    NotifyChange(id, Change::TableInsert, index);
     return index;
 }
 
@@ -659,7 +659,7 @@ void Dialog::TableAddRows(int id, std::vector<TableRow> rows) {
         TableSort(id, t.sortColumn, t.sortAscending);  // says TableReset
         return;
     }
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 void Dialog::TableRemoveRow(int id, int row) {
@@ -670,7 +670,7 @@ void Dialog::TableRemoveRow(int id, int row) {
         t.currentRow = t.currentColumn = -1;
     else if (t.currentRow > row)
         --t.currentRow;
-    Notify_(id, Change::TableRemove, row);
+    NotifyChange(id, Change::TableRemove, row);
 }
 
 void Dialog::TableSetCell(int id, int row, int column, const std::string& text) {
@@ -679,7 +679,7 @@ void Dialog::TableSetCell(int id, int row, int column, const std::string& text) 
     std::string& cell = t.rows[size_t(row)].cells[size_t(column)];
     if (cell == text) return;
     cell = text;
-    Notify_(id, Change::TableRow, row);
+    NotifyChange(id, Change::TableRow, row);
 }
 
 void Dialog::TableMarkCell(int id, int row, int column, const CellMark& mark) {
@@ -689,14 +689,14 @@ void Dialog::TableMarkCell(int id, int row, int column, const CellMark& mark) {
     if (marks.size() < t.headers.size()) marks.resize(t.headers.size());
     if (marks[size_t(column)] == mark) return;
     marks[size_t(column)] = mark;
-    Notify_(id, Change::TableRow, row);
+    NotifyChange(id, Change::TableRow, row);
 }
 
 void Dialog::TableSetSortable(int id, bool on) {
     TableState& t = TableOf(id);
     if (t.sortable == on) return;
     t.sortable = on;
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 void Dialog::TableSetEditable(int id, int column, bool on) {
@@ -705,7 +705,7 @@ void Dialog::TableSetEditable(int id, int column, bool on) {
     t.editable.resize(t.headers.size(), 0);
     if (t.editable[size_t(column)] == (on ? 1 : 0)) return;
     t.editable[size_t(column)] = on ? 1 : 0;
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 void Dialog::TableSort(int id, int column, bool ascending) {
@@ -727,7 +727,7 @@ void Dialog::TableSort(int id, int column, bool ascending) {
     t.rows = std::move(sorted);
     t.currentRow = current;
     if (current < 0) t.currentColumn = -1;
-    Notify_(id, Change::TableReset);
+    NotifyChange(id, Change::TableReset);
 }
 
 void Dialog::TableSetCurrent(int id, int row, int column) {
@@ -736,7 +736,7 @@ void Dialog::TableSetCurrent(int id, int row, int column) {
     if (t.currentRow == row && t.currentColumn == column) return;
     t.currentRow = row;
     t.currentColumn = column;
-    Notify_(id, Change::TableSelection);
+    NotifyChange(id, Change::TableSelection);
 }
 
 void Dialog::TableSelect(int id, const std::vector<int>& rows) {
@@ -744,7 +744,7 @@ void Dialog::TableSelect(int id, const std::vector<int>& rows) {
     for (auto& r : t.rows) r.selected = false;
     for (int k : rows)
         if (k >= 0 && k < int(t.rows.size())) t.rows[size_t(k)].selected = true;
-    Notify_(id, Change::TableSelection);
+    NotifyChange(id, Change::TableSelection);
 }
 
 int Dialog::TableRowCount(int id) const { return int(Table(id).rows.size()); }
