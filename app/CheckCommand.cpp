@@ -74,9 +74,7 @@ class CheckCycleEvents : public IoCycleEvents {
 public:
     explicit CheckCycleEvents(Host& host) : host_(host) {}
     void GameportFailed(GameportResult result) override {
-        host_.MessageBoxWithoutOwner(GameportFailureText(result),
-                                     result == GameportResult::CounterFailed ? "Initialisationsfehler" : "Fehler",
-                                     MsgIcon::Error);
+        ShowGameportFailure(host_, result);
     }
 
 private:

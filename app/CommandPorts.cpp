@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/CommandLine.h"
+#include "platform/Host.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
 
@@ -23,4 +24,10 @@ bool ClaimCommandPorts(const CommandLine& cmd, PortIo& io, IoCycle& cycle, std::
     cycle.LptBaseAddress = cmd.LptAddress;
     cycle.GameportAddress = cmd.GameportAddress;  // 0: no input is measured
     return true;
+}
+
+void ShowGameportFailure(Host& host, GameportResult result) {
+    host.MessageBoxWithoutOwner(GameportFailureText(result),
+                                result == GameportResult::CounterFailed ? "Initialisationsfehler" : "Fehler",
+                                MsgIcon::Error);
 }

@@ -39,9 +39,7 @@ public:
         }
     }
     void GameportFailed(GameportResult result) override {
-        host_.MessageBoxWithoutOwner(GameportFailureText(result),
-                                     result == GameportResult::CounterFailed ? "Initialisationsfehler" : "Fehler",
-                                     MsgIcon::Error);
+        ShowGameportFailure(host_, result);
     }
 
     int32_t lastStepIndex = 0;

@@ -3,11 +3,7 @@
 // printed as a ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
-#include <unistd.h>
-
+#include "bench/RatioReporter.h"
 #include "platform/PortIo.h"
 #include "platform/testing/TestHost.h"
 #include "ports/Gameport.h"
@@ -61,19 +57,6 @@ void BM_BarePortAndCounterReads(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePortAndCounterReads);
 
-// Keeps the processor time per iteration of every run for the ratio at the
-// end (processor time: other load on the machine disturbs it least).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.cpu_accumulated_time / double(r.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perIteration;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,10 +65,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const auto pass = reporter.perIteration.find("BM_GameportPollingPasses");
-    const auto bare = reporter.perIteration.find("BM_BarePortAndCounterReads");
-    if (pass != reporter.perIteration.end() && bare != reporter.perIteration.end() && bare->second > 0)
-        std::printf("Gameport polling pass / bare port and counter read: %.2f (target at most 1.2)\n",
-                    pass->second / bare->second);
+    reporter.PrintRatio("BM_GameportPollingPasses", "BM_BarePortAndCounterReads",
+                        "Gameport polling pass / bare port and counter read (target at most 1.2)");
     return 0;
 }

@@ -271,9 +271,12 @@ DialogTemplate BuildPatternEditor() {
         C(-1, K::Label, "&Zeit (ms):", 215, 170, 36, 8),
         C(IDC_EDITOR_TIME, K::Edit, "", 252, 168, 60, 13),
     };
-    for (int b = 0; b < 12; ++b)
-        c.push_back(C(IDC_EDITOR_BIT0 + b, K::CheckBox, (b < 8 ? "A1." + std::to_string(b) : "A3." + std::to_string(b - 8)),
-                      7 + b * 32, 186, 31, 10));
+    // Alt+0..7 for A1.0..A1.7; the A3 captions repeat those digits, so
+    // their keys stand beside them.
+    for (int b = 0; b < 8; ++b)
+        c.push_back(C(IDC_EDITOR_BIT0 + b, K::CheckBox, "A1.&" + std::to_string(b), 7 + b * 31, 186, 30, 10));
+    const char* const a3[] = {"A3.0 (&8)", "A3.1 (&9)", "A3.2 (&x)", "A3.3 (&y)"};
+    for (int b = 0; b < 4; ++b) c.push_back(C(IDC_EDITOR_BIT0 + 8 + b, K::CheckBox, a3[b], 262 + b * 47, 186, 46, 10));
     c.push_back(C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 200, 458, 26));
     c.push_back(C(-1, K::Label, "Vorschau: ein Durchlauf des Musters", 7, 228, 458, 9));
     c.push_back(C(IDC_EDITOR_PREVIEW, K::Drawn, "", 7, 238, 458, 112));

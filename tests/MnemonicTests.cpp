@@ -43,7 +43,8 @@ TEST(Mnemonics, EachWindowUsesEachLetterOnce) {
                               {&CalibrateDialogTemplate(), nullptr},
                               {&SettingsDialogTemplate(), nullptr},
                               {&TimingDiagramTemplate(), nullptr},
-                              {&CircuitCheckDialogTemplate(), nullptr}};
+                              {&CircuitCheckDialogTemplate(), nullptr},
+                              {&PatternEditorTemplate(), nullptr}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.dialog->caption);
         std::multimap<std::string, std::string> owners;  // letter -> caption
