@@ -153,6 +153,7 @@ public:
     bool TimerRunning[4] = {};  // timers 1..4
     bool StopRequested = false;
     bool PatternLoaded = false;
+    bool PatternLoadOpen = false;  // a load's hint, file dialog or messages are open
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;

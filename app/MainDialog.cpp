@@ -212,8 +212,16 @@ void CMainDialog::ResetState(bool useDefaults) {
 }
 
 void CMainDialog::ExitProgram() {
-    // a pattern being written is not lost unasked
-    if (PatternEditorWindow && !PatternEditorWindow->IsEnded() && !PatternEditorWindow->ConfirmDiscard()) return;
+    // A pattern being written is not lost unasked. The question is the
+    // editor's, and it holds this window too, so the close cannot come again
+    // underneath it.
+    if (PatternEditorWindow && !PatternEditorWindow->IsEnded()) {
+        const bool enabled = IsWindowEnabled();
+        EnableWindow(false);
+        const bool discard = PatternEditorWindow->ConfirmDiscard();
+        EnableWindow(enabled);
+        if (!discard) return;
+    }
     KillRunningTimers();
     if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
     const bool recorded = Recorder.FileIsOpen();

@@ -3,10 +3,16 @@
 #include "res/ResourceIds.h"
 
 void CMainDialog::OnLoadPattern() {
+    // The load's boxes leave the window usable; a second load from under
+    // them would nest without end.
+    if (PatternLoadOpen) return;
+    PatternLoadOpen = true;
     UpdateData(true);
-    // The load's boxes leave the window usable: a load whose panel was
-    // switched off meanwhile ("Aus", a reset) counts as cancelled.
-    if (Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText) && IsEnabled(IDC_PATTERN_LOAD)) {
+    // A load whose panel was switched off meanwhile ("Aus", a reset) counts
+    // as cancelled.
+    const bool loaded = Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText);
+    PatternLoadOpen = false;
+    if (loaded && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
         ResetProtocolList();
         PatternLoaded = true;
@@ -28,7 +34,9 @@ void CMainDialog::OpenPatternEditor() {
     if (hidden) PatternEditorWindow->Reopened();
 }
 
-bool CMainDialog::PatternLoadOffered() const { return IsEnabled(IDC_PATTERN_LOAD) && IsWindowEnabled(); }
+bool CMainDialog::PatternLoadOffered() const {
+    return IsEnabled(IDC_PATTERN_LOAD) && IsWindowEnabled() && !PatternLoadOpen;
+}
 
 // "Muster laden" without its hint and file dialog: the pattern editor hands
 // over its table, which goes through the same checks, boxes and panel states.

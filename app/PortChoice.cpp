@@ -55,6 +55,9 @@ void CMainDialog::SelectGameportAddress() {
 
 void CMainDialog::OnSimulate() {
     UpdateData(true);
+    // The box's own state counts: a refused text in another field stops the
+    // read before it, and the cycles would reach ports never claimed.
+    Cycle.SimulatePorts = GetCheck(IDC_SIMULATE) != 0;
     if (Cycle.SimulatePorts) return;
     // switched off: the chosen ports are used from the next cycle on
     const bool lptOk = !Cycle.LptChosen || ClaimPorts(PortUse::Lpt, Cycle.LptBaseAddress, 3);

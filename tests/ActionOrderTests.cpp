@@ -1,5 +1,6 @@
 // Faults that live in the order of user actions, found by the action fuzzer
 // (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
+#include "app/CPatternEditorDialog.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -182,4 +183,72 @@ TEST_F(ActionOrderTest, StepsUnderAFailingLoadKeepToTheRunningPattern) {
         EXPECT_EQ(bytes.back(), 0);
         EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
     }
+}
+
+// Closing the main window asks about the editor's unsaved pattern; while that
+// question is open, the main window's close cannot ask it again underneath.
+TEST_F(ActionOrderTest, ExitQuestionAboutTheEditorIsAskedOnce) {
+    auto& d = StartWithPorts();
+    d.ChooseMenu(ID_PATTERN_EDIT);
+    ASSERT_TRUE(d.PatternEditorWindow);
+    d.PatternEditorWindow->Click(IDC_EDITOR_ADD_ROW);  // a change not saved
+    const size_t boxes = BoxCount();
+    host.Answer({IDCANCEL, 0, [&] {
+                     d.Close();
+                     d.ChooseMenu(ID_PROGRAM_EXIT);
+                     d.PressKey(Dialog::Key::Escape);
+                 }});
+    d.Close();
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Das Muster wurde geändert.\n\nSollen die Änderungen gespeichert werden?");
+    EXPECT_FALSE(d.IsEnded());
+    EXPECT_TRUE(d.IsWindowEnabled());
+    // answered "Nein", the program ends
+    host.Answer({IDNO, 0, nullptr});
+    d.Close();
+    EXPECT_TRUE(d.IsEnded());
+}
+
+// "&Muster laden" clicked again under its own hint (a box without owner, so
+// the window stays usable) does not start a second load inside the first.
+TEST_F(ActionOrderTest, LoadClickedUnderItsOwnHintLoadsOnce) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    const size_t boxes = BoxCount();
+    host.Answer({0, 0, [&] {
+                     d.Click(IDC_PATTERN_LOAD);
+                     d.Click(IDC_PATTERN_LOAD);
+                 }});
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+
+    ASSERT_EQ(BoxCount(), boxes + 2);  // the hint, then the success
+    EXPECT_EQ(LastBox().text, "Das Muster wurde erfolgreich geladen");
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " muster.txt");
+    EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
+    EXPECT_TRUE(host.fileAnswers.empty());
+    // once done, loading works again after "Automatik"
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("zwei.txt", "1\t3\t5\r\n0\t4\t5\r\n");
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " zwei.txt");
+}
+
+// "Ports simulieren" switched off while another field holds a refused text:
+// the range message comes, and the ports are claimed all the same before a
+// cycle reaches them.
+TEST_F(ActionOrderTest, SimulationOffUnderARefusedTextClaimsThePorts) {
+    auto& d = StartWithPorts();
+    CreateProtocol("neu");
+    d.TypeText(IDC_PROTOCOL_DURATION, "");
+    const size_t boxes = BoxCount();
+    d.Click(IDC_SIMULATE);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Bitte eine ganze Zahl eingeben.");
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 0);
+    d.TypeText(IDC_PROTOCOL_DURATION, "5");
+    host.bus.ClearLog();
+    d.Click(IDC_A1_BIT0);
+    EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
+    EXPECT_EQ(PortBytes(888), std::vector<int>{1});
 }
