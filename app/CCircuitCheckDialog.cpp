@@ -8,6 +8,36 @@
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
+namespace {
+// Differing bits in red: on the recorded and the measured E1 (bit 0 is the
+// first character) and the list of them.
+const CellMark kDiffering{Color{255, 215, 215}, Color{170, 0, 0}, {}, {}};
+
+// The table's row for a line: the texts of the result file's row, the data
+// the row's index in the result.
+TableRow ResultRow(const CheckRow& row, size_t index) {
+    TableRow t;
+    const std::string text = CheckRowText(row);
+    for (size_t from = 0;;) {
+        const size_t tab = text.find('\t', from);
+        t.cells.push_back(text.substr(from, tab - from));
+        if (tab == std::string::npos) break;
+        from = tab + 1;
+    }
+    t.data = int64_t(index);
+    if (row.Agrees()) return t;
+    CellMark bits = kDiffering;
+    for (int bit = 0; bit < 8; ++bit)
+        if ((row.DifferingBits() >> bit) & 1) bits.chars.push_back(bit);
+    t.marks.resize(t.cells.size());
+    using D = CCircuitCheckDialog;
+    t.marks[D::kColumnRecordedE1] = bits;
+    t.marks[D::kColumnMeasuredE1] = bits;
+    t.marks[D::kColumnDifferingBits] = kDiffering;
+    return t;
+}
+}  // namespace
+
 CCircuitCheckDialog::CCircuitCheckDialog(CMainDialog& main, std::vector<RecordedLine> lines, std::string fileName,
                                          bool timedLines, int periodMs)
     : Dialog(main.GetHost(), CircuitCheckDialogTemplate()),
@@ -65,7 +95,7 @@ void CCircuitCheckDialog::OnStop() { main_.StopCircuitCheck(); }
 void CCircuitCheckDialog::RunBegins() {
     check_ = std::make_unique<CircuitCheck>(lines_);
     running_ = true;
-    ListReset(IDC_CHECK_LIST);
+    TableReset(IDC_CHECK_LIST);
     for (int id : {IDC_CHECK_START, IDC_CHECK_SAVE_AS, IDC_CHECK_PERIOD, IDC_CHECK_PERIOD_LABEL}) Enable(id, false);
     Enable(IDC_CHECK_STOP, true);
     SetText(IDC_CHECK_STATUS, fileName_ + ": Prüfung läuft...");
@@ -73,8 +103,8 @@ void CCircuitCheckDialog::RunBegins() {
 }
 
 void CCircuitCheckDialog::RowAdded() {
-    const CheckRow& row = check_->Result().Rows.back();
-    if (!OnlyDiffering || !row.Agrees()) ListAdd(IDC_CHECK_LIST, CheckRowText(row));
+    const auto& rows = check_->Result().Rows;
+    if (!OnlyDiffering || !rows.back().Agrees()) TableAddRow(IDC_CHECK_LIST, ResultRow(rows.back(), rows.size() - 1));
     ShowSummary();
 }
 
@@ -103,11 +133,12 @@ void CCircuitCheckDialog::OnFilter() {
 }
 
 void CCircuitCheckDialog::FillList() {
-    ListReset(IDC_CHECK_LIST);
-    LineStore shown;
-    for (const CheckRow& row : check_->Result().Rows)
-        if (!OnlyDiffering || !row.Agrees()) shown.push_back(CheckRowText(row));
-    ListAddLines(IDC_CHECK_LIST, std::move(shown));
+    TableReset(IDC_CHECK_LIST);
+    std::vector<TableRow> shown;
+    const auto& rows = check_->Result().Rows;
+    for (size_t k = 0; k < rows.size(); ++k)
+        if (!OnlyDiffering || !rows[k].Agrees()) shown.push_back(ResultRow(rows[k], k));
+    TableAddRows(IDC_CHECK_LIST, std::move(shown));
 }
 
 void CCircuitCheckDialog::OnSaveAs() {

@@ -1,6 +1,7 @@
 #include "platform/Dialog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,7 +15,13 @@ Dialog::Dialog(Host& host, const DialogTemplate& tpl) : host_(host), tpl_(&tpl) 
         c.tpl = &t;
         c.enabled = !(t.style & Style::Disabled);
         c.icon = t.image;
-        c.items = t.items;
+        if (t.kind == ControlKind::Table) {
+            c.table.headers = t.items;
+            c.table.editable.assign(t.items.size(), 0);
+            c.table.sortable = (t.style & Style::Sortable) != 0;
+        } else {
+            c.items = t.items;
+        }
         if (t.kind != ControlKind::Edit && t.kind != ControlKind::Combo && t.kind != ControlKind::ComboList)
             c.text = t.caption;
         controls_.push_back(std::move(c));
@@ -187,6 +194,7 @@ void Dialog::WheelOn(int id, int steps, int x, int y, unsigned modifiers) {
 
 bool Dialog::KeyOn(int id, KeyCode key, unsigned modifiers) {
     if (ended_ || !IsWindowEnabled()) return false;
+    if (UsableTable(id)) return TableKey(id, key, modifiers);
     DrawnControl* d = Usable(Find(id));
     return d && d->Key(key, modifiers);
 }
@@ -466,4 +474,314 @@ int Dialog::MessageBox(const std::string& text, const std::string& caption, MsgI
 int Dialog::MessageBox(Owner owner, const std::string& text, const std::string& caption, MsgIcon icon,
                        MsgButtons buttons) {
     return host_.MessageBox(owner == Owner::Dialog ? this : nullptr, text, caption, icon, buttons);
+}
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+std::optional<long long> WholeNumber(const std::string& s) {
+    long long v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+// Numbers by value and before texts; texts by their bytes.
+bool CellLess(const std::string& a, const std::string& b) {
+    const auto na = WholeNumber(a), nb = WholeNumber(b);
+    if (na && nb) return *na < *nb;
+    if (na || nb) return bool(na);
+    return a < b;
+}
+
+bool RowBefore(const TableState& t, const TableRow& a, const TableRow& b) {
+    const auto c = size_t(t.sortColumn);
+    return t.sortAscending ? CellLess(a.cells[c], b.cells[c]) : CellLess(b.cells[c], a.cells[c]);
+}
+
+bool InTable(const TableState& t, int row, int column) {
+    return row >= 0 && row < int(t.rows.size()) && column >= 0 && column < int(t.headers.size());
+}
+
+void FitRow(const TableState& t, TableRow& row) {
+    row.cells.resize(t.headers.size());
+    if (!row.marks.empty()) row.marks.resize(t.headers.size());
+    row.selected = false;
+}
+}  // namespace
+
+TableState& Dialog::TableOf(int id) {
+    auto& c = MutableState(id);
+    if (c.tpl->kind != ControlKind::Table) {
+        std::fprintf(stderr, "Quendrix: control %d of dialog %d is no table\n", id, tpl_->id);
+        std::abort();
+    }
+    return c.table;
+}
+
+const TableState& Dialog::Table(int id) const { return const_cast<Dialog*>(this)->TableOf(id); }
+
+// A table takes the user's input while it and its window are usable.
+TableState* Dialog::UsableTable(int id) {
+    ControlState* c = Find(id);
+    if (ended_ || !IsWindowEnabled() || !c || !c->enabled || c->tpl->kind != ControlKind::Table) return nullptr;
+    return &c->table;
+}
+
+void Dialog::DispatchCell(Notify code, int id, int row, int column) {
+    const int outerRow = noticeRow_, outerColumn = noticeColumn_;
+    noticeRow_ = row;
+    noticeColumn_ = column;
+    DispatchCommand(code, id);
+    noticeRow_ = outerRow;
+    noticeColumn_ = outerColumn;
+}
+
+bool Dialog::TableKey(int id, KeyCode key, unsigned modifiers) {
+    const TableState& t = TableOf(id);
+    const int outerRow = noticeRow_, outerColumn = noticeColumn_;
+    const KeyCode outerKey = noticeKey_;
+    const unsigned outerModifiers = noticeModifiers_;
+    const bool outerTaken = keyTaken_;
+    noticeRow_ = t.currentRow;
+    noticeColumn_ = t.currentColumn;
+    noticeKey_ = key;
+    noticeModifiers_ = modifiers;
+    keyTaken_ = true;
+    const bool taken = OnNotify(Notify::KeyDown, id) && keyTaken_;
+    noticeRow_ = outerRow;
+    noticeColumn_ = outerColumn;
+    noticeKey_ = outerKey;
+    noticeModifiers_ = outerModifiers;
+    keyTaken_ = outerTaken;
+    return taken;
+}
+
+void Dialog::ClickCell(int id, int row, int column, unsigned modifiers) {
+    TableState* t = UsableTable(id);
+    if (!t || !InTable(*t, row, column)) return;
+    if (modifiers & Modifier::Control) {
+        t->rows[size_t(row)].selected = !t->rows[size_t(row)].selected;
+    } else {
+        const bool range = (modifiers & Modifier::Shift) && t->currentRow >= 0;
+        const int from = range ? std::min(t->currentRow, row) : row;
+        const int to = range ? std::max(t->currentRow, row) : row;
+        for (int k = 0; k < int(t->rows.size()); ++k) t->rows[size_t(k)].selected = k >= from && k <= to;
+    }
+    t->currentRow = row;
+    t->currentColumn = column;
+    NotifyChange(id, Change::TableSelection);
+    SetFocus(id);
+    DispatchCell(Notify::CellClick, id, row, column);
+}
+
+bool Dialog::EditCell(int id, int row, int column, const std::string& text) {
+    TableState* t = UsableTable(id);
+    if (!t || !InTable(*t, row, column) || !TableIsEditable(id, column)) return false;
+    std::string& cell = t->rows[size_t(row)].cells[size_t(column)];
+    if (cell != text) {
+        cell = text;
+        NotifyChange(id, Change::TableRow, row);
+    }
+    if (t->currentRow != row || t->currentColumn != column) {
+        t->currentRow = row;
+        t->currentColumn = column;
+        NotifyChange(id, Change::TableSelection);
+    }
+    DispatchCell(Notify::CellEdited, id, row, column);
+    return true;
+}
+
+void Dialog::ClickHeader(int id, int column) {
+    TableState* t = UsableTable(id);
+    if (!t || column < 0 || column >= int(t->headers.size())) return;
+    if (t->sortable) TableSort(id, column, t->sortColumn == column ? !t->sortAscending : true);
+    DispatchCell(Notify::HeaderClick, id, -1, column);
+}
+
+void Dialog::SelectRows(int id, const std::vector<int>& rows, int currentRow, int currentColumn) {
+    TableState* t = UsableTable(id);
+    if (!t) return;
+    for (auto& r : t->rows) r.selected = false;
+    for (int k : rows)
+        if (k >= 0 && k < int(t->rows.size())) t->rows[size_t(k)].selected = true;
+    const bool valid = InTable(*t, currentRow, currentColumn);
+    t->currentRow = valid ? currentRow : -1;
+    t->currentColumn = valid ? currentColumn : -1;
+    NotifyChange(id, Change::TableSelection);
+    DispatchCell(Notify::SelChange, id, t->currentRow, t->currentColumn);
+}
+
+void Dialog::TableSetColumns(int id, const std::vector<std::string>& headers) {
+    TableState& t = TableOf(id);
+    t.headers = headers;
+    t.rows.clear();
+    t.editable.assign(headers.size(), 0);
+    t.sortColumn = -1;
+    t.currentRow = t.currentColumn = -1;
+    NotifyChange(id, Change::TableReset);
+}
+
+void Dialog::TableReset(int id) {
+    TableState& t = TableOf(id);
+    t.rows.clear();
+    t.rows.shrink_to_fit();
+    t.currentRow = t.currentColumn = -1;
+    NotifyChange(id, Change::TableReset);
+}
+
+int Dialog::TableAddRow(int id, std::vector<std::string> cells, int64_t data) {
+    return TableAddRow(id, TableRow{std::move(cells), {}, data, false});
+}
+
+int Dialog::TableAddRow(int id, TableRow row) {
+    TableState& t = TableOf(id);
+    FitRow(t, row);
+    auto at = t.rows.end();
+    if (t.sortColumn >= 0)
+        at = std::upper_bound(t.rows.begin(), t.rows.end(), row,
+                              [&t](const TableRow& a, const TableRow& b) { return RowBefore(t, a, b); });
+    const int index = int(at - t.rows.begin());
+    t.rows.insert(at, std::move(row));
+    if (t.currentRow >= index) ++t.currentRow;
+    NotifyChange(id, Change::TableInsert, index);
+    return index;
+}
+
+void Dialog::TableAddRows(int id, std::vector<TableRow> rows) {
+    TableState& t = TableOf(id);
+    if (rows.empty()) return;
+    for (auto& r : rows) {
+        FitRow(t, r);
+        t.rows.push_back(std::move(r));
+    }
+    if (t.sortColumn >= 0) {
+        TableSort(id, t.sortColumn, t.sortAscending);  // says TableReset
+        return;
+    }
+    NotifyChange(id, Change::TableReset);
+}
+
+void Dialog::TableRemoveRow(int id, int row) {
+    TableState& t = TableOf(id);
+    if (row < 0 || row >= int(t.rows.size())) return;
+    t.rows.erase(t.rows.begin() + row);
+    if (t.currentRow == row)
+        t.currentRow = t.currentColumn = -1;
+    else if (t.currentRow > row)
+        --t.currentRow;
+    NotifyChange(id, Change::TableRemove, row);
+}
+
+void Dialog::TableSetCell(int id, int row, int column, const std::string& text) {
+    TableState& t = TableOf(id);
+    if (!InTable(t, row, column)) return;
+    std::string& cell = t.rows[size_t(row)].cells[size_t(column)];
+    if (cell == text) return;
+    cell = text;
+    NotifyChange(id, Change::TableRow, row);
+}
+
+void Dialog::TableMarkCell(int id, int row, int column, const CellMark& mark) {
+    TableState& t = TableOf(id);
+    if (!InTable(t, row, column)) return;
+    auto& marks = t.rows[size_t(row)].marks;
+    if (marks.size() < t.headers.size()) marks.resize(t.headers.size());
+    if (marks[size_t(column)] == mark) return;
+    marks[size_t(column)] = mark;
+    NotifyChange(id, Change::TableRow, row);
+}
+
+void Dialog::TableSetSortable(int id, bool on) {
+    TableState& t = TableOf(id);
+    if (t.sortable == on) return;
+    t.sortable = on;
+    NotifyChange(id, Change::TableReset);
+}
+
+void Dialog::TableSetEditable(int id, int column, bool on) {
+    TableState& t = TableOf(id);
+    if (column < 0 || column >= int(t.headers.size())) return;
+    t.editable.resize(t.headers.size(), 0);
+    if (t.editable[size_t(column)] == (on ? 1 : 0)) return;
+    t.editable[size_t(column)] = on ? 1 : 0;
+    NotifyChange(id, Change::TableReset);
+}
+
+void Dialog::TableSort(int id, int column, bool ascending) {
+    TableState& t = TableOf(id);
+    if (column < 0 || column >= int(t.headers.size())) return;
+    t.sortColumn = column;
+    t.sortAscending = ascending;
+    std::vector<size_t> order(t.rows.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [&t](size_t a, size_t b) { return RowBefore(t, t.rows[a], t.rows[b]); });
+    std::vector<TableRow> sorted;
+    sorted.reserve(t.rows.size());
+    int current = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (int(order[k]) == t.currentRow) current = int(k);
+        sorted.push_back(std::move(t.rows[order[k]]));
+    }
+    t.rows = std::move(sorted);
+    t.currentRow = current;
+    if (current < 0) t.currentColumn = -1;
+    NotifyChange(id, Change::TableReset);
+}
+
+void Dialog::TableSetCurrent(int id, int row, int column) {
+    TableState& t = TableOf(id);
+    if (!InTable(t, row, column)) row = column = -1;
+    if (t.currentRow == row && t.currentColumn == column) return;
+    t.currentRow = row;
+    t.currentColumn = column;
+    NotifyChange(id, Change::TableSelection);
+}
+
+void Dialog::TableSelect(int id, const std::vector<int>& rows) {
+    TableState& t = TableOf(id);
+    for (auto& r : t.rows) r.selected = false;
+    for (int k : rows)
+        if (k >= 0 && k < int(t.rows.size())) t.rows[size_t(k)].selected = true;
+    NotifyChange(id, Change::TableSelection);
+}
+
+int Dialog::TableRowCount(int id) const { return int(Table(id).rows.size()); }
+int Dialog::TableColumnCount(int id) const { return int(Table(id).headers.size()); }
+
+std::string Dialog::TableCell(int id, int row, int column) const {
+    const TableState& t = Table(id);
+    return InTable(t, row, column) ? t.rows[size_t(row)].cells[size_t(column)] : std::string();
+}
+
+CellMark Dialog::TableMark(int id, int row, int column) const {
+    const TableState& t = Table(id);
+    if (!InTable(t, row, column) || size_t(column) >= t.rows[size_t(row)].marks.size()) return {};
+    return t.rows[size_t(row)].marks[size_t(column)];
+}
+
+int64_t Dialog::TableRowData(int id, int row) const {
+    const TableState& t = Table(id);
+    return row >= 0 && row < int(t.rows.size()) ? t.rows[size_t(row)].data : 0;
+}
+
+int Dialog::TableFindRow(int id, int64_t data) const {
+    const TableState& t = Table(id);
+    for (size_t k = 0; k < t.rows.size(); ++k)
+        if (t.rows[k].data == data) return int(k);
+    return -1;
+}
+
+std::vector<int> Dialog::TableSelection(int id) const {
+    const TableState& t = Table(id);
+    std::vector<int> out;
+    for (size_t k = 0; k < t.rows.size(); ++k)
+        if (t.rows[k].selected) out.push_back(int(k));
+    return out;
+}
+
+bool Dialog::TableIsEditable(int id, int column) const {
+    const TableState& t = Table(id);
+    return column >= 0 && size_t(column) < t.editable.size() && t.editable[size_t(column)];
 }

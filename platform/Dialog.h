@@ -9,19 +9,29 @@
 #include "platform/Drawing.h"
 #include "platform/Host.h"
 #include "platform/LineStore.h"
+#include "platform/TableState.h"
 #include "platform/Template.h"
 
 class DataExchange;
 
 // Change: the user changed an edit's text (each keystroke, as typed).
-enum class Notify { Clicked, SelChange, Command, Change };
+// CellClick, CellEdited, HeaderClick and KeyDown come from tables:
+// NoticeRow(), NoticeColumn(), NoticeKey() and NoticeModifiers() tell the
+// details; a table's SelChange tells the current cell.
+enum class Notify { Clicked, SelChange, Command, Change, CellClick, CellEdited, HeaderClick, KeyDown };
 
 // Whether a box belongs to the dialog that shows it. A box of the dialog
 // keeps the dialog from being used until it is closed; a box without owner
 // leaves every window usable.
 enum class Owner { Dialog, None };
 
-enum class Change { Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon, Content };
+// For tables: TableReset (headers, rows, order or flags: anything),
+// TableInsert and TableRemove (index: the row), TableRow (index: the row
+// whose cells or marks changed), TableSelection (selected rows, current cell).
+enum class Change {
+    Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon,
+    Content, TableReset, TableInsert, TableRemove, TableRow, TableSelection
+};
 
 struct ControlState {
     const ControlTemplate* tpl = nullptr;
@@ -39,6 +49,8 @@ struct ControlState {
     int caret = -1;
     // drawn control: who paints it (none: the host leaves it blank)
     DrawnControl* drawn = nullptr;
+    // table: headers from the template's items, sortable by Style::Sortable
+    TableState table;
 };
 
 // A view mirrors a dialog's control state (the Qt host's widgets).
@@ -68,9 +80,21 @@ public:
     void ChooseMenu(int command);
     void ChooseSystemMenu(unsigned code);
     void Close();
+    // on a table, rows and columns counted as shown (sorted): a click into a
+    // cell makes it the current one and its row the selection (Control adds
+    // or removes the row, Shift selects from the current row on).
+    void ClickCell(int id, int row, int column, unsigned modifiers = Modifier::None);
+    // Types a text into a cell and ends the edit; false where the cell takes
+    // no text (column not editable, out of range, control disabled).
+    bool EditCell(int id, int row, int column, const std::string& text);
+    // Sorts by the column where the table is sortable (again: the other way).
+    void ClickHeader(int id, int column);
+    // Selects rows with the keyboard or by dragging; the current cell moves.
+    void SelectRows(int id, const std::vector<int>& rows, int currentRow, int currentColumn);
     // on a drawn control, in its pixels
     void MouseOn(int id, const MouseEvent& e);
     void WheelOn(int id, int steps, int x, int y, unsigned modifiers = Modifier::None);
+    // Also on a table: a KeyDown notice; true when the dialog took the key.
     bool KeyOn(int id, KeyCode key, unsigned modifiers = Modifier::None);
     void ScrollOn(int id, int value);
 
@@ -153,6 +177,48 @@ public:
     // clicked or moved to (-1: none). Valid while the notice is handled.
     int NoticeLine() const { return noticeLine_; }
 
+    // table: rows and columns counted as shown (sorted)
+    // New headers empty the table.
+    void TableSetColumns(int id, const std::vector<std::string>& headers);
+    void TableReset(int id);  // removes every row; the sort stays
+    // A row; a short one is filled up with empty cells. data: the dialog's
+    // own key of the row. In a sorted table the row goes where the sort puts
+    // it; returns where it went.
+    int TableAddRow(int id, std::vector<std::string> cells, int64_t data = 0);
+    int TableAddRow(int id, TableRow row);  // with its marks
+    // Many rows with one notice to the view (marks and data included).
+    void TableAddRows(int id, std::vector<TableRow> rows);
+    void TableRemoveRow(int id, int row);
+    // Changing a cell does not sort again.
+    void TableSetCell(int id, int row, int column, const std::string& text);
+    void TableMarkCell(int id, int row, int column, const CellMark& mark);
+    void TableSetSortable(int id, bool on);
+    void TableSetEditable(int id, int column, bool on);
+    // Numbers by value and before texts, texts by their bytes; stable.
+    void TableSort(int id, int column, bool ascending);
+    // The program's own moves: no notice to the handlers.
+    void TableSetCurrent(int id, int row, int column);
+    void TableSelect(int id, const std::vector<int>& rows);
+    const TableState& Table(int id) const;
+    int TableRowCount(int id) const;
+    int TableColumnCount(int id) const;
+    std::string TableCell(int id, int row, int column) const;  // "" out of range
+    CellMark TableMark(int id, int row, int column) const;
+    int64_t TableRowData(int id, int row) const;
+    int TableFindRow(int id, int64_t data) const;  // -1: none
+    std::vector<int> TableSelection(int id) const;
+    int TableCurrentRow(int id) const { return Table(id).currentRow; }
+    int TableCurrentColumn(int id) const { return Table(id).currentColumn; }
+    bool TableIsEditable(int id, int column) const;
+    // The cell or header a table notice is about (-1: none); for KeyDown the
+    // current cell. Valid while the notice is handled.
+    int NoticeRow() const { return noticeRow_; }
+    int NoticeColumn() const { return noticeColumn_; }
+    KeyCode NoticeKey() const { return noticeKey_; }
+    unsigned NoticeModifiers() const { return noticeModifiers_; }
+    // A KeyDown handler that leaves the key to the control (moving, editing).
+    void LeaveKey() { keyTaken_ = false; }
+
     // A box owned by this dialog.
     int MessageBox(const std::string& text, const std::string& caption, MsgIcon icon,
                    MsgButtons buttons = MsgButtons::Ok);
@@ -216,6 +282,10 @@ private:
     const ControlState* Find(int id) const;
     void NotifyChange(int id, Change what, int index = -1);
     void DispatchCommand(Notify code, int id);
+    TableState& TableOf(int id);
+    TableState* UsableTable(int id);
+    void DispatchCell(Notify code, int id, int row, int column);
+    bool TableKey(int id, KeyCode key, unsigned modifiers);
 
     Host& host_;
     const DialogTemplate* tpl_;
@@ -223,6 +293,11 @@ private:
     DialogView* view_ = nullptr;
     int focus_ = -1;
     int noticeLine_ = -1;
+    int noticeRow_ = -1;
+    int noticeColumn_ = -1;
+    KeyCode noticeKey_ = KeyCode::Escape;
+    unsigned noticeModifiers_ = 0;
+    bool keyTaken_ = false;
     int windowIcon_ = 0;
     bool ended_ = false;
     bool modeless_ = false;

@@ -19,6 +19,7 @@ enum class ControlKind {
     EtchedLine,
     Bitmap,
     Drawn,            // painted by its owner (DrawnControl), takes mouse, wheel and keys
+    Table,            // rows of cells under column headers (the template's items)
 };
 
 namespace Style {
@@ -33,6 +34,7 @@ enum : unsigned {
     Center = 1u << 6,
     VScroll = 1u << 7,
     MultiLine = 1u << 8,
+    Sortable = 1u << 9,     // table: a header click sorts by its column
 };
 }
 
@@ -42,7 +44,7 @@ struct ControlTemplate {
     std::string caption;
     int x = 0, y = 0, w = 0, h = 0;  // dialog units
     unsigned style = Style::None;
-    std::vector<std::string> items;  // combo boxes
+    std::vector<std::string> items;  // combo boxes; a table's column headers
     int image = 0;                   // icon or bitmap resource number
 };
 

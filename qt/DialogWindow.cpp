@@ -27,6 +27,7 @@
 #include "qt/Images.h"
 #include "qt/ListBox.h"
 #include "qt/DrawnView.h"
+#include "qt/TableView.h"
 
 namespace {
 
@@ -198,7 +199,10 @@ DialogWindow::~DialogWindow() {
 void DialogWindow::Detach() {
     for (LineModel* m : std::as_const(models_)) m->Detach();
     for (QWidget* w : std::as_const(widgets_))
-        if (auto* v = dynamic_cast<DrawnView*>(w)) v->Detach();
+        if (auto* v = dynamic_cast<DrawnView*>(w))
+            v->Detach();
+        else if (auto* t = dynamic_cast<CellTableView*>(w))
+            t->Detach();
     if (dlg_ && dlg_->View() == this) dlg_->SetView(nullptr);
     dlg_ = nullptr;
 }
@@ -278,6 +282,7 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
     case ControlKind::GroupBox: w = new GroupFrame(StaticText(t.caption), this); break;
     case ControlKind::EtchedLine: w = MakeEtchedLine(r); break;
     case ControlKind::Drawn: w = MakeDrawn(t); break;
+    case ControlKind::Table: w = MakeTable(t); break;
     case ControlKind::Bitmap: w = MakeBitmap(t, r, state); break;
     }
     if (!w) return nullptr;
@@ -399,6 +404,11 @@ QWidget* DialogWindow::MakeDrawn(const ControlTemplate& t) {
     return new DrawnView(*dlg_, t.id, this);
 }
 
+QWidget* DialogWindow::MakeTable(const ControlTemplate& t) {
+    if (t.id < 0) return new QWidget(this);  // a table without number holds nothing
+    return new CellTableView(*dlg_, t.id, this);
+}
+
 QWidget* DialogWindow::MakeBitmap(const ControlTemplate& t, const QRect& r, const ControlState* state) {
     auto* l = new QLabel(this);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -458,6 +468,19 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
         break;
     case Change::Limit: ApplyLimit(id); break;
     case Change::WindowIcon: break;
+    case Change::TableReset:
+    case Change::TableInsert:
+    case Change::TableRemove:
+    case Change::TableRow:
+    case Change::TableSelection:
+        if (auto* v = dynamic_cast<CellTableView*>(w)) {
+            if (what == Change::TableReset) v->Reset();
+            else if (what == Change::TableInsert) v->Inserted(index);
+            else if (what == Change::TableRemove) v->Removed(index);
+            else if (what == Change::TableRow) v->RowChanged(index);
+            else v->MirrorSelection();
+        }
+        break;
     case Change::Content:
         if (auto* v = dynamic_cast<DrawnView*>(w))
             v->Refresh();

@@ -58,6 +58,7 @@ private:
     QWidget* MakeLabel(const ControlTemplate& t, const QRect& r, bool hasState);
     QWidget* MakeEtchedLine(QRect& r);
     QWidget* MakeDrawn(const ControlTemplate& t);
+    QWidget* MakeTable(const ControlTemplate& t);
     QWidget* MakeBitmap(const ControlTemplate& t, const QRect& r, const ControlState* state);
     void ApplyAll(int id);
     void ApplyText(int id);

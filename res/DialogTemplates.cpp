@@ -233,8 +233,8 @@ DialogTemplate BuildCircuitCheck() {
     d.minimizeBox = true;
     d.controls = {
         C(IDC_CHECK_STATUS, K::Label, "", 7, 7, 316, 18),
-        C(IDC_CHECK_HEADER, K::Label, "Zeile  A1  A3  E1 aufgezeichnet  E1 gemessen  Abweichende Bits", 7, 27, 316, 8),
-        C(IDC_CHECK_LIST, K::ListBox, "", 7, 37, 316, 128, VScroll),
+        C(IDC_CHECK_LIST, K::Table, "", 7, 27, 316, 138, Sortable,
+          {"Zeile", "A1", "A3", "E1 aufgezeichnet", "E1 gemessen", "Abweichende Bits"}),
         C(IDC_CHECK_SUMMARY, K::Label, "", 7, 169, 316, 10),
         C(IDC_CHECK_ONLY_DIFFERING, K::CheckBox, "Nur abweichende Zeilen", 7, 185, 110, 10, Group),
         C(IDC_CHECK_PERIOD_LABEL, K::Label, "Zeilenabstand (ms):", 180, 186, 70, 8),

@@ -143,7 +143,6 @@ constexpr int IDC_CHECK_START = 1305;
 constexpr int IDC_CHECK_STOP = 1306;
 constexpr int IDC_CHECK_SAVE_AS = 1307;
 constexpr int IDC_CHECK_STATUS = 1308;
-constexpr int IDC_CHECK_HEADER = 1309;
 
 // ---- pattern editor 172 ----
 constexpr int IDC_EDITOR_TABLE = 1400;

@@ -52,9 +52,15 @@ protected:
         return dynamic_cast<CCircuitCheckDialog*>(host.modelessOpen.back());
     }
 
+    // The result table's rows as shown, cells between tabs.
     static std::vector<std::string> Rows(const Dialog& w) {
         std::vector<std::string> out;
-        for (int i = 0; i < w.ListCount(IDC_CHECK_LIST); ++i) out.emplace_back(w.ListLine(IDC_CHECK_LIST, i));
+        for (int r = 0; r < w.TableRowCount(IDC_CHECK_LIST); ++r) {
+            std::string row;
+            for (int c = 0; c < w.TableColumnCount(IDC_CHECK_LIST); ++c)
+                row += (c ? "\t" : "") + w.TableCell(IDC_CHECK_LIST, r, c);
+            out.push_back(row);
+        }
         return out;
     }
 
@@ -144,6 +150,54 @@ TEST_F(CircuitCheckRunTest, RowsAndSummaryForCircuitsOnThePorts) {
     }
 }
 
+// The result table: its own headers, the differing bits marked, sorted by
+// line either way (also while the run adds lines); the saved file keeps the
+// lines in their order whatever the table shows.
+TEST_F(CircuitCheckRunTest, ResultTableMarksDifferingBitsAndSortsByLine) {
+    StartOnCircuit([](uint8_t data, uint8_t) { return uint8_t(data | 0x40); });  // bit 6 stuck at 1
+    CCircuitCheckDialog* w = OpenCheck(WriteProtocol("gut.prt", kRecorded));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Table(IDC_CHECK_LIST).headers,
+              (std::vector<std::string>{"Zeile", "A1", "A3", "E1 aufgezeichnet", "E1 gemessen", "Abweichende Bits"}));
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(250);
+    ASSERT_EQ(w->TableRowCount(IDC_CHECK_LIST), 3);
+    w->ClickHeader(IDC_CHECK_LIST, CCircuitCheckDialog::kColumnLine);  // in order already
+    w->ClickHeader(IDC_CHECK_LIST, CCircuitCheckDialog::kColumnLine);  // backwards
+    const auto lineColumn = [&] {
+        std::vector<std::string> out;
+        for (int r = 0; r < w->TableRowCount(IDC_CHECK_LIST); ++r)
+            out.push_back(w->TableCell(IDC_CHECK_LIST, r, CCircuitCheckDialog::kColumnLine));
+        return out;
+    };
+    EXPECT_EQ(lineColumn(), (std::vector<std::string>{"3", "2", "1"}));
+    host.AdvanceMs(1000);
+    EXPECT_EQ(lineColumn(), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+    EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "3 von 5 Zeilen stimmen überein");
+
+    // line 2 (A1 0x05): E1.6 differs, the seventh character of both E1 cells
+    const int second = w->TableFindRow(IDC_CHECK_LIST, 1);
+    EXPECT_EQ(w->TableCell(IDC_CHECK_LIST, second, CCircuitCheckDialog::kColumnMeasuredE1), "10100010");
+    for (int column : {CCircuitCheckDialog::kColumnRecordedE1, CCircuitCheckDialog::kColumnMeasuredE1}) {
+        const CellMark mark = w->TableMark(IDC_CHECK_LIST, second, column);
+        EXPECT_EQ(mark.chars, std::vector<int>{6});
+        EXPECT_TRUE(mark.background && mark.text);
+    }
+    const CellMark listed = w->TableMark(IDC_CHECK_LIST, second, CCircuitCheckDialog::kColumnDifferingBits);
+    EXPECT_TRUE(listed.chars.empty() && listed.text);
+    EXPECT_EQ(w->TableMark(IDC_CHECK_LIST, second, CCircuitCheckDialog::kColumnLine), CellMark{});
+    const int agreeing = w->TableFindRow(IDC_CHECK_LIST, 2);
+    for (int column = 0; column < w->TableColumnCount(IDC_CHECK_LIST); ++column)
+        EXPECT_EQ(w->TableMark(IDC_CHECK_LIST, agreeing, column), CellMark{});
+
+    // the filter keeps the sort
+    w->Click(IDC_CHECK_ONLY_DIFFERING);
+    EXPECT_EQ(lineColumn(), (std::vector<std::string>{"2", "1"}));
+    host.fileAnswers = {folder + "abweichend.txt"};
+    w->Click(IDC_CHECK_SAVE_AS);
+    EXPECT_EQ(ReadFileBytes(folder + "abweichend.txt"), MakeCheckResultFile(w->Check().Result(), true));
+}
+
 TEST_F(CircuitCheckRunTest, SetPeriodPacesTheLines) {
     auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return data; });
     CCircuitCheckDialog* w = OpenCheck(WriteProtocol("p.prt", kRecorded));
@@ -152,11 +206,11 @@ TEST_F(CircuitCheckRunTest, SetPeriodPacesTheLines) {
     const size_t boxes = BoxCount();
     w->Click(IDC_CHECK_START);  // refused by the range check
     EXPECT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 0);
+    EXPECT_EQ(w->TableRowCount(IDC_CHECK_LIST), 0);
     w->TypeText(IDC_CHECK_PERIOD, "250");
     const int64_t start = host.NowMs();
     w->Click(IDC_CHECK_START);
-    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 1);  // the first line at once
+    EXPECT_EQ(w->TableRowCount(IDC_CHECK_LIST), 1);  // the first line at once
     host.AdvanceMs(2000);
     EXPECT_EQ(CheckTickTimesMs(), (std::vector<int64_t>{start + 250, start + 500, start + 750, start + 1000}));
     EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "5 von 5 Zeilen stimmen überein");
@@ -310,7 +364,7 @@ TEST_F(CircuitCheckRunTest, RefusesWithoutPortsAndRefusesWhatTheViewerRefuses) {
     EXPECT_EQ(LastBox().text, refusal);
     EXPECT_FALSE(w->Running());
     EXPECT_TRUE(d.IsWindowEnabled());
-    EXPECT_EQ(w->ListCount(IDC_CHECK_LIST), 0);
+    EXPECT_EQ(w->TableRowCount(IDC_CHECK_LIST), 0);
 }
 
 TEST_F(CircuitCheckRunTest, StartStopsARunningPatternFirst) {

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include "platform/LineStore.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/TableView.h"
 #include "qt/QtHost.h"
 #include "qt/Translation.h"
 #include "res/ResourceIds.h"
@@ -644,8 +647,38 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     }
     ASSERT_FALSE(check.Running());
     EXPECT_EQ(check.GetText(IDC_CHECK_SUMMARY), "2 von 3 Zeilen stimmen überein");
-    EXPECT_EQ(check.ListCount(IDC_CHECK_LIST), 3);
     EXPECT_TRUE(dlg->IsWindowEnabled());
+
+    // The result table: every header and every text fits its column (at
+    // the font and scale this runs with), the header over its column.
+    auto* table = qobject_cast<QTableView*>(view->Widget(IDC_CHECK_LIST));
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* m = table->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("E1 aufgezeichnet"));
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_TRUE(header->isVisible());
+    for (int c = 0; c < m->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(header->sectionViewportPosition(c), table->columnViewportPosition(c));
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title));
+        for (int r = 0; r < m->rowCount(); ++r)
+            EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(m->index(r, c).data().toString()))
+                << r;
+    }
+    // the differing bits of line 2 marked on their characters
+    const CheckRow& second = check.Check().Result().Rows[1];
+    EXPECT_EQ(m->index(1, 5).data().toString(), QString::fromStdString(DifferingBitsText(second)));
+    QVariantList bits;
+    for (int bit = 0; bit < 8; ++bit)
+        if ((second.DifferingBits() >> bit) & 1) bits << bit;
+    ASSERT_FALSE(bits.isEmpty());
+    EXPECT_EQ(m->index(1, 4).data(CellModel::MarkedCharsRole).toList(), bits);
+    EXPECT_FALSE(m->index(0, 4).data(CellModel::MarkedCharsRole).isValid());
+    // the row heights take the font's height
+    EXPECT_GE(table->rowHeight(0), table->fontMetrics().height());
     dlg->CheckWindow.reset();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,84 @@
+#pragma once
+// The table control: a model over the table's state in the dialog and a
+// view with a real header, so headers and cells line up at any font and
+// scale. Clicks, edits, header clicks, keys and keyboard selection go to
+// the dialog; the view shows what the dialog made of them.
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+class Dialog;
+
+class CellModel : public QAbstractTableModel {
+public:
+    // A mark on some characters only: their positions (QVariantList of int)
+    // and the mark's colours; the cell's own look stays for the rest.
+    static constexpr int MarkedCharsRole = Qt::UserRole + 1;
+    static constexpr int MarkBackgroundRole = Qt::UserRole + 2;
+    static constexpr int MarkTextRole = Qt::UserRole + 3;
+
+    CellModel(Dialog& dlg, int id, QObject* parent);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Changes made by the dialog.
+    void Reset();
+    void Inserted(int row);
+    void Removed(int row);
+    void RowChanged(int row);
+    void Detach();
+
+private:
+    Dialog* dlg_;
+    int id_;
+    int rows_ = 0;  // what the view has been told
+    int columns_ = 0;
+};
+
+// Paints the marked characters of a cell in the mark's colours.
+class MarkedCharsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+class CellTableView : public QTableView {
+public:
+    CellTableView(Dialog& dlg, int id, QWidget* parent);
+    CellModel* Cells() const { return model_; }
+
+    // Changes made by the dialog.
+    void Reset();
+    void Inserted(int row);
+    void Removed(int row);
+    void RowChanged(int row);
+    // Mirrors the dialog's selection, current cell and sort mark.
+    void MirrorSelection();
+    void Detach();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void SelectionMoved();
+    void ReportSelection();
+    void WidenFor(int row);
+    Dialog* dlg_;
+    int id_;
+    CellModel* model_;
+    QStringList headers_;  // the columns sized so far
+    bool mirroring_ = false;
+    bool inKey_ = false;   // a key's moves are reported once, after it
+    bool moved_ = false;
+};

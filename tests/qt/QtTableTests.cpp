@@ -1,0 +1,159 @@
+// The table control on the Qt host: a table view over the dialog's table,
+// mirroring its changes at once and passing the user's clicks, header
+// clicks, edits and keys to it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <memory>
+
+#include "qt/DialogWindow.h"
+#include "qt/QtHost.h"
+#include "qt/TableView.h"
+#include "tests/TableProbe.h"
+#include "tests/qt/ScriptedDesktop.h"
+
+namespace {
+constexpr int kT = TableProbe::kTable;
+
+void Click(QWidget* viewport, const QPoint& at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, mods);
+    QCoreApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, mods);
+    QCoreApplication::sendEvent(viewport, &release);
+}
+
+struct QtTableTest : ::testing::Test {
+    QtTableTest() {
+        window = host.Show(dlg);
+        view = dynamic_cast<CellTableView*>(window->Widget(kT));
+    }
+    ~QtTableTest() override {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QString Shown(int row, int column, int role = Qt::DisplayRole) const {
+        return view->model()->index(row, column).data(role).toString();
+    }
+    ScriptedDesktop desktop;
+    QtHost host{&desktop};
+    TableProbe dlg{host};
+    std::unique_ptr<DialogWindow> window;
+    CellTableView* view = nullptr;
+};
+}  // namespace
+
+TEST_F(QtTableTest, MirrorsRowsHeadersMarksAndSort) {
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* m = view->model();
+    EXPECT_EQ(m->columnCount(), 2);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Zeile"));
+    EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Wert"));
+    dlg.TableAddRow(kT, {"10", "b"}, 100);
+    dlg.TableAddRow(kT, {"2", "ä"}, 101);
+    EXPECT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(Shown(1, 1), QStringLiteral("ä"));
+    dlg.TableSetCell(kT, 0, 1, "x");
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("x"));
+    dlg.TableMarkCell(kT, 1, 0, {Color{255, 0, 0}, Color{0, 0, 255}, "", {}});
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_EQ(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
+    EXPECT_FALSE(m->index(0, 0).data(Qt::BackgroundRole).isValid());
+    dlg.TableMarkCell(kT, 0, 1, {std::nullopt, Color{200, 0, 0}, "Zu groß", {}});
+    EXPECT_EQ(m->index(0, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("Zu groß"));
+    EXPECT_FALSE(m->index(1, 0).data(Qt::ToolTipRole).isValid());
+
+    // a click on the header sorts, in the dialog, and the view follows
+    QHeaderView* header = view->horizontalHeader();
+    Click(header->viewport(), QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(dlg.TableCell(kT, 0, 0), "2");
+    EXPECT_EQ(Shown(0, 0), QStringLiteral("2"));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(dlg.notices.back(), "header 0");
+    dlg.TableReset(kT);
+    EXPECT_EQ(m->rowCount(), 0);
+}
+
+TEST_F(QtTableTest, ClicksEditsAndKeysReachTheDialog) {
+    ASSERT_NE(view, nullptr);
+    window->resize(500, 300);
+    for (const char* n : {"1", "2", "3"}) dlg.TableAddRow(kT, {n, "w"});
+    QCoreApplication::processEvents();
+
+    Click(view->viewport(), view->visualRect(view->model()->index(1, 1)).center());
+    EXPECT_EQ(dlg.TableCurrentRow(kT), 1);
+    EXPECT_EQ(dlg.TableCurrentColumn(kT), 1);
+    EXPECT_EQ(dlg.TableSelection(kT), (std::vector<int>{1}));
+    EXPECT_EQ(dlg.notices, (std::vector<std::string>{"click 1,1"}));
+    Click(view->viewport(), view->visualRect(view->model()->index(2, 0)).center(), Qt::ControlModifier);
+    EXPECT_EQ(dlg.TableSelection(kT), (std::vector<int>{1, 2}));
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 2);
+
+    // a key moves the current row; the dialog hears of it once
+    dlg.TableSetCurrent(kT, 0, 1);
+    const size_t before = dlg.notices.size();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &down);
+    EXPECT_EQ(dlg.TableCurrentRow(kT), 1);
+    EXPECT_EQ(dlg.TableCurrentColumn(kT), 1);
+    EXPECT_EQ(dlg.TableSelection(kT), (std::vector<int>{1}));
+    EXPECT_EQ(std::vector<std::string>(dlg.notices.begin() + long(before), dlg.notices.end()),
+              (std::vector<std::string>{"select 1,1"}));
+
+    // the dialog's own selection shows at once
+    dlg.TableSelect(kT, {0});
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(0, {}));
+
+    // Ctrl+C goes to the dialog, which puts the rows on the desktop's clipboard
+    dlg.TableSelect(kT, {0, 2});
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    QCoreApplication::sendEvent(view, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1\tw\n3\tw\n"));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_EQ(view->model()->rowCount(), 1);
+
+    // an edit where the dialog allows it; the dialog keeps it in capitals
+    EXPECT_FALSE(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable);
+    dlg.TableSetEditable(kT, 1, true);
+    EXPECT_TRUE(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(view->model()->setData(view->model()->index(0, 1), QStringLiteral("neu")));
+    EXPECT_EQ(dlg.TableCell(kT, 0, 1), "NEU");
+    EXPECT_EQ(Shown(0, 1), QStringLiteral("NEU"));
+    EXPECT_EQ(dlg.notices.back(), "edit 0,1");
+}
+
+TEST_F(QtTableTest, MarkedCharactersArePaintedInTheMarksColours) {
+    ASSERT_NE(view, nullptr);
+    window->resize(500, 300);
+    window->show();
+    dlg.TableAddRow(kT, {"1", "0000"});
+    const Color blue{0, 0, 255};
+    dlg.TableMarkCell(kT, 0, 1, {blue, Color{255, 255, 255}, {}, {2}});
+    QAbstractItemModel* m = view->model();
+    EXPECT_FALSE(m->index(0, 1).data(Qt::BackgroundRole).isValid());  // not the whole cell
+    EXPECT_EQ(m->index(0, 1).data(CellModel::MarkedCharsRole).toList(), QVariantList{2});
+    QCoreApplication::processEvents();
+
+    // Blue only behind the third character: its pixels between the second's and the fourth's.
+    const QImage image = view->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect cell = view->visualRect(m->index(0, 1));
+    const QFontMetrics fm(view->font());
+    int firstBlue = -1, lastBlue = -1;
+    const int y = int((cell.center().y()) * ratio);
+    for (int x = int(cell.left() * ratio); x < int(cell.right() * ratio); ++x)
+        if (image.pixelColor(x, y) == QColor(0, 0, 255)) {
+            if (firstBlue < 0) firstBlue = x;
+            lastBlue = x;
+        }
+    ASSERT_GE(firstBlue, 0);
+    const qreal charWidth = fm.horizontalAdvance(QStringLiteral("0")) * ratio;
+    EXPECT_GE(firstBlue - cell.left() * ratio, 2 * charWidth - 1);
+    EXPECT_LE(lastBlue - firstBlue, charWidth + 1);
+}
