@@ -15,7 +15,14 @@ class CMainDialog;
 class CCircuitCheckDialog : public Dialog {
 public:
     // The result table's columns.
-    enum Column : size_t { kColumnLine, kColumnA1, kColumnA3, kColumnRecordedE1, kColumnMeasuredE1, kColumnDifferingBits };
+    enum Column : size_t {
+        kColumnLine,
+        kColumnA1,
+        kColumnA3,
+        kColumnRecordedE1,
+        kColumnMeasuredE1,
+        kColumnDifferingBits
+    };
 
     // timedLines: the lines carry the times of their recording; they set the pace.
     CCircuitCheckDialog(CMainDialog& main, std::vector<RecordedLine> lines, std::string fileName, bool timedLines,
