@@ -450,10 +450,23 @@ void TimingChart::PaintBus(Painter& p, int bus, const std::vector<TimingColumn>&
         if (runStart < 0) return;
         const int width = c - runStart;
         const int inset = width > 6 ? 2 : 0;  // room for the crossings
-        p.Line(left + runStart + inset, high, left + c - 1 - inset, high, trace);
-        p.Line(left + runStart + inset, low, left + c - 1 - inset, low, trace);
+        const int x0 = left + runStart + inset, x1 = left + c - 1 - inset;
         const std::string text = Hex(runValue, kBusBits[bus] / 4);
-        if (p.TextWidth(text) + 4 <= width) p.Text({left + runStart, high, width, low - high + 1}, text, trace, Align::HCenter | Align::VCenter);
+        const int textWidth = p.TextWidth(text);
+        if (textWidth + 8 <= width) {
+            // the rails break around the value: a row is about one text line
+            // high, so a value drawn across them would be struck through
+            const int mid = left + runStart + width / 2;
+            const int gap0 = mid - textWidth / 2 - 2, gap1 = mid + (textWidth + 1) / 2 + 2;
+            for (int y : {high, low}) {
+                p.Line(x0, y, gap0, y, trace);
+                p.Line(gap1, y, x1, y, trace);
+            }
+            p.Text({left + runStart, high, width, low - high + 1}, text, trace, Align::HCenter | Align::VCenter);
+        } else {
+            p.Line(x0, high, x1, high, trace);
+            p.Line(x0, low, x1, low, trace);
+        }
         runStart = -1;
     };
     for (int c = 0; c < columns; ++c) {
