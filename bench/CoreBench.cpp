@@ -80,13 +80,8 @@ BENCHMARK(BM_BareBitTexts);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("BM_ListAppendMillionLines", "BM_VectorAppendMillionLines",
-                        "List lines / plain vector of strings");
-    reporter.PrintRatio("BM_SimulatedIoCycle", "BM_BareBitTexts", "Simulated I/O cycle / its three bit texts alone");
-    return 0;
+    return RunWithRatios(
+        argc, argv,
+        {{"BM_ListAppendMillionLines", "BM_VectorAppendMillionLines", "List lines / plain vector of strings"},
+         {"BM_SimulatedIoCycle", "BM_BareBitTexts", "Simulated I/O cycle / its three bit texts alone"}});
 }

@@ -60,12 +60,7 @@ BENCHMARK(BM_BarePortAndCounterReads);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    reporter.PrintRatio("BM_GameportPollingPasses", "BM_BarePortAndCounterReads",
-                        "Gameport polling pass / bare port and counter read (target at most 1.2)");
-    return 0;
+    return RunWithRatios(argc, argv,
+                         {{"BM_GameportPollingPasses", "BM_BarePortAndCounterReads",
+                           "Gameport polling pass / bare port and counter read (target at most 1.2)"}});
 }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -27,3 +28,20 @@ public:
     }
     std::map<std::string, double> perIteration;
 };
+
+// Runs the benchmarks named on the command line, then prints each ratio:
+// {measured, baseline, label}.
+struct Ratio {
+    const char* measured;
+    const char* baseline;
+    const char* label;
+};
+inline int RunWithRatios(int argc, char** argv, std::initializer_list<Ratio> ratios) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const Ratio& r : ratios) reporter.PrintRatio(r.measured, r.baseline, r.label);
+    return 0;
+}

@@ -69,7 +69,9 @@ void CEinstellungen::CalibrateGameport() {
     // the loop limit typed in edit 1105 is the one to use; a refused field
     // has shown its message and the calibration does not start
     if (!UpdateData(true)) return;
-    if (!GameportChosen) {
+    // address 0 stands for no gameport: the cycle measures none there, and
+    // the calibration must not read a port nobody claimed
+    if (!GameportChosen || GameportAddress == 0) {
         MessageBox("Die Gameport-Adresse muß erst eingestellt werden", "Fehler", MsgIcon::Warning);
         return;
     }

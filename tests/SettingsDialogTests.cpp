@@ -407,6 +407,26 @@ TEST_F(SettingsDialogTest, EnterStartsTheCalibrationNotOk) {
     EXPECT_EQ(File(), kDefaultsFile);
 }
 
+// A gameport list of "0" offers address 0, which stands for no gameport.
+TEST_F(SettingsDialogTest, GameportAddressZeroIsNoGameportToCalibrate) {
+    auto& d = StartWithFile();
+    Edit([](Dialog& s) {
+        s.TypeText(IDC_SET_GAMEPORT_ADDRESSES, "0");
+        s.Click(IDOK);
+    });
+    ASSERT_EQ(d.ComboItem(IDC_GAMEPORT_ADDRESS, 0), "0");
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    boxesBefore = host.boxes.size();
+    host.modalRuns.clear();
+    host.bus.ClearLog();
+    Edit([](Dialog& s) { s.Click(IDC_SET_CALIBRATE); });
+    auto boxes = NewBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNoGameport);
+    EXPECT_EQ(host.modalRuns, std::vector<int>{IDD_SETTINGS});
+    EXPECT_TRUE(host.bus.log.empty());
+}
+
 TEST_F(SettingsDialogTest, RefusedLoopLimitStopsTheCalibration) {
     auto& d = StartWithFile();
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
