@@ -1,6 +1,8 @@
 #include "app/CPatternEditorDialog.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
@@ -30,34 +32,18 @@ CPatternEditorDialog::CPatternEditorDialog(CMainDialog& main)
         if (line >= pass_.size() || pass_[line].Row >= editor_.RowCount()) return;  // the zero entry is no row
         row_ = int(pass_[line].Row);
         ShowAll();
+        TableSelect(IDC_EDITOR_TABLE, {row_});
     };
     SetDrawn(IDC_EDITOR_PREVIEW, &preview_);
 }
 
 std::string CPatternEditorDialog::FileName() const { return path_.empty() ? kUnnamed : PathFileName(path_); }
 
-namespace {
-constexpr int kCellEdits[kPatternFieldCount] = {IDC_EDITOR_NEXT, IDC_EDITOR_VALUE, IDC_EDITOR_TIME};
-}  // namespace
-
 std::string CPatternEditorDialog::RowProblems(int row) const {
     std::string text;
     for (const auto& p : editor_.Problems())
         if (p.Row == size_t(row)) text += (text.empty() ? "" : "\n") + p.Message;
     return text;
-}
-
-std::string CPatternEditorDialog::RowLine(int row) const {
-    const auto& cells = editor_.Rows().at(size_t(row)).Cells;
-    std::string bits;
-    for (int b = 0; b < kPatternBitCount; ++b) {
-        if (b == 8) bits += ' ';
-        const auto bit = editor_.Bit(size_t(row), b);
-        bits += bit ? (*bit ? '1' : '0') : '-';
-    }
-    std::string line = std::to_string(row) + "\t" + cells[0] + "\t" + cells[1] + "\t" + bits + "\t" + cells[2];
-    if (!RowProblems(row).empty()) line += "\t← Fehler";
-    return line;
 }
 
 bool CPatternEditorDialog::ConfirmDiscard() {
@@ -94,6 +80,7 @@ void CPatternEditorDialog::OnOpen() {
     path_ = *chosen;
     row_ = 0;
     ShowAll();
+    TableSelect(IDC_EDITOR_TABLE, {row_});
 }
 
 void CPatternEditorDialog::OnSaveAs() {
@@ -124,53 +111,80 @@ void CPatternEditorDialog::OnHandOver() {
     main_.LoadPatternText(editor_.FileText(), FileName());
 }
 
+// ---------------------------------------------------------------------------
+// rows
+
+bool CPatternEditorDialog::ChosenRows(size_t& first, size_t& count) const {
+    std::vector<int> rows = TableSelection(IDC_EDITOR_TABLE);
+    std::erase_if(rows, [&](int r) { return size_t(r) >= editor_.RowCount(); });
+    if (!rows.empty() && rows.back() - rows.front() + 1 == int(rows.size())) {
+        first = size_t(rows.front());
+        count = rows.size();
+        return true;
+    }
+    if (size_t(row_) >= editor_.RowCount()) return false;
+    first = size_t(row_);
+    count = 1;
+    return true;
+}
+
+// Chooses the rows [first, first + count) after a change of rows.
+void CPatternEditorDialog::ShowRows(size_t first, size_t count) {
+    row_ = int(first);
+    ShowAll();
+    std::vector<int> rows;
+    for (size_t r = first; r < first + count && r <= editor_.RowCount(); ++r) rows.push_back(int(r));
+    if (rows.empty()) rows.push_back(row_);
+    TableSelect(IDC_EDITOR_TABLE, rows);
+    ShowState();  // the buttons follow the new choice
+}
+
 void CPatternEditorDialog::OnAddRow() {
     editor_.AddRow();
-    row_ = int(editor_.RowCount()) - 1;
-    ShowAll();
+    ShowRows(editor_.RowCount() - 1, 1);
 }
 
 void CPatternEditorDialog::OnInsertRow() {
-    const size_t at = std::min(size_t(std::max(row_, 0)), editor_.RowCount());
+    const size_t at = std::min(size_t(row_), editor_.RowCount());
     editor_.InsertRow(at);
-    row_ = int(at);
-    ShowAll();
+    ShowRows(at, 1);
 }
 
 void CPatternEditorDialog::OnRemoveRows() {
-    if (editor_.RowCount() == 0) return;
-    editor_.RemoveRows(size_t(row_), 1);
-    row_ = std::min(row_, int(editor_.RowCount()) - 1);
-    ShowAll();
+    size_t first = 0, count = 0;
+    if (!ChosenRows(first, count) || !editor_.RemoveRows(first, count)) return;
+    ShowRows(first, 1);
 }
 
 void CPatternEditorDialog::OnMoveUp() { Move(-1); }
 void CPatternEditorDialog::OnMoveDown() { Move(+1); }
 
 void CPatternEditorDialog::Move(int delta) {
-    if (!editor_.MoveRows(size_t(row_), 1, delta)) return;
-    row_ += delta;
-    ShowAll();
+    size_t first = 0, count = 0;
+    if (!ChosenRows(first, count) || !editor_.MoveRows(first, count, delta)) return;
+    const size_t moved = size_t(int(first) + delta);
+    ShowRows(moved, count);
 }
 
 // The chosen rows (else the current one), in their order, as a spreadsheet
 // takes them.
 void CPatternEditorDialog::OnCopy() {
-    if (editor_.RowCount() == 0) return;
-    std::vector<int> rows = ListSelection(IDC_EDITOR_TABLE);
-    if (rows.empty()) rows = {row_};
-    std::sort(rows.begin(), rows.end());
+    std::vector<int> rows = TableSelection(IDC_EDITOR_TABLE);
+    std::erase_if(rows, [&](int r) { return size_t(r) >= editor_.RowCount(); });
+    if (rows.empty() && size_t(row_) < editor_.RowCount()) rows = {row_};
+    if (rows.empty()) return;
     std::string text;
     for (int r : rows) text += editor_.CopyRows(size_t(r), 1);
     GetHost().SetClipboardText(text);
 }
 
+// Before the current row; into an empty table as its rows.
 void CPatternEditorDialog::OnPaste() {
-    const size_t at = std::min(size_t(std::max(row_, 0)), editor_.RowCount());
-    switch (editor_.PasteRows(at, GetHost().ClipboardText())) {
+    const size_t at = std::min(size_t(row_), editor_.RowCount());
+    size_t pasted = 0;
+    switch (editor_.PasteRows(at, GetHost().ClipboardText(), &pasted)) {
     case PatternEditor::PasteResult::Pasted:
-        row_ = int(at);
-        ShowAll();
+        ShowRows(at, pasted);
         break;
     case PatternEditor::PasteResult::Empty:
         break;
@@ -193,24 +207,54 @@ void CPatternEditorDialog::OnRedo() {
 // ---------------------------------------------------------------------------
 // the table and the preview
 
+namespace {
+constexpr Color kBitOnColor{170, 220, 170};    // a set output bit
+constexpr Color kProblemColor{255, 200, 200};  // a cell the load would refuse
+
+int PatternColumnOf(int tableColumn) {
+    switch (tableColumn) {
+    case kEditorNext: return kColumnNextStep;
+    case kEditorValue: return kColumnValue;
+    case kEditorTime: return kColumnTime;
+    default: return -1;
+    }
+}
+constexpr int kTableColumnOf[kPatternFieldCount] = {kEditorNext, kEditorValue, kEditorTime};
+
+char BitText(std::optional<bool> bit) {
+    if (!bit.has_value()) return '-';
+    return bit.value() ? '1' : '0';
+}
+
+std::string Trimmed(std::string text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+}  // namespace
+
 bool CPatternEditorDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    for (int c = 0; c < kPatternFieldCount; ++c) TableSetEditable(IDC_EDITOR_TABLE, kTableColumnOf[c], true);
     Reopened();
     return false;  // the focus is set
 }
 
 void CPatternEditorDialog::Reopened() {
+    row_ = 0;
+    column_ = kEditorNext;
     ShowAll();
+    TableSelect(IDC_EDITOR_TABLE, {row_});
     SetFocus(IDC_EDITOR_TABLE);
 }
 
 bool CPatternEditorDialog::OnNotify(Notify code, int id) {
     using D = CPatternEditorDialog;
     static constexpr MapEntry<D> map[] = {
-        On<D>(Notify::SelChange, IDC_EDITOR_TABLE, &D::OnRowChosen),
-        OnRange<D>(Notify::Change, IDC_EDITOR_NEXT, IDC_EDITOR_NEXT, &D::OnCellTyped),
-        OnRange<D>(Notify::Change, IDC_EDITOR_VALUE, IDC_EDITOR_TIME, &D::OnCellTyped),
-        OnRange<D>(Notify::Clicked, IDC_EDITOR_BIT0, IDC_EDITOR_BIT0 + kPatternBitCount - 1, &D::OnBit),
+        On<D>(Notify::SelChange, IDC_EDITOR_TABLE, &D::OnCurrentMoved),
+        On<D>(Notify::CellClick, IDC_EDITOR_TABLE, &D::OnCellClicked),
+        On<D>(Notify::CellEdited, IDC_EDITOR_TABLE, &D::OnCellEdited),
+        On<D>(Notify::KeyDown, IDC_EDITOR_TABLE, &D::OnTableKey),
         On<D>(Notify::Clicked, IDC_EDITOR_OPEN, &D::OnOpen),
         On<D>(Notify::Clicked, IDC_EDITOR_SAVE_AS, &D::OnSaveAs),
         On<D>(Notify::Clicked, IDC_EDITOR_HAND_OVER, &D::OnHandOver),
@@ -227,51 +271,124 @@ bool CPatternEditorDialog::OnNotify(Notify code, int id) {
     return Dispatch<D>(this, std::span<const MapEntry<D>>(map), code, id);
 }
 
-void CPatternEditorDialog::OnRowChosen() {
-    const int line = ListCaret(IDC_EDITOR_TABLE);
-    if (line < 0 || size_t(line) >= editor_.RowCount()) return;
-    row_ = line;
-    MarkPreviewRow();
+void CPatternEditorDialog::OnCurrentMoved() {
+    if (NoticeRow() < 0) return;
+    row_ = NoticeRow();
+    column_ = NoticeColumn();
     ShowCurrent();
 }
 
-// Into an empty table the typing makes its first row.
-void CPatternEditorDialog::OnCellTyped(int id) {
-    const int column = id == IDC_EDITOR_NEXT ? kColumnNextStep : id == IDC_EDITOR_VALUE ? kColumnValue : kColumnTime;
-    if (!editor_.SetCell(size_t(row_), column, GetText(id))) return;
-    ShowAll(id);
+// A click on a bit sets or clears it; the value follows. A click that adds
+// rows to the choice (Control, Shift) only chooses.
+void CPatternEditorDialog::OnCellClicked() {
+    row_ = NoticeRow();
+    column_ = NoticeColumn();
+    const bool bit = column_ >= kEditorBit0 && column_ < kEditorBit0 + kPatternBitCount;
+    if (bit && TableSelection(IDC_EDITOR_TABLE) == std::vector<int>{row_} &&
+        editor_.ToggleBit(size_t(row_), column_ - kEditorBit0)) {
+        ShowAll();
+        return;
+    }
+    ShowCurrent();
 }
 
-void CPatternEditorDialog::OnBit(int id) {
-    editor_.SetBit(size_t(row_), id - IDC_EDITOR_BIT0, GetCheck(id) != 0);
+// A typed cell is checked at once; in the row below the last it makes a row.
+void CPatternEditorDialog::OnCellEdited() {
+    row_ = NoticeRow();
+    column_ = NoticeColumn();
+    const int column = PatternColumnOf(column_);
+    if (column >= 0) editor_.SetCell(size_t(row_), column, Trimmed(TableCell(IDC_EDITOR_TABLE, row_, column_)));
     ShowAll();
 }
 
-// The list shows every row; the edits and bits below it the current one.
-void CPatternEditorDialog::ShowAll(int exceptEdit) {
-    const int count = int(editor_.RowCount());
-    row_ = std::clamp(row_, 0, std::max(count - 1, 0));
-    ListReset(IDC_EDITOR_TABLE);
-    for (int r = 0; r < count; ++r) ListAdd(IDC_EDITOR_TABLE, RowLine(r));
-    if (count > 0) {
-        ListSelect(IDC_EDITOR_TABLE, row_, true);
-        ListSetCaret(IDC_EDITOR_TABLE, row_);
-    }
-    ShowPreview();
-    ShowCurrent(exceptEdit);
+// Keys as in a spreadsheet: Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Y; Space sets or
+// clears the current bit. Any other key is the table's (moving, typing).
+void CPatternEditorDialog::OnTableKey() {
+    const KeyCode key = NoticeKey();
+    const unsigned mods = NoticeModifiers();
+    if (mods == Modifier::Control && key == CharKey('C'))
+        OnCopy();
+    else if (mods == Modifier::Control && key == CharKey('V'))
+        OnPaste();
+    else if (mods == Modifier::Control && key == CharKey('Z'))
+        OnUndo();
+    else if ((mods == Modifier::Control && key == CharKey('Y')) ||
+             (mods == (Modifier::Control | Modifier::Shift) && key == CharKey('Z')))
+        OnRedo();
+    else if (mods == Modifier::None && key == KeyCode::Space && column_ >= kEditorBit0 &&
+             column_ < kEditorBit0 + kPatternBitCount) {
+        if (editor_.ToggleBit(size_t(row_), column_ - kEditorBit0)) ShowAll();
+    } else
+        LeaveKey();
 }
 
-void CPatternEditorDialog::ShowCurrent(int exceptEdit) {
-    const bool any = editor_.RowCount() > 0;
-    for (int c = 0; c < kPatternFieldCount; ++c) {
-        // the edit being typed in keeps its text and caret
-        if (kCellEdits[c] != exceptEdit) SetText(kCellEdits[c], any ? editor_.Cell(size_t(row_), c) : "");
+void CPatternEditorDialog::ShowAll() {
+    row_ = std::clamp(row_, 0, int(editor_.RowCount()));
+    column_ = std::clamp(column_, int(kEditorNext), kEditorColumns - 1);
+    ShowTable();
+    ShowPreview();
+    ShowCurrent();
+}
+
+// One table row per pattern row and an empty one below them for the next;
+// a set bit is filled, a cell the load would refuse marked with its message.
+void CPatternEditorDialog::ShowTable() {
+    const int id = IDC_EDITOR_TABLE;
+    const size_t count = editor_.RowCount();
+    while (size_t(TableRowCount(id)) > count + 1) TableRemoveRow(id, TableRowCount(id) - 1);
+    while (size_t(TableRowCount(id)) < count + 1) TableAddRow(id, std::vector<std::string>(kEditorColumns));
+
+    std::vector<std::array<std::string, kPatternFieldCount>> notes(count);
+    for (const PatternProblem& p : editor_.Problems()) {
+        if (p.Row >= count || p.Column < 0 || p.Column >= kPatternFieldCount) continue;
+        std::string& note = notes[p.Row][size_t(p.Column)];
+        note += (note.empty() ? "" : "\n") + p.Message;
     }
-    for (int b = 0; b < kPatternBitCount; ++b) {
-        const auto bit = any ? editor_.Bit(size_t(row_), b) : std::nullopt;
-        SetCheck(IDC_EDITOR_BIT0 + b, bit.value_or(false) ? 1 : 0);
+    for (size_t r = 0; r <= count; ++r) {
+        const int row = int(r);
+        const bool real = r < count;
+        TableSetCell(id, row, kEditorStep, real ? std::to_string(r) : "");
+        for (int c = 0; c < kPatternFieldCount; ++c) {
+            TableSetCell(id, row, kTableColumnOf[c], real ? editor_.Cell(r, c) : "");
+            const std::string& note = real ? notes[r][size_t(c)] : std::string();
+            TableMarkCell(id, row, kTableColumnOf[c],
+                          note.empty() ? CellMark{} : CellMark{kProblemColor, std::nullopt, note, {}});
+        }
+        for (int b = 0; b < kPatternBitCount; ++b) {
+            // '-': the value is no number
+            const char state = real ? BitText(editor_.Bit(r, b)) : '\0';
+            TableSetCell(id, row, kEditorBit0 + b, state ? std::string(1, state) : std::string());
+            TableMarkCell(id, row, kEditorBit0 + b,
+                          state == '1' ? CellMark{kBitOnColor, std::nullopt, "", {}} : CellMark{});
+        }
     }
+    TableSetCurrent(id, row_, column_);
+    if (TableSelection(id).empty()) TableSelect(id, {row_});
+}
+
+// The current row's problems below the table; else where the first one is.
+void CPatternEditorDialog::ShowCurrent() {
+    MarkPreviewRow();
     ShowState();
+}
+
+void CPatternEditorDialog::ShowState() {
+    const size_t count = editor_.RowCount();
+    std::string problem = size_t(row_) < count ? RowProblems(row_) : "";
+    if (problem.empty() && !editor_.Problems().empty()) {
+        const PatternProblem& p = editor_.Problems().front();
+        problem = p.Row == PatternEditor::npos ? p.Message : "Schritt " + std::to_string(p.Row) + ": " + p.Message;
+    }
+    SetText(IDC_EDITOR_PROBLEM, problem);
+    SetText(IDC_EDITOR_FILE, "Datei: " + FileName() + (editor_.Dirty() ? " (geändert)" : ""));
+    Enable(IDC_EDITOR_HAND_OVER, editor_.Loadable());
+    Enable(IDC_EDITOR_UNDO, editor_.CanUndo());
+    Enable(IDC_EDITOR_REDO, editor_.CanRedo());
+    size_t first = 0, chosen = 0;
+    const bool any = ChosenRows(first, chosen);
+    for (int id : {IDC_EDITOR_REMOVE_ROWS, IDC_EDITOR_COPY}) Enable(id, any);
+    Enable(IDC_EDITOR_MOVE_UP, any && first > 0);
+    Enable(IDC_EDITOR_MOVE_DOWN, any && first + chosen < count);
 }
 
 // One pass as the main window would run it: each step holds its outputs for
@@ -287,13 +404,12 @@ void CPatternEditorDialog::ShowPreview() {
         us += int64_t(std::max<uint32_t>(s.Time, Dialog::kShortestTimerMs)) * 1000;
     }
     preview_.AssignOutputs(lines);
-    MarkPreviewRow();
 }
 
 // The mark follows the current row; a zoomed preview scrolls to it.
 void CPatternEditorDialog::MarkPreviewRow() {
     int line = -1;
-    for (size_t k = 0; k < pass_.size() && line < 0; ++k)
+    for (size_t k = 0; k < pass_.size() && line < 0 && size_t(row_) < editor_.RowCount(); ++k)
         if (pass_[k].Row == size_t(row_)) line = int(k);
     preview_.SetCurrentLine(line);
     if (line < 0) return;
@@ -301,22 +417,4 @@ void CPatternEditorDialog::MarkPreviewRow() {
     const TimingView& view = preview_.ViewRange();
     if (column && (*column < 0 || *column >= view.Columns))
         preview_.ScrollTo(double(preview_.Model().LineStart(size_t(line))) - view.Columns * view.UnitsPerColumn / 4);
-}
-
-void CPatternEditorDialog::ShowState() {
-    const size_t count = editor_.RowCount();
-    // the current row's problems first; else where the first one is
-    std::string problem = count ? RowProblems(row_) : "";
-    if (problem.empty() && !editor_.Problems().empty()) {
-        const PatternProblem& p = editor_.Problems().front();
-        problem = p.Row == PatternEditor::npos ? p.Message : "Schritt " + std::to_string(p.Row) + ": " + p.Message;
-    }
-    SetText(IDC_EDITOR_PROBLEM, problem);
-    SetText(IDC_EDITOR_FILE, "Datei: " + FileName() + (editor_.Dirty() ? " (geändert)" : ""));
-    Enable(IDC_EDITOR_HAND_OVER, editor_.Loadable());
-    Enable(IDC_EDITOR_UNDO, editor_.CanUndo());
-    Enable(IDC_EDITOR_REDO, editor_.CanRedo());
-    for (int id : {IDC_EDITOR_REMOVE_ROWS, IDC_EDITOR_COPY}) Enable(id, count > 0);
-    Enable(IDC_EDITOR_MOVE_UP, count > 0 && row_ > 0);
-    Enable(IDC_EDITOR_MOVE_DOWN, count > 0 && size_t(row_) + 1 < count);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The window "Muster bearbeiten": a pattern as a table (next step, value with
-// its twelve output bits, time), checked while typing with the load's own
-// rules, a preview of one pass, files in the load's format, and the hand-over
-// to the main window. Beside the main window, not modal.
+// its twelve output bits, time), checked with the load's own rules as cells
+// are typed, a preview of one pass, files in the load's format, and the
+// hand-over to the main window. Beside the main window, not modal.
 #include <string>
 #include <vector>
 
@@ -12,17 +12,28 @@
 
 class CMainDialog;
 
+// The table's columns: the step's number, the three cells of a row and the
+// value's bits between value and time.
+enum EditorColumn : int {
+    kEditorStep = 0,
+    kEditorNext = 1,
+    kEditorValue = 2,
+    kEditorBit0 = 3,  // A1.0..A1.7, A3.0..A3.3
+    kEditorTime = kEditorBit0 + kPatternBitCount,
+    kEditorColumns
+};
+
 class CPatternEditorDialog : public Dialog {
 public:
     explicit CPatternEditorDialog(CMainDialog& main);
 
     const PatternEditor& Editor() const { return editor_; }
     const std::string& FilePath() const { return path_; }
+    // The current row; RowCount() is the empty row below the last, where
+    // typing makes a new row.
     int CurrentRow() const { return row_; }
     // The problems of a row, one per line (empty: none).
     std::string RowProblems(int row) const;
-    // A row as its line in the list.
-    std::string RowLine(int row) const;
 
     // Shown again after it was closed: the table has the focus.
     void Reopened();
@@ -42,10 +53,11 @@ protected:
     void OnCancel() override;
 
 private:
-    // the rows and the current row's cells, as the user acts on them
-    void OnRowChosen();
-    void OnCellTyped(int id);
-    void OnBit(int id);
+    // the table, as the user acts on it
+    void OnCurrentMoved();
+    void OnCellClicked();
+    void OnCellEdited();
+    void OnTableKey();
     // buttons
     void OnOpen();
     void OnSaveAs();
@@ -61,10 +73,15 @@ private:
     void OnRedo();
 
     void Move(int delta);
+    // The chosen rows when they follow each other, else the current row;
+    // false when neither is a row.
+    bool ChosenRows(size_t& first, size_t& count) const;
+    // After a change of rows: these rows chosen, the first the current one.
+    void ShowRows(size_t first, size_t count);
     // Everything the window shows follows the editor's rows.
-    // exceptEdit: the edit being typed in keeps its text.
-    void ShowAll(int exceptEdit = 0);
-    void ShowCurrent(int exceptEdit = 0);
+    void ShowAll();
+    void ShowTable();
+    void ShowCurrent();
     void ShowState();
     void ShowPreview();
     void MarkPreviewRow();
@@ -74,6 +91,7 @@ private:
     PatternEditor editor_;
     std::string path_;
     int row_ = 0;
+    int column_ = kEditorNext;
     TimingChart preview_{TimingChart::A1 | TimingChart::A3};
     std::vector<PatternPassStep> pass_;
 };

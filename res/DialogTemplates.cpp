@@ -247,51 +247,40 @@ DialogTemplate BuildCircuitCheck() {
     return d;
 }
 
-// The pattern editor: the rows as a list, the current row's three cells and
-// its twelve output bits below, the problem of the current row, row buttons
-// on the right, the preview of one pass, file and hand-over buttons at the
-// bottom.
+// The pattern editor: the rows as a table (the step's number, its three cells
+// and the value's twelve bits between value and time), row buttons on the
+// right, the problem of the current row, the preview of one pass, file and
+// hand-over buttons at the bottom.
 DialogTemplate BuildPatternEditor() {
     DialogTemplate d;
     d.id = IDD_PATTERN_EDITOR;
     d.caption = "Muster bearbeiten";
-    d.w = 472;
+    d.w = 560;
     d.h = 380;
     d.minimizeBox = true;
-    auto& c = d.controls;
-    c = {
-        C(IDC_EDITOR_FILE, K::Label, "", 7, 5, 380, 9),
-        C(IDC_EDITOR_HEADER, K::Label, "Schritt\tNächster Schritt\tWert\tA1.0-A1.7 A3.0-A3.3\tZeit (ms)", 7, 16, 380, 9),
-        C(IDC_EDITOR_TABLE, K::ListBox, "", 7, 26, 380, 136, VScroll),
-        C(IDC_EDITOR_ADD_ROW, K::PushButton, "Zeile &anfügen", 395, 26, 70, 14),
-        C(IDC_EDITOR_INSERT_ROW, K::PushButton, "Zeile &einfügen", 395, 43, 70, 14),
-        C(IDC_EDITOR_REMOVE_ROWS, K::PushButton, "Zeile &löschen", 395, 60, 70, 14),
-        C(IDC_EDITOR_MOVE_UP, K::PushButton, "Nach o&ben", 395, 80, 70, 14),
-        C(IDC_EDITOR_MOVE_DOWN, K::PushButton, "Nach &unten", 395, 97, 70, 14),
-        C(IDC_EDITOR_COPY, K::PushButton, "&Kopieren", 395, 117, 70, 14),
-        C(IDC_EDITOR_PASTE, K::PushButton, "Ein&fügen", 395, 134, 70, 14),
-        C(IDC_EDITOR_UNDO, K::PushButton, "&Rückgängig", 395, 154, 70, 14),
-        C(IDC_EDITOR_REDO, K::PushButton, "Wiederh&olen", 395, 171, 70, 14),
-        C(-1, K::Label, "&Nächster Schritt:", 7, 170, 60, 8),
-        C(IDC_EDITOR_NEXT, K::Edit, "", 68, 168, 50, 13),
-        C(-1, K::Label, "&Wert:", 130, 170, 22, 8),
-        C(IDC_EDITOR_VALUE, K::Edit, "", 153, 168, 50, 13),
-        C(-1, K::Label, "&Zeit (ms):", 215, 170, 36, 8),
-        C(IDC_EDITOR_TIME, K::Edit, "", 252, 168, 60, 13),
+    std::vector<std::string> columns = {"Schritt", "Nächster Schritt", "Wert"};
+    for (int b = 0; b < 12; ++b) columns.push_back(b < 8 ? "A1." + std::to_string(b) : "A3." + std::to_string(b - 8));
+    columns.push_back("Zeit (ms)");
+    d.controls = {
+        C(IDC_EDITOR_FILE, K::Label, "", 7, 5, 466, 9),
+        C(IDC_EDITOR_TABLE, K::Table, "", 7, 16, 466, 180, None, std::move(columns)),
+        C(IDC_EDITOR_ADD_ROW, K::PushButton, "Zeile &anfügen", 480, 16, 73, 14),
+        C(IDC_EDITOR_INSERT_ROW, K::PushButton, "Zeile &einfügen", 480, 33, 73, 14),
+        C(IDC_EDITOR_REMOVE_ROWS, K::PushButton, "Zeile &löschen", 480, 50, 73, 14),
+        C(IDC_EDITOR_MOVE_UP, K::PushButton, "Nach o&ben", 480, 70, 73, 14),
+        C(IDC_EDITOR_MOVE_DOWN, K::PushButton, "Nach &unten", 480, 87, 73, 14),
+        C(IDC_EDITOR_COPY, K::PushButton, "&Kopieren", 480, 107, 73, 14),
+        C(IDC_EDITOR_PASTE, K::PushButton, "Ein&fügen", 480, 124, 73, 14),
+        C(IDC_EDITOR_UNDO, K::PushButton, "&Rückgängig", 480, 144, 73, 14),
+        C(IDC_EDITOR_REDO, K::PushButton, "Wiederh&olen", 480, 161, 73, 14),
+        C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 200, 546, 26),
+        C(-1, K::Label, "Vorschau: ein Durchlauf des Musters", 7, 228, 546, 9),
+        C(IDC_EDITOR_PREVIEW, K::Drawn, "", 7, 238, 546, 112),
+        C(IDC_EDITOR_OPEN, K::PushButton, "&Öffnen...", 7, 358, 70, 14),
+        C(IDC_EDITOR_SAVE_AS, K::PushButton, "&Speichern unter...", 83, 358, 80, 14),
+        C(IDC_EDITOR_HAND_OVER, K::PushButton, "In das &Hauptfenster laden", 169, 358, 110, 14),
+        C(IDCANCEL, K::PushButton, "Schließen", 483, 358, 70, 14),
     };
-    // Alt+0..7 for A1.0..A1.7; the A3 captions repeat those digits, so
-    // their keys stand beside them.
-    for (int b = 0; b < 8; ++b)
-        c.push_back(C(IDC_EDITOR_BIT0 + b, K::CheckBox, "A1.&" + std::to_string(b), 7 + b * 31, 186, 30, 10));
-    const char* const a3[] = {"A3.0 (&8)", "A3.1 (&9)", "A3.2 (&x)", "A3.3 (&y)"};
-    for (int b = 0; b < 4; ++b) c.push_back(C(IDC_EDITOR_BIT0 + 8 + b, K::CheckBox, a3[b], 262 + b * 47, 186, 46, 10));
-    c.push_back(C(IDC_EDITOR_PROBLEM, K::Label, "", 7, 200, 458, 26));
-    c.push_back(C(-1, K::Label, "Vorschau: ein Durchlauf des Musters", 7, 228, 458, 9));
-    c.push_back(C(IDC_EDITOR_PREVIEW, K::Drawn, "", 7, 238, 458, 112));
-    c.push_back(C(IDC_EDITOR_OPEN, K::PushButton, "&Öffnen...", 7, 358, 70, 14));
-    c.push_back(C(IDC_EDITOR_SAVE_AS, K::PushButton, "&Speichern unter...", 83, 358, 80, 14));
-    c.push_back(C(IDC_EDITOR_HAND_OVER, K::PushButton, "In das &Hauptfenster laden", 169, 358, 110, 14));
-    c.push_back(C(IDCANCEL, K::PushButton, "Schließen", 395, 358, 70, 14));
     return d;
 }
 

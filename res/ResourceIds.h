@@ -146,7 +146,6 @@ constexpr int IDC_CHECK_STATUS = 1308;
 
 // ---- pattern editor 172 ----
 constexpr int IDC_EDITOR_TABLE = 1400;
-constexpr int IDC_EDITOR_NEXT = 1401;
 constexpr int IDC_EDITOR_PROBLEM = 1402;
 constexpr int IDC_EDITOR_OPEN = 1403;
 constexpr int IDC_EDITOR_SAVE_AS = 1404;
@@ -161,8 +160,4 @@ constexpr int IDC_EDITOR_PASTE = 1412;
 constexpr int IDC_EDITOR_UNDO = 1413;
 constexpr int IDC_EDITOR_REDO = 1414;
 constexpr int IDC_EDITOR_FILE = 1415;
-constexpr int IDC_EDITOR_VALUE = 1416;
-constexpr int IDC_EDITOR_TIME = 1417;
-constexpr int IDC_EDITOR_HEADER = 1418;
 constexpr int IDC_EDITOR_PREVIEW = 1419;
-constexpr int IDC_EDITOR_BIT0 = 1420;  // 1420..1431: A1.0..A1.7, A3.0..A3.3

@@ -74,8 +74,7 @@ int main(int argc, char** argv) {
         if (auto* e = dlg->PatternEditorWindow.get()) {
             nextFile = QString::fromStdString(example.filename().string());
             e->Click(IDC_EDITOR_OPEN);
-            e->SetListSelection(IDC_EDITOR_TABLE, {3}, 3);
-            e->TypeText(IDC_EDITOR_NEXT, "40");
+            e->EditCell(IDC_EDITOR_TABLE, 3, kEditorNext, "40");
             RunEventsFor(300);
             shown = dynamic_cast<QWidget*>(e->View());
         }

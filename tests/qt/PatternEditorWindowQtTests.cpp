@@ -1,13 +1,12 @@
 // The pattern editor on the Qt host: a real window beside the main window,
-// the row list focused, typing into a real edit checks at once and the list
-// line follows, a bit box sets the value.
+// the table focused; typing into a real cell checks it and marks a problem,
+// a click on a bit cell sets the bit and the value follows, Ctrl+V pastes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QListView>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <filesystem>
 #include <memory>
 
@@ -15,19 +14,26 @@
 #include "app/CPatternEditorDialog.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
+#include "qt/TableView.h"
 #include "res/ResourceIds.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
-// Keys as the user types them into a widget.
-void Type(QWidget* w, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key(c.unicode()), Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &release);
-    }
+void Key(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(w, &release);
+}
+
+void Click(QWidget* viewport, const QPoint& at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 
 class QtPatternEditorTest : public QtMainWindowTest<> {
@@ -36,7 +42,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(QtPatternEditorTest, TypingAndBitBoxesInTheRealWindow) {
+TEST_F(QtPatternEditorTest, TypingClickingAndPastingInTheRealTable) {
     dlg->ChooseMenu(ID_PATTERN_EDIT);
     ASSERT_TRUE(dlg->PatternEditorWindow);
     CPatternEditorDialog& e = *dlg->PatternEditorWindow;
@@ -44,25 +50,49 @@ TEST_F(QtPatternEditorTest, TypingAndBitBoxesInTheRealWindow) {
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);  // not modal
+    auto* view = dynamic_cast<CellTableView*>(win->Widget(IDC_EDITOR_TABLE));
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(e.FocusId(), IDC_EDITOR_TABLE);
+    EXPECT_EQ(win->focusWidget(), view);
+    QAbstractItemModel* m = view->model();
+    ASSERT_EQ(m->columnCount(), kEditorColumns);
+    EXPECT_EQ(m->headerData(kEditorNext, Qt::Horizontal).toString(), QStringLiteral("Nächster Schritt"));
+    EXPECT_EQ(m->headerData(kEditorBit0 + 8, Qt::Horizontal).toString(), QStringLiteral("A3.0"));
+    EXPECT_EQ(m->rowCount(), 1);  // the empty row to type into
+    QCoreApplication::processEvents();
 
-    e.Click(IDC_EDITOR_ADD_ROW);
-    auto* next = qobject_cast<QLineEdit*>(win->Widget(IDC_EDITOR_NEXT));
-    auto* value = qobject_cast<QLineEdit*>(win->Widget(IDC_EDITOR_VALUE));
-    auto* bit2 = qobject_cast<QCheckBox*>(win->Widget(IDC_EDITOR_BIT0 + 2));
-    ASSERT_NE(next, nullptr);
-    ASSERT_NE(value, nullptr);
-    ASSERT_NE(bit2, nullptr);
-    next->setFocus();
-    Type(next, "12");
+    // typing into the current cell (row 0, "Nächster Schritt") opens its
+    // editor; Enter ends it and the dialog checks the row at once
+    Key(view, Qt::Key_1, QStringLiteral("1"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, view);
+    Key(editor, Qt::Key_2, QStringLiteral("2"));
+    Key(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(e.Editor().Cell(0, kColumnNextStep), "12");
-    EXPECT_EQ(next->text(), "12");  // typing is not disturbed by the check
-    EXPECT_EQ(std::string(e.ListLine(IDC_EDITOR_TABLE, 0)).substr(0, 5), "0\t12\t");
+    EXPECT_EQ(m->rowCount(), 2);  // a row, and the empty one below it
+    EXPECT_EQ(m->index(0, kEditorNext).data().toString(), QStringLiteral("12"));
+    // the cell shows the dialog's mark (the lone row's problem is the table's, not the cell's)
+    EXPECT_EQ(m->index(0, kEditorNext).data(Qt::BackgroundRole).isValid(),
+              e.TableMark(IDC_EDITOR_TABLE, 0, kEditorNext).background.has_value());
+    EXPECT_EQ(m->index(0, kEditorNext).data(Qt::ToolTipRole).toString().toStdString(),
+              e.TableMark(IDC_EDITOR_TABLE, 0, kEditorNext).note);
 
-    bit2->click();
-    EXPECT_EQ(value->text(), "4");
+    // a click on a bit cell sets it; the value follows
+    Click(view->viewport(), view->visualRect(m->index(0, kEditorBit0 + 2)).center());
+    EXPECT_EQ(m->index(0, kEditorValue).data().toString(), QStringLiteral("4"));
+    EXPECT_EQ(m->index(0, kEditorBit0 + 2).data().toString(), QStringLiteral("1"));
+    EXPECT_TRUE(m->index(0, kEditorBit0 + 2).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(e.Editor().Cell(0, kColumnValue), "4");
-    auto* list = qobject_cast<QListView*>(win->Widget(IDC_EDITOR_TABLE));
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->model()->rowCount(), 1);
+
+    // Ctrl+V: rows from the clipboard before the current row
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t1\t5\n0\t2\t5\n"));
+    Key(view, Qt::Key_V, QStringLiteral("v"), Qt::ControlModifier);
+    EXPECT_EQ(e.Editor().FileText(), "1\t1\t5\r\n0\t2\t5\r\n12\t4\t\r\n");
+    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(view->selectionModel()->selectedRows().size(), 2);
+    // Ctrl+Z takes it back
+    Key(view, Qt::Key_Z, QStringLiteral("z"), Qt::ControlModifier);
+    EXPECT_EQ(m->rowCount(), 2);
 }
