@@ -291,6 +291,13 @@ void Judge(const Figures& qt, const Figures& base, const std::string& row, std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "muster" or "timer" runs only that table (to profile one); the targets
+    // line then speaks for it alone.
+    const std::string only = argc > 1 ? argv[1] : "";
+    if (!only.empty() && only != "muster" && only != "timer") {
+        std::fprintf(stderr, "Aufruf: %s [muster|timer]\n", argv[0]);
+        return 2;
+    }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietOffscreen);
     QApplication app(argc, argv);
@@ -324,6 +331,7 @@ int main(int argc, char** argv) {
         constexpr int kTurns = 4;
         std::string missed;
         for (unsigned pause : {0u, 1u}) {
+            if (only == "timer") break;
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
                 const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : t >= 5 ? 600 : 1000;
                 std::vector<Sample> pattern, bare;
@@ -362,6 +370,7 @@ int main(int argc, char** argv) {
         for (const TimerRow& row : {TimerRow{"Zyklus", false, 10}, TimerRow{"Zyklus", false, 100},
                                     TimerRow{"Pruefung", true, 1}, TimerRow{"Pruefung", true, 10},
                                     TimerRow{"Pruefung", true, 100}}) {
+            if (only == "muster") break;
             const unsigned t = row.periodMs;
             const size_t ticks = t >= 100 ? 40 : t >= 10 ? 300 : 1000;
             std::vector<Sample> program, bare;

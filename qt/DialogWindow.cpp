@@ -26,6 +26,7 @@
 
 #include "qt/Images.h"
 #include "qt/ListBox.h"
+#include "qt/PaintPacing.h"
 #include "qt/DrawnView.h"
 #include "qt/TableView.h"
 
@@ -724,6 +725,11 @@ void DialogWindow::keyPressEvent(QKeyEvent* e) {
 
 // A resizable window: controls that reach its right or bottom edge in the
 // template keep reaching it.
+bool DialogWindow::event(QEvent* e) {
+    if (e->type() == QEvent::UpdateRequest && paint_pacing::Hold(*this, lastPaint_)) return true;
+    return QDialog::event(e);
+}
+
 void DialogWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
     if (!dlg_ || !dlg_->Template().resizable) return;

@@ -2,6 +2,7 @@
 // The window of one dialog: widgets built from its template, mirroring the
 // dialog's control state at once and passing the user's actions to it.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QRect>
@@ -37,6 +38,7 @@ public:
     static QFont DialogFont(const DialogTemplate& tpl);
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -44,6 +46,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    QElapsedTimer lastPaint_;  // paced to the screen's frames
     void Build();
     void BuildMenu(const MenuTemplate& m);
     // One factory per control kind; the ones that take r may change the

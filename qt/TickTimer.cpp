@@ -9,6 +9,8 @@
 #include <ctime>
 #include <utility>
 
+#include "qt/PaintPacing.h"
+
 namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kNsPerMs = 1000000;
@@ -97,6 +99,8 @@ void TickTimer::Fire() {
     tickBeganNs_ = began;
     QPointer<TickTimer> self(this);
     onTick_();
+    // what the tick changed is painted now, with the period ahead of it
+    paint_pacing::AfterTick();
     if (!self) return;
     const bool rearmed = rearmedInTick_;
     inTick_ = outerInTick;

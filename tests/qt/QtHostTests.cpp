@@ -10,6 +10,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QClipboard>
@@ -679,6 +681,59 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     EXPECT_FALSE(m->index(0, 4).data(CellModel::MarkedCharsRole).isValid());
     // the row heights take the font's height
     EXPECT_GE(table->rowHeight(0), table->fontMetrics().height());
+    dlg->CheckWindow.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Counts a widget's paints and keeps what a label showed at its last one.
+class PaintWatcher : public QObject {
+public:
+    int paints = 0;
+    QString lastText;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            if (auto* label = qobject_cast<QLabel*>(o)) lastText = label->text();
+        }
+        return false;
+    }
+};
+
+// A check at 1 ms lines changes its window on every tick; the window paints
+// at most once per frame, and what it shows in the end is the last state.
+TEST_F(QtMainWindowTest, ACheckAtOneMsLinesPaintsItsWindowOncePerFrameAndShowsTheEnd) {
+    dlg->Click(IDC_SIMULATE);
+    constexpr int kLines = 300;
+    std::vector<RecordedLine> lines(kLines, RecordedLine{0x01, 0, 0x00, {}});
+    dlg->CheckWindow = std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 1);
+    CCircuitCheckDialog& check = *dlg->CheckWindow;
+    check.Create(dlg.get());
+    auto* view = dynamic_cast<DialogWindow*>(check.View());
+    ASSERT_NE(view, nullptr);
+    auto* table = qobject_cast<QTableView*>(view->Widget(IDC_CHECK_LIST));
+    auto* summary = qobject_cast<QLabel*>(view->Widget(IDC_CHECK_SUMMARY));
+    ASSERT_TRUE(table && summary);
+    QCoreApplication::processEvents();
+    PaintWatcher rows, text;
+    table->viewport()->installEventFilter(&rows);
+    summary->installEventFilter(&text);
+    check.Click(IDC_CHECK_START);
+    for (int i = 0; i < 2000 && check.Running(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_FALSE(check.Running());
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(table->model()->rowCount(), kLines);
+    EXPECT_GT(rows.paints, 0);
+    EXPECT_LT(rows.paints, kLines / 2);
+    EXPECT_LT(text.paints, kLines / 2);
+    EXPECT_EQ(text.lastText.toStdString(), check.GetText(IDC_CHECK_SUMMARY));
     dlg->CheckWindow.reset();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
