@@ -3,8 +3,8 @@
 // combo choices, typed texts, menu commands, virtual time, answers to boxes,
 // file dialogs and modal dialogs, "Ports simulieren", the close box. While a
 // box or dialog is open, the actions that follow happen under it, so ticks
-// and clicks reach the program in the middle of a handler, as they do on the
-// desktop. After every action the invariants below are checked; a broken one
+// reach the program in the middle of a handler, and clicks too where the
+// desktop lets them through (a box without owner blocks no window). After every action the invariants below are checked; a broken one
 // aborts with what broke.
 //
 // QUENDRIX_MONKEY_TRACE=1 prints every action as it is carried out: run the
@@ -189,6 +189,7 @@ public:
     // ---- called by the host ----
     int OnMessageBox(Dialog* owner, const std::string& text, const std::string& caption, MsgButtons buttons) {
         Enter("Box " + Quote(caption) + " " + Quote(text) + (owner ? "" : " (ohne Besitzer)"));
+        const Layer layer(layers_, owner ? Blocks::All : Blocks::Nothing);
         std::vector<int> answers;
         switch (buttons) {
         case MsgButtons::Ok: answers = {IDOK}; break;
@@ -196,7 +197,6 @@ public:
         case MsgButtons::YesNo: answers = {IDYES, IDNO}; break;
         case MsgButtons::YesNoCancel: answers = {IDYES, IDNO, IDCANCEL}; break;
         }
-        if (owner) owner->EnableWindow(false);
         int answer = answers[0];
         for (;;) {
             if (!More()) break;
@@ -208,7 +208,6 @@ public:
             Step(nullptr);
             CheckInvariants();
         }
-        if (owner) owner->EnableWindow(true);
         Leave("Antwort " + std::string(answer == IDOK ? "OK" : answer == IDCANCEL ? "Abbrechen"
                                                          : answer == IDYES  ? "Ja"
                                                                             : "Nein"));
@@ -217,7 +216,7 @@ public:
 
     std::optional<std::string> OnFileDialog(Dialog* owner, const FileDialogRequest& req) {
         Enter(std::string(req.open ? "Öffnen" : "Speichern unter") + " ." + req.defaultExt);
-        if (owner) owner->EnableWindow(false);
+        const Layer layer(layers_, owner ? Blocks::All : Blocks::Nothing);
         std::optional<std::string> result;
         const std::string folder = req.initialFolder.empty() ? gFolder : req.initialFolder;
         for (;;) {
@@ -239,14 +238,13 @@ public:
             result = path;
             break;
         }
-        if (owner) owner->EnableWindow(true);
         Leave(result ? "Datei " + PathFileName(*result) : std::string("Abbrechen"));
         return result;
     }
 
-    int OnRunModal(Dialog& dlg, Dialog* owner) {
+    int OnRunModal(Dialog& dlg, Dialog* /*owner*/) {
         Enter("Dialog " + std::to_string(dlg.Template().id) + " " + Quote(dlg.Template().caption));
-        if (owner) owner->EnableWindow(false);
+        const Layer layer(layers_, Blocks::AllButItself);
         modal_.push_back(&dlg);
         dlg.InitDialog();
         while (!dlg.IsEnded() && More()) {
@@ -269,7 +267,6 @@ public:
         }
         if (!dlg.IsEnded()) dlg.EndDialog(IDCANCEL);
         modal_.pop_back();
-        if (owner) owner->EnableWindow(true);
         Leave("Ergebnis " + std::to_string(dlg.Result()));
         return dlg.Result();
     }
@@ -300,6 +297,24 @@ private:
 
     Dialog& Target() { return modal_.empty() ? static_cast<Dialog&>(*main_) : *modal_.back(); }
 
+    // What an open box or dialog keeps the user's hands off, as on the
+    // desktop: one with an owner runs application-modal (every window waits,
+    // only time passes until it is answered), a modal dialog leaves only
+    // itself, a box without owner blocks nothing.
+    enum class Blocks { Nothing, AllButItself, All };
+    struct Layer {
+        Layer(std::vector<Blocks>& layers, Blocks b) : layers_(layers) { layers_.push_back(b); }
+        ~Layer() { layers_.pop_back(); }
+        Layer(const Layer&) = delete;
+        Layer& operator=(const Layer&) = delete;
+        std::vector<Blocks>& layers_;
+    };
+    Blocks Blocked() const {
+        for (auto it = layers_.rbegin(); it != layers_.rend(); ++it)
+            if (*it != Blocks::Nothing) return *it;
+        return Blocks::Nothing;
+    }
+
     static std::string Describe(const Dialog& d, int id) {
         std::string s = std::to_string(id);
         if (d.Has(id)) {
@@ -326,6 +341,13 @@ private:
     void Step(Dialog* window) {
         const uint8_t op = uint8_t(Arg() % kOpCount);
         Dialog& d = window ? *window : Target();
+        const Blocks blocked = Blocked();
+        const bool onMainOrOthers = op == kMenu || op == kSimulate || op == kModeless;
+        if (op != kTime && op != kAnswer &&
+            (blocked == Blocks::All || (blocked == Blocks::AllButItself && onMainOrOthers))) {
+            Trace("(gesperrt, eine Box oder ein Dialog ist offen)");
+            return;
+        }
         switch (op) {
         case kClickHot:
             if (&d == main_.get()) {
@@ -507,6 +529,7 @@ private:
     MonkeyHost host_;
     std::unique_ptr<CMainDialog> main_;
     std::vector<Dialog*> modal_;
+    std::vector<Blocks> layers_;  // the boxes and dialogs open, innermost last
 };
 
 void GuardedPorts::Check(const char* what, uint16_t port) { monkey_.OnPortAccess(what, port); }
