@@ -39,7 +39,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         OnRange<D>(Notify::Clicked, IDC_A3_BIT0, IDC_A1_BIT0 + 7, &D::OnBitButton),
         On<D>(Notify::Clicked, IDC_INVERT_ALL_OUTPUTS, &D::OnInvertAllOutputs),
         On<D>(Notify::Clicked, IDC_INVERT_ALL_INPUTS, &D::OnInvertAllInputs),
-        OnRange<D>(Notify::Clicked, 1131, 1153, &D::OnInvertBit),
+        OnRange<D>(Notify::Clicked, kOutputInvertBoxes[0], IDC_INVERT_INPUT_BIT0 + 7, &D::OnInvertBit),
         On<D>(Notify::Clicked, IDC_A_PANEL, &D::OnOutputPanelClick),
         On<D>(Notify::Clicked, IDC_E_PANEL, &D::OnInputPanelClick),
         On<D>(Notify::Clicked, IDC_SIMULATE, &D::OnSimulate),
