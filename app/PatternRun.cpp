@@ -20,6 +20,9 @@ void CMainDialog::OnPatternCriterion() { DefaultPatternCriterion = ComboSelectio
 
 void CMainDialog::RunPattern() {
     UpdateData(true);
+    // The timers tick under a box of that read: a recording that ended
+    // meanwhile took the panel to "Aus" and the pattern with it.
+    if (!PatternLoaded) return;
     for (int id : {IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION, IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS})
         Enable(id, false);
     PatternCounter.Start();

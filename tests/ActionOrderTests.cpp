@@ -252,3 +252,29 @@ TEST_F(ActionOrderTest, SimulationOffUnderARefusedTextClaimsThePorts) {
     EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
     EXPECT_EQ(PortBytes(888), std::vector<int>{1});
 }
+
+// "Aus&führen" clicked while a recording runs and another field holds a
+// refused text: the recording's time runs out under the range message and
+// takes the panel to "Aus" (the pattern unloaded); answered, nothing starts.
+TEST_F(ActionOrderTest, RunClickedUnderARecordingsEndStartsNothing) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    CreateProtocol("neu");
+    d.TypeText(IDC_PROTOCOL_CYCLE, "0");  // refused at every read; the recording starts all the same
+    d.Click(IDC_PROTOCOL_RUN);
+    ASSERT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
+    const size_t boxes = BoxCount();
+    host.Answer({0, 10500, nullptr});  // the range message, while the recording's 10 s run out
+    d.Click(IDC_PATTERN_RUN);
+
+    ASSERT_GT(BoxCount(), boxes + 1);
+    EXPECT_EQ(host.boxes[boxes].text, "Bitte eine ganze Zahl zwischen 10 und 100000 eingeben.");
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+    host.bus.ClearLog();
+    host.AdvanceMs(100);
+    EXPECT_TRUE(PortBytes(888).empty());
+}
