@@ -118,15 +118,18 @@ public:
     QString Title() const { return title_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
+    void paintEvent(QPaintEvent* e) override {
         const QFontMetrics fm(font());
         // an etched line; a style's own group box would add margins the template lacks
         const QRect frame = rect().adjusted(0, fm.height() / 2, 0, 0);
-        qDrawShadeRect(&p, frame, palette(), true, 1, 0);
-        if (title_.isEmpty()) return;
         const int indent = fm.averageCharWidth();
         const QRect text(indent, 0, std::min(fm.horizontalAdvance(title_) + 2, width() - 2 * indent), fm.height());
+        // A lamp inside the frame changes on every row: nothing of the frame there.
+        if (frame.adjusted(2, 2, -2, -2).contains(e->rect()) && (title_.isEmpty() || !text.intersects(e->rect())))
+            return;
+        QPainter p(this);
+        qDrawShadeRect(&p, frame, palette(), true, 1, 0);
+        if (title_.isEmpty()) return;
         p.fillRect(text, palette().brush(QPalette::Window));
         style()->drawItemText(&p, text.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
                               title_, QPalette::WindowText);
