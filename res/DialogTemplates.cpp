@@ -236,12 +236,12 @@ DialogTemplate BuildCircuitCheck() {
         C(IDC_CHECK_LIST, K::Table, "", 7, 27, 316, 138, Sortable,
           {"Zeile", "A1", "A3", "E1 aufgezeichnet", "E1 gemessen", "Abweichende Bits"}),
         C(IDC_CHECK_SUMMARY, K::Label, "", 7, 169, 316, 10),
-        C(IDC_CHECK_ONLY_DIFFERING, K::CheckBox, "Nur abweichende Zeilen", 7, 185, 110, 10, Group),
+        C(IDC_CHECK_ONLY_DIFFERING, K::CheckBox, "Nur &abweichende Zeilen", 7, 185, 110, 10, Group),
         C(IDC_CHECK_PERIOD_LABEL, K::Label, "Zeilenabstand (ms):", 180, 186, 70, 8),
         C(IDC_CHECK_PERIOD, K::Edit, "", 253, 184, 70, 13, DigitsOnly),
         C(IDC_CHECK_START, K::PushButton, "&Starten", 7, 210, 70, 14, Default),
-        C(IDC_CHECK_STOP, K::PushButton, "Stopp", 83, 210, 70, 14, Disabled),
-        C(IDC_CHECK_SAVE_AS, K::PushButton, "Speichern unter...", 159, 210, 80, 14, Disabled),
+        C(IDC_CHECK_STOP, K::PushButton, "Sto&pp", 83, 210, 70, 14, Disabled),
+        C(IDC_CHECK_SAVE_AS, K::PushButton, "Speichern &unter...", 159, 210, 80, 14, Disabled),
         C(IDCANCEL, K::PushButton, "Schließen", 253, 210, 70, 14),
     };
     return d;
