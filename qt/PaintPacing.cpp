@@ -33,7 +33,11 @@ bool FrameOver(const QWidget& window, const QElapsedTimer& lastPaint) {
     return !lastPaint.isValid() || lastPaint.elapsed() >= FrameMs(window);
 }
 
+QPointer<QTimer>& FallbackTimer();
+
 // Sends the held update requests whose frame is over; `all` also the others.
+// With none left held, the safety net is taken down: fired later, it would
+// paint at a moment no tick chose, perhaps just before a tick is due.
 void Release(bool all) {
     std::vector<Held> due;
     auto& held = HeldWindows();
@@ -48,14 +52,20 @@ void Release(bool all) {
             ++it;
         }
     }
+    if (held.empty() && FallbackTimer()) FallbackTimer()->stop();
     for (const Held& h : due)
         if (h.window) QCoreApplication::postEvent(h.window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 // The safety net when no tick comes: one timer for all windows, owned by the
 // application so it goes before the event loop does.
-void ArmFallback(qint64 ms) {
+QPointer<QTimer>& FallbackTimer() {
     static QPointer<QTimer> timer;
+    return timer;
+}
+
+void ArmFallback(qint64 ms) {
+    QPointer<QTimer>& timer = FallbackTimer();
     if (!timer) {
         timer = new QTimer(QCoreApplication::instance());
         timer->setSingleShot(true);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "platform/Dialog.h"
 #include "qt/DrawnView.h"
@@ -192,6 +193,7 @@ CellTableView::CellTableView(Dialog& dlg, int id, QWidget* parent)
 }
 
 void CellTableView::Reset() {
+    since_ = Since::Other;
     model_->Reset();
     if (!dlg_) return;
     const TableState& t = dlg_->Table(id_);
@@ -224,10 +226,27 @@ void CellTableView::Inserted(int row) {
     mirroring_ = true;
     model_->Inserted(row);
     mirroring_ = false;
-    if (row >= 0 && row < model_->rowCount()) WidenFor(row);
+    if (row < 0 || row >= model_->rowCount()) {
+        since_ = Since::Other;
+        return;
+    }
+    // A row added below the visible part (a check's rows as they come) would
+    // otherwise repaint every visible cell at the next layout.
+    const bool hidden = row == model_->rowCount() - 1 && rowViewportPosition(row) >= viewport()->height();
+    since_ = hidden && since_ != Since::Other ? Since::HiddenRowsAdded : Since::Other;
+    WidenFor(row);
+}
+
+void CellTableView::doItemsLayout() {
+    const Since since = std::exchange(since_, Since::Nothing);
+    if (since == Since::HiddenRowsAdded)
+        updateGeometries();  // the scroll bar's range
+    else
+        QTableView::doItemsLayout();
 }
 
 void CellTableView::Removed(int row) {
+    since_ = Since::Other;
     mirroring_ = true;
     model_->Removed(row);
     mirroring_ = false;
@@ -235,6 +254,7 @@ void CellTableView::Removed(int row) {
 }
 
 void CellTableView::RowChanged(int row) {
+    since_ = Since::Other;
     model_->RowChanged(row);
     if (row >= 0 && row < model_->rowCount()) WidenFor(row);
 }

@@ -60,6 +60,7 @@ public:
     // Mirrors the dialog's selection, current cell and sort mark.
     void MirrorSelection();
     void Detach();
+    void doItemsLayout() override;
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -78,6 +79,10 @@ private:
     int id_;
     CellModel* model_;
     QStringList headers_;  // the columns sized so far
+    // What changed since the last layout. Rows added below the visible part
+    // only change the scroll bar on screen.
+    enum class Since { Nothing, HiddenRowsAdded, Other };
+    Since since_ = Since::Nothing;
     bool mirroring_ = false;
     bool inKey_ = false;   // a key's moves are reported once, after it
     bool moved_ = false;

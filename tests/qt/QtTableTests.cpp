@@ -5,10 +5,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
@@ -156,4 +160,49 @@ TEST_F(QtTableTest, MarkedCharactersArePaintedInTheMarksColours) {
     const qreal charWidth = fm.horizontalAdvance(QStringLiteral("0")) * ratio;
     EXPECT_GE(firstBlue - cell.left() * ratio, 2 * charWidth - 1);
     EXPECT_LE(lastBlue - firstBlue, charWidth + 1);
+}
+
+// Rows that come below the visible part leave the visible cells unpainted and
+// only grow the scroll bar; scrolled down, the last of them is there.
+TEST_F(QtTableTest, RowsAddedBelowTheVisiblePartOnlyMoveTheScrollBar) {
+    ASSERT_NE(view, nullptr);
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+    const auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    int n = 0;
+    while (view->rowViewportPosition(std::max(0, n - 1)) < view->viewport()->height() || n < 2)
+        dlg.TableAddRow(kT, {std::to_string(++n), "w"});
+    settle();
+    view->viewport()->installEventFilter(&paints);
+    const int maximum = view->verticalScrollBar()->maximum();
+    for (int i = 0; i < 20; ++i) {
+        dlg.TableAddRow(kT, {std::to_string(++n), "w"});
+        QCoreApplication::processEvents();
+    }
+    settle();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_GT(view->verticalScrollBar()->maximum(), maximum);
+    view->scrollToBottom();
+    settle();
+    EXPECT_GT(paints.count, 0);
+    const QModelIndex last = view->indexAt(QPoint(1, view->viewport()->height() - 2));
+    EXPECT_EQ(last.row(), n - 1);
+    // a row that comes where it shows is painted: at the top, sorted downwards
+    view->scrollToTop();
+    dlg.TableSort(kT, 0, false);
+    settle();
+    const int before = paints.count;
+    dlg.TableAddRow(kT, {std::to_string(++n), "neu"});
+    settle();
+    EXPECT_GT(paints.count, before);
+    EXPECT_EQ(view->indexAt(QPoint(1, 1)).data().toString(), QString::number(n));
 }
