@@ -326,14 +326,15 @@ int main(int argc, char** argv) {
         std::printf("%22s | %-42s | %-32s\n", "", "Muster", "clock_nanosleep");
         std::printf("%7s %7s %6s | %9s %9s %12s %9s | %9s %9s %12s\n", "Zeit", "Pause", "Zeilen", "Median", "p99",
                     "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
-        // Each row's samples are taken in turns with the bare loop, so a burst
-        // of load on the machine hits both alike.
-        constexpr int kTurns = 4;
+        // Each row's samples are taken in short turns with the bare loop, so a
+        // burst of load on the machine (another process, the hypervisor) hits
+        // both alike rather than one.
+        constexpr int kTurns = 20;
         std::string missed;
         for (unsigned pause : {0u, 1u}) {
             if (only == "timer") break;
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 60 : t >= 10 ? 300 : t >= 5 ? 600 : 1000;
+                const size_t steps = t >= 100 ? 100 : t >= 10 ? 300 : t >= 5 ? 600 : 1000;
                 std::vector<Sample> pattern, bare;
                 host.ports.cpuNs = 0;
                 for (int turn = 0; turn < kTurns; ++turn) {
@@ -372,7 +373,7 @@ int main(int argc, char** argv) {
                                     TimerRow{"Pruefung", true, 100}}) {
             if (only == "muster") break;
             const unsigned t = row.periodMs;
-            const size_t ticks = t >= 100 ? 40 : t >= 10 ? 300 : 1000;
+            const size_t ticks = t >= 100 ? 100 : t >= 10 ? 300 : 1000;
             std::vector<Sample> program, bare;
             host.ports.cpuNs = 0;
             for (int turn = 0; turn < kTurns; ++turn) {

@@ -6,6 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 #include <utility>
 
@@ -14,6 +15,9 @@
 namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kNsPerMs = 1000000;
+// periods from 5 ms on wake this much before their deadline
+constexpr int64_t kEarlyFromNs = 5 * kNsPerMs;
+constexpr int64_t kEarlyNs = 200000;
 
 timespec ToTimespec(int64_t ns) { return timespec{time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)}; }
 }  // namespace
@@ -47,7 +51,11 @@ void TickTimer::Arm(int64_t deadlineNs) {
     deadlineNs_ = deadlineNs;
     if (fd_ >= 0) {
         itimerspec spec{};
-        spec.it_value = ToTimespec(deadlineNs);
+        // After a long wait the core sleeps deeply and the event loop's path
+        // to the handler is cold: woken a little early, the tick then sleeps
+        // the rest to its deadline and starts on time.
+        const bool early = periodNs_ >= kEarlyFromNs && deadlineNs - NowNs() > kEarlyNs;
+        spec.it_value = ToTimespec(early ? deadlineNs - kEarlyNs : deadlineNs);
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
     } else {
         const int64_t left = deadlineNs - NowNs();
@@ -86,6 +94,11 @@ void TickTimer::Fire() {
     }
     if (!active_) return;
     const int64_t due = deadlineNs_;
+    if (fd_ >= 0) {
+        const timespec at = ToTimespec(due);
+        while (NowNs() < due && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
 
     // a nested tick (a box open in the handler) keeps the outer tick's times
     const bool outerInTick = inTick_, outerRearmed = rearmedInTick_;
