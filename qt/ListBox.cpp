@@ -1,6 +1,5 @@
 #include "qt/ListBox.h"
 
-#include <QApplication>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -8,6 +7,7 @@
 #include <QPainter>
 
 #include "platform/Dialog.h"
+#include "qt/ItemPainting.h"
 
 // ---------------------------------------------------------------- model
 
@@ -53,20 +53,13 @@ void LineModel::Detach() {
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
-    // background, selection and focus as the style draws them
-    const QWidget* w = opt.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
-
-    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w);
+    QStyle* style = nullptr;
+    const QString text = DrawItemWithoutText(opt, painter, style);
+    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     painter->save();
     painter->setFont(opt.font);
     const bool selected = opt.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                             : QPalette::Inactive;
+    const QPalette::ColorGroup group = ItemColorGroup(opt);
     painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const QFontMetrics fm(opt.font);
     const int stop = stop_ > 0 ? stop_ : 1;

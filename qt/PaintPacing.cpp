@@ -33,35 +33,26 @@ bool FrameOver(const QWidget& window, const QElapsedTimer& lastPaint) {
     return !lastPaint.isValid() || lastPaint.elapsed() >= FrameMs(window);
 }
 
-QPointer<QTimer>& FallbackTimer();
-
-// Sends the held update requests whose frame is over; `all` also the others.
-// With none left held, the safety net is taken down: fired later, it would
-// paint at a moment no tick chose, perhaps just before a tick is due.
-void Release(bool all) {
-    std::vector<Held> due;
-    auto& held = HeldWindows();
-    for (auto it = held.begin(); it != held.end();) {
-        if (!it->window) {
-            it = held.erase(it);
-        } else if (all || FrameOver(*it->window, *it->lastPaint)) {
-            it->lastPaint->invalidate();
-            due.push_back(*it);
-            it = held.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (held.empty() && FallbackTimer()) FallbackTimer()->stop();
-    for (const Held& h : due)
-        if (h.window) QCoreApplication::postEvent(h.window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-}
-
 // The safety net when no tick comes: one timer for all windows, owned by the
 // application so it goes before the event loop does.
 QPointer<QTimer>& FallbackTimer() {
     static QPointer<QTimer> timer;
     return timer;
+}
+
+// Sends the held update requests whose frame is over; `all` also the others.
+// With none left held, the safety net is taken down: fired later, it would
+// paint at a moment no tick chose, perhaps just before a tick is due.
+void Release(bool all) {
+    auto& held = HeldWindows();
+    std::erase_if(held, [all](const Held& h) {
+        if (!h.window) return true;
+        if (!all && !FrameOver(*h.window, *h.lastPaint)) return false;
+        h.lastPaint->invalidate();
+        QCoreApplication::postEvent(h.window, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        return true;
+    });
+    if (held.empty() && FallbackTimer()) FallbackTimer()->stop();
 }
 
 void ArmFallback(qint64 ms) {

@@ -1,6 +1,5 @@
 #include "qt/TableView.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 
 #include "platform/Dialog.h"
 #include "qt/DrawnView.h"
+#include "qt/ItemPainting.h"
 
 namespace {
 QColor ToQColor(Color c) { return QColor(c.r, c.g, c.b); }
@@ -125,19 +125,15 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QString text = opt.text;
-    opt.text.clear();
+    QStyle* style = nullptr;
+    const QString text = DrawItemWithoutText(opt, painter, style);
     const QWidget* w = opt.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
 
     // The text where the style puts it, character by character.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
     const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(margin, 0, -margin, 0);
     const bool selected = opt.state & QStyle::State_Selected;
-    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                             : QPalette::Inactive;
+    const QPalette::ColorGroup group = ItemColorGroup(opt);
     const QVariant ownText = index.data(Qt::ForegroundRole);
     const QColor plain = selected ? opt.palette.color(group, QPalette::HighlightedText)
                          : ownText.isValid() ? ownText.value<QColor>()

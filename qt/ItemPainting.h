@@ -1,0 +1,15 @@
+#pragma once
+// What the list's and the table's own text drawing share: the item drawn by
+// the style without its text, and the colour group the text takes.
+#include <QPalette>
+#include <QString>
+#include <QStyleOptionViewItem>
+
+class QPainter;
+class QStyle;
+
+// Draws background, selection and focus of opt as the style does, leaves
+// opt's text empty and returns it; style is the one that drew.
+QString DrawItemWithoutText(QStyleOptionViewItem& opt, QPainter* painter, QStyle*& style);
+
+QPalette::ColorGroup ItemColorGroup(const QStyleOptionViewItem& opt);
