@@ -173,6 +173,10 @@ void RunCheck(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t lines
     CCircuitCheckDialog* check = dlg.CheckWindow.get();
     if (!check) return;
     check->TypeText(IDC_CHECK_PERIOD, std::to_string(periodMs));
+    // A user starts the check in a window already on the screen.
+    QEventLoop shown;
+    QTimer::singleShot(50, &shown, &QEventLoop::quit);
+    shown.exec();
     RecordOutputs(host.ports, lines, [&] { check->Click(IDC_CHECK_START); }, [&] {
         if (check->Running()) check->Click(IDC_CHECK_STOP);
     });

@@ -23,6 +23,7 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
+#include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
 #include "qt/DrawnView.h"
@@ -38,6 +39,7 @@ QtHost::QtHost(Desktop* desktop)
     // A cycle's pause and Qt's own timers are short sleeps; the default timer
     // slack would lengthen each by up to 50 us (the step timers have none).
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    BandedStyle::Install();
 }
 
 QtHost::~QtHost() {

@@ -26,7 +26,8 @@ int CellModel::columnCount(const QModelIndex& parent) const { return parent.isVa
 QVariant CellModel::data(const QModelIndex& index, int role) const {
     if (!dlg_ || !index.isValid()) return {};
     const int row = index.row(), column = index.column();
-    if (role == Qt::DisplayRole || role == Qt::EditRole) return QString::fromStdString(dlg_->TableCell(id_, row, column));
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        return QString::fromStdString(dlg_->TableCell(id_, row, column));
     const CellMark mark = dlg_->TableMark(id_, row, column);
     const bool whole = mark.chars.empty();
     switch (role) {
@@ -48,8 +49,7 @@ QVariant CellModel::data(const QModelIndex& index, int role) const {
         for (int k : mark.chars) chars << k;
         return chars;
     }
-    case Qt::ToolTipRole:
-        return mark.note.empty() ? QVariant() : QVariant(QString::fromStdString(mark.note));
+    case Qt::ToolTipRole: return mark.note.empty() ? QVariant() : QVariant(QString::fromStdString(mark.note));
     default: return {};
     }
 }
@@ -58,7 +58,7 @@ QVariant CellModel::headerData(int section, Qt::Orientation orientation, int rol
     if (!dlg_ || orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     const TableState& t = dlg_->Table(id_);
     return section >= 0 && section < int(t.headers.size()) ? QString::fromStdString(t.headers[size_t(section)])
-                                                             : QVariant();
+                                                           : QVariant();
 }
 
 Qt::ItemFlags CellModel::flags(const QModelIndex& index) const {
@@ -135,7 +135,7 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool selected = opt.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = ItemColorGroup(opt);
     const QVariant ownText = index.data(Qt::ForegroundRole);
-    const QColor plain = selected ? opt.palette.color(group, QPalette::HighlightedText)
+    const QColor plain = selected            ? opt.palette.color(group, QPalette::HighlightedText)
                          : ownText.isValid() ? ownText.value<QColor>()
                                              : opt.palette.color(group, QPalette::Text);
     const QVariant markBack = index.data(CellModel::MarkBackgroundRole);
@@ -226,19 +226,27 @@ void CellTableView::Inserted(int row) {
         since_ = Since::Other;
         return;
     }
-    // A row added below the visible part (a check's rows as they come) would
-    // otherwise repaint every visible cell at the next layout.
-    const bool hidden = row == model_->rowCount() - 1 && rowViewportPosition(row) >= viewport()->height();
-    since_ = hidden && since_ != Since::Other ? Since::HiddenRowsAdded : Since::Other;
+    // A row added at the end (a check's rows as they come) would otherwise
+    // repaint every visible cell at the next layout.
+    if (row == model_->rowCount() - 1 && since_ != Since::Other) {
+        const int top = rowViewportPosition(row);
+        appendedTop_ = since_ == Since::RowsAppended ? std::min(appendedTop_, top) : top;
+        since_ = Since::RowsAppended;
+    } else {
+        since_ = Since::Other;
+    }
     WidenFor(row);
 }
 
 void CellTableView::doItemsLayout() {
     const Since since = std::exchange(since_, Since::Nothing);
-    if (since == Since::HiddenRowsAdded)
-        updateGeometries();  // the scroll bar's range
-    else
+    if (since != Since::RowsAppended) {
         QTableView::doItemsLayout();
+        return;
+    }
+    updateGeometries();  // the scroll bar's range
+    const QRect below(0, appendedTop_, viewport()->width(), viewport()->height() - appendedTop_);
+    if (below.height() > 0) viewport()->update(below);
 }
 
 void CellTableView::Removed(int row) {
@@ -278,9 +286,9 @@ void CellTableView::MirrorSelection() {
         k = last + 1;
     }
     selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
-    const QModelIndex current =
-        t.currentRow >= 0 && t.currentRow < rows ? model_->index(t.currentRow, std::max(t.currentColumn, 0))
-                                                 : QModelIndex();
+    const QModelIndex current = t.currentRow >= 0 && t.currentRow < rows
+                                    ? model_->index(t.currentRow, std::max(t.currentColumn, 0))
+                                    : QModelIndex();
     if (current != selectionModel()->currentIndex()) {
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         if (current.isValid()) scrollTo(current);

@@ -79,11 +79,13 @@ private:
     int id_;
     CellModel* model_;
     QStringList headers_;  // the columns sized so far
-    // What changed since the last layout. Rows added below the visible part
-    // only change the scroll bar on screen.
-    enum class Since { Nothing, HiddenRowsAdded, Other };
+    // What changed since the last layout. Rows added at the end leave the rows
+    // above in place: on screen only what lies from appendedTop_ down changes,
+    // and the scroll bar.
+    enum class Since { Nothing, RowsAppended, Other };
     Since since_ = Since::Nothing;
+    int appendedTop_ = 0;  // viewport y of the first row appended
     bool mirroring_ = false;
-    bool inKey_ = false;   // a key's moves are reported once, after it
+    bool inKey_ = false;  // a key's moves are reported once, after it
     bool moved_ = false;
 };

@@ -9,11 +9,16 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPixmapCache>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include "qt/BandedStyle.h"
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "qt/TableView.h"
@@ -162,14 +167,19 @@ TEST_F(QtTableTest, MarkedCharactersArePaintedInTheMarksColours) {
     EXPECT_LE(lastBlue - firstBlue, charWidth + 1);
 }
 
-// Rows that come below the visible part leave the visible cells unpainted and
-// only grow the scroll bar; scrolled down, the last of them is there.
-TEST_F(QtTableTest, RowsAddedBelowTheVisiblePartOnlyMoveTheScrollBar) {
+// A row added at the end repaints from its own top down, not the rows above
+// it; rows that come below the visible part leave the visible cells unpainted
+// and only grow the scroll bar; scrolled down, the last of them is there.
+TEST_F(QtTableTest, RowsAddedAtTheEndPaintOnlyThemselvesAndTheScrollBar) {
     ASSERT_NE(view, nullptr);
     struct Paints : QObject {
         int count = 0;
+        QRegion painted;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) ++count;
+            if (e->type() == QEvent::Paint) {
+                ++count;
+                painted += static_cast<QPaintEvent*>(e)->region();
+            }
             return false;
         }
     } paints;
@@ -178,8 +188,19 @@ TEST_F(QtTableTest, RowsAddedBelowTheVisiblePartOnlyMoveTheScrollBar) {
         t.start();
         while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-    int n = 0;
-    while (view->rowViewportPosition(std::max(0, n - 1)) < view->viewport()->height() || n < 2)
+    dlg.TableAddRow(kT, {"1", "w"});
+    dlg.TableAddRow(kT, {"2", "w"});
+    settle();
+    view->viewport()->installEventFilter(&paints);
+    dlg.TableAddRow(kT, {"3", "w"});
+    settle();
+    EXPECT_GT(paints.count, 0);
+    EXPECT_GE(paints.painted.boundingRect().top(), view->rowViewportPosition(2));
+    view->viewport()->removeEventFilter(&paints);
+    paints.count = 0;
+
+    int n = 3;
+    while (view->rowViewportPosition(std::max(0, n - 1)) < view->viewport()->height())
         dlg.TableAddRow(kT, {std::to_string(++n), "w"});
     settle();
     view->viewport()->installEventFilter(&paints);
@@ -205,4 +226,29 @@ TEST_F(QtTableTest, RowsAddedBelowTheVisiblePartOnlyMoveTheScrollBar) {
     settle();
     EXPECT_GT(paints.count, before);
     EXPECT_EQ(view->indexAt(QPoint(1, 1)).data().toString(), QString::number(n));
+}
+
+// A tall scroll bar is painted in bands (below the height Qt's raster engine
+// hands to its threads); the bands add up to what the style draws at once.
+TEST(QtBandedStyle, ATallScrollBarLooksAsTheDesktopStyleDrawsIt) {
+    const QString desktop = QApplication::style()->name();
+    BandedStyle banded;  // proxies for the desktop's style
+    QProxyStyle plain(QStyleFactory::create(desktop));
+    QScrollBar bar(Qt::Vertical);
+    bar.resize(16, 301);
+    bar.setRange(0, 1000);
+    bar.setValue(437);
+    // at scale 1, and at 1.5 where bands would not meet on whole pixels (at 2,
+    // render() takes the style's arrows at the widget's scale, not the image's)
+    const auto draw = [&bar](QStyle& style, qreal ratio) {
+        bar.setStyle(&style);
+        QImage image(bar.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPixmapCache::clear();  // the style keeps drawn parts by size only
+        bar.render(&image);
+        return image;
+    };
+    for (const qreal ratio : {1.0, 1.5}) EXPECT_EQ(draw(banded, ratio), draw(plain, ratio)) << ratio;
+    bar.setStyle(nullptr);
 }
