@@ -129,7 +129,8 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString text = DrawItemWithoutText(opt, painter, style);
     const QWidget* w = opt.widget;
 
-    // The text where the style puts it, character by character.
+    // The text where the style puts it, in runs of marked and of plain
+    // characters: a check's cells are drawn many times a second.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
     const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(margin, 0, -margin, 0);
     const bool selected = opt.state & QStyle::State_Selected;
@@ -148,16 +149,21 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setClipRect(opt.rect);
     const QFontMetrics fm(opt.font);
     int character = 0;
-    for (qsizetype i = 0; i < text.size(); ++character) {
-        const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const int x0 = r.left() + fm.horizontalAdvance(text.left(i));
-        const int x1 = r.left() + fm.horizontalAdvance(text.left(i + n));
-        const QRect cell(x0, r.top(), x1 - x0, r.height());
+    int x0 = r.left();
+    for (qsizetype i = 0; i < text.size();) {
         const bool mark = positions.contains(character);
-        if (mark && markBack.isValid()) painter->fillRect(cell.adjusted(0, 1, 0, -1), markBack.value<QColor>());
+        qsizetype end = i;
+        while (end < text.size() && positions.contains(character) == mark) {
+            end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+            ++character;
+        }
+        const int x1 = r.left() + fm.horizontalAdvance(text.left(end));
+        const QRect run(x0, r.top(), x1 - x0, r.height());
+        if (mark && markBack.isValid()) painter->fillRect(run.adjusted(0, 1, 0, -1), markBack.value<QColor>());
         painter->setPen(mark && markText.isValid() ? markText.value<QColor>() : plain);
-        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(i, n));
-        i += n;
+        painter->drawText(run, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(i, end - i));
+        i = end;
+        x0 = x1;
     }
     painter->restore();
 }
