@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <thread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CCircuitCheckDialog.h"
@@ -155,7 +155,8 @@ void RunProtocolCycle(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size
     dlg.Click(IDC_PROTOCOL_CREATE);
     dlg.TypeText(IDC_PROTOCOL_CYCLE, std::to_string(periodMs));
     dlg.TypeText(IDC_PROTOCOL_DURATION, "1000");
-    RecordOutputs(host.ports, ticks + 1, [&] { dlg.Click(IDC_PROTOCOL_RUN); }, [&] { dlg.Click(IDC_PROTOCOL_STOP); });
+    RecordOutputs(
+        host.ports, ticks + 1, [&] { dlg.Click(IDC_PROTOCOL_RUN); }, [&] { dlg.Click(IDC_PROTOCOL_STOP); });
     AddPeriods(host.ports.stamps, ticks + 1, 0, out);
 }
 
@@ -177,9 +178,11 @@ void RunCheck(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t lines
     QEventLoop shown;
     QTimer::singleShot(50, &shown, &QEventLoop::quit);
     shown.exec();
-    RecordOutputs(host.ports, lines, [&] { check->Click(IDC_CHECK_START); }, [&] {
-        if (check->Running()) check->Click(IDC_CHECK_STOP);
-    });
+    RecordOutputs(
+        host.ports, lines, [&] { check->Click(IDC_CHECK_START); },
+        [&] {
+            if (check->Running()) check->Click(IDC_CHECK_STOP);
+        });
     // The first line runs in the click, and the window greys and clears its
     // list after it: like a pattern's start, that first period is no pace.
     AddPeriods(host.ports.stamps, lines, 1, out);
@@ -268,7 +271,7 @@ void SleepLoop(unsigned timeMs, unsigned pauseMs, size_t steps, std::vector<Samp
         const int64_t now = NowNs();
         lastCycle = now - began;
         due = began - due > int64_t(timeMs) * 1000000 ? now + int64_t(timeMs) * 1000000
-                                                       : due + (now - began) + int64_t(timeMs) * 1000000;
+                                                      : due + (now - began) + int64_t(timeMs) * 1000000;
         const timespec next = ToTimespec(due);
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
         }
@@ -333,12 +336,14 @@ int main(int argc, char** argv) {
         // Each row's samples are taken in short turns with the bare loop, so a
         // burst of load on the machine (another process, the hypervisor) hits
         // both alike rather than one.
+        // At least 200 periods a row: the p99 of 100 is their second worst, a
+        // single burst of load.
         constexpr int kTurns = 20;
         std::string missed;
         for (unsigned pause : {0u, 1u}) {
             if (only == "timer") break;
             for (unsigned t : {1u, 2u, 5u, 10u, 100u}) {
-                const size_t steps = t >= 100 ? 100 : t >= 10 ? 300 : t >= 5 ? 600 : 1000;
+                const size_t steps = t >= 100 ? 200 : t >= 5 ? 600 : 1000;
                 std::vector<Sample> pattern, bare;
                 host.ports.cpuNs = 0;
                 for (int turn = 0; turn < kTurns; ++turn) {
@@ -348,8 +353,8 @@ int main(int argc, char** argv) {
                 const Figures qt = Summarise(pattern, t);
                 const Figures base = Summarise(bare, t);
                 std::printf("%4u ms %4u ms %6zu | %9.4f %9.4f %12.5f %9.0f | %9.4f %9.4f %12.5f\n", t, pause,
-                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio, PerPeriodUs(host.ports.cpuNs, pattern.size()),
-                            base.medianMs, base.p99Ms, base.ratio);
+                            pattern.size(), qt.medianMs, qt.p99Ms, qt.ratio,
+                            PerPeriodUs(host.ports.cpuNs, pattern.size()), base.medianMs, base.p99Ms, base.ratio);
                 std::fflush(stdout);
                 Judge(qt, base, std::to_string(t) + " ms/" + std::to_string(pause) + " ms", missed);
             }
@@ -372,12 +377,12 @@ int main(int argc, char** argv) {
             bool check;
             unsigned periodMs;
         };
-        for (const TimerRow& row : {TimerRow{"Zyklus", false, 10}, TimerRow{"Zyklus", false, 100},
-                                    TimerRow{"Pruefung", true, 1}, TimerRow{"Pruefung", true, 10},
-                                    TimerRow{"Pruefung", true, 100}}) {
+        for (const TimerRow& row :
+             {TimerRow{"Zyklus", false, 10}, TimerRow{"Zyklus", false, 100}, TimerRow{"Pruefung", true, 1},
+              TimerRow{"Pruefung", true, 10}, TimerRow{"Pruefung", true, 100}}) {
             if (only == "muster") break;
             const unsigned t = row.periodMs;
-            const size_t ticks = t >= 100 ? 100 : t >= 10 ? 300 : 1000;
+            const size_t ticks = t >= 100 ? 200 : t >= 10 ? 600 : 1000;
             std::vector<Sample> program, bare;
             host.ports.cpuNs = 0;
             for (int turn = 0; turn < kTurns; ++turn) {

@@ -1,5 +1,6 @@
 #include "qt/TableView.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -119,20 +120,27 @@ void CellModel::Detach() {
 
 void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QVariantList marked = index.data(CellModel::MarkedCharsRole).toList();
-    if (marked.isEmpty()) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    QStyle* style = nullptr;
-    const QString text = DrawItemWithoutText(opt, painter, style);
     const QWidget* w = opt.widget;
-
-    // The text where the style puts it, in runs of marked and of plain
-    // characters: a check's cells are drawn many times a second.
+    QStyle* style = w ? w->style() : QApplication::style();
+    // where the style puts the text; asked without it, which costs a layout
+    QStyleOptionViewItem place = opt;
+    place.text.clear();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
-    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, w).adjusted(margin, 0, -margin, 0);
+    const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &place, w).adjusted(margin, 0, -margin, 0);
+    const QFontMetrics fm(opt.font);
+    // A plain text that does not fit on its line is left to the style, which
+    // shortens it with an ellipsis. The others are drawn here, in runs of
+    // marked and of plain characters: quicker than the style's text layout,
+    // for a check's cells drawn many times a second.
+    if (marked.isEmpty() &&
+        (opt.direction == Qt::RightToLeft || opt.text.contains(u'\n') || fm.horizontalAdvance(opt.text) > r.width())) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        return;
+    }
+    const QString text = DrawItemWithoutText(opt, painter, style);
+
     const bool selected = opt.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = ItemColorGroup(opt);
     const QVariant ownText = index.data(Qt::ForegroundRole);
@@ -147,10 +155,13 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setFont(opt.font);
     painter->setClipRect(opt.rect);
-    const QFontMetrics fm(opt.font);
     int character = 0;
     int x0 = r.left();
-    for (qsizetype i = 0; i < text.size();) {
+    if (positions.isEmpty()) {
+        painter->setPen(plain);
+        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    for (qsizetype i = 0; i < text.size() && !positions.isEmpty();) {
         const bool mark = positions.contains(character);
         qsizetype end = i;
         while (end < text.size() && positions.contains(character) == mark) {
