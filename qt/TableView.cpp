@@ -155,26 +155,27 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setFont(opt.font);
     painter->setClipRect(opt.rect);
-    int character = 0;
-    int x0 = r.left();
     if (positions.isEmpty()) {
         painter->setPen(plain);
         painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    }
-    for (qsizetype i = 0; i < text.size() && !positions.isEmpty();) {
-        const bool mark = positions.contains(character);
-        qsizetype end = i;
-        while (end < text.size() && positions.contains(character) == mark) {
-            end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
-            ++character;
+    } else {
+        int character = 0;
+        int x0 = r.left();
+        for (qsizetype i = 0; i < text.size();) {
+            const bool mark = positions.contains(character);
+            qsizetype end = i;
+            while (end < text.size() && positions.contains(character) == mark) {
+                end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+                ++character;
+            }
+            const int x1 = r.left() + fm.horizontalAdvance(text.left(end));
+            const QRect run(x0, r.top(), x1 - x0, r.height());
+            if (mark && markBack.isValid()) painter->fillRect(run.adjusted(0, 1, 0, -1), markBack.value<QColor>());
+            painter->setPen(mark && markText.isValid() ? markText.value<QColor>() : plain);
+            painter->drawText(run, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(i, end - i));
+            i = end;
+            x0 = x1;
         }
-        const int x1 = r.left() + fm.horizontalAdvance(text.left(end));
-        const QRect run(x0, r.top(), x1 - x0, r.height());
-        if (mark && markBack.isValid()) painter->fillRect(run.adjusted(0, 1, 0, -1), markBack.value<QColor>());
-        painter->setPen(mark && markText.isValid() ? markText.value<QColor>() : plain);
-        painter->drawText(run, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(i, end - i));
-        i = end;
-        x0 = x1;
     }
     painter->restore();
 }
