@@ -335,9 +335,8 @@ int main(int argc, char** argv) {
                     "Per./Soll", "CPU/Per.", "Median", "p99", "Per./Soll");
         // Each row's samples are taken in short turns with the bare loop, so a
         // burst of load on the machine (another process, the hypervisor) hits
-        // both alike rather than one.
-        // At least 200 periods a row: the p99 of 100 is their second worst, a
-        // single burst of load.
+        // both alike rather than one. At least 200 periods a row: the p99 of
+        // 100 is their second worst, a single burst of load.
         constexpr int kTurns = 20;
         std::string missed;
         for (unsigned pause : {0u, 1u}) {

@@ -4,11 +4,12 @@
 #include <QStyle>
 #include <QWidget>
 
-QString DrawItemWithoutText(QStyleOptionViewItem& opt, QPainter* painter, QStyle*& style) {
+QStyle* ItemStyle(const QStyleOptionViewItem& opt) { return opt.widget ? opt.widget->style() : QApplication::style(); }
+
+QString DrawItemWithoutText(QStyleOptionViewItem& opt, QPainter* painter) {
     QString text = opt.text;
     opt.text.clear();
-    style = opt.widget ? opt.widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    ItemStyle(opt)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
     return text;
 }
 

@@ -8,8 +8,11 @@
 class QPainter;
 class QStyle;
 
+// The style that draws opt's item: its view's, or the application's.
+QStyle* ItemStyle(const QStyleOptionViewItem& opt);
+
 // Draws background, selection and focus of opt as the style does, leaves
-// opt's text empty and returns it; style is the one that drew.
-QString DrawItemWithoutText(QStyleOptionViewItem& opt, QPainter* painter, QStyle*& style);
+// opt's text empty and returns it.
+QString DrawItemWithoutText(QStyleOptionViewItem& opt, QPainter* painter);
 
 QPalette::ColorGroup ItemColorGroup(const QStyleOptionViewItem& opt);

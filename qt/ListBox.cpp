@@ -53,9 +53,8 @@ void LineModel::Detach() {
 void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    QStyle* style = nullptr;
-    const QString text = DrawItemWithoutText(opt, painter, style);
-    QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+    const QString text = DrawItemWithoutText(opt, painter);
+    QRect r = ItemStyle(opt)->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
     painter->save();
     painter->setFont(opt.font);
     const bool selected = opt.state & QStyle::State_Selected;

@@ -1,6 +1,5 @@
 #include "qt/TableView.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -123,7 +122,7 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* w = opt.widget;
-    QStyle* style = w ? w->style() : QApplication::style();
+    QStyle* style = ItemStyle(opt);
     // where the style puts the text; asked without it, which costs a layout
     QStyleOptionViewItem place = opt;
     place.text.clear();
@@ -139,7 +138,7 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
         return;
     }
-    const QString text = DrawItemWithoutText(opt, painter, style);
+    const QString text = DrawItemWithoutText(opt, painter);
 
     const bool selected = opt.state & QStyle::State_Selected;
     const QPalette::ColorGroup group = ItemColorGroup(opt);
