@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/Dialog.h"
@@ -117,6 +119,53 @@ void CellModel::Detach() {
 
 // ---------------------------------------------------------------- marks
 
+namespace {
+// Enough for the texts of several screens of cells; more are laid out anew.
+constexpr qsizetype kShapedTexts = 2048;
+}  // namespace
+
+std::shared_ptr<const MarkedCharsDelegate::Shaped> MarkedCharsDelegate::Shape(const QString& text,
+                                                                              const QFont& font) const {
+    if (!(font == shapedFont_) || shaped_.size() >= kShapedTexts) {
+        shaped_.clear();
+        shapedFont_ = font;
+    }
+    if (auto it = shaped_.constFind(text); it != shaped_.constEnd()) return *it;
+    auto shaped = std::make_shared<Shaped>();
+    // one line, as a marked cell shows it
+    QString shown = text;
+    shown.replace(u'\n', u' ').replace(QChar::LineSeparator, u' ');
+    shaped->layout.setText(shown);
+    shaped->layout.setFont(font);
+    shaped->layout.setCacheEnabled(true);  // keeps the shaped glyphs for every draw
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    shaped->layout.setTextOption(option);
+    shaped->layout.beginLayout();
+    QTextLine line = shaped->layout.createLine();
+    if (line.isValid()) line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    shaped->layout.endLayout();
+    shaped->height = shaped->layout.boundingRect().size().toSize().height();
+    shaped_.insert(text, shaped);
+    return shaped;
+}
+
+// Draws a text where the style puts an item's text in r, to the pixel: at its
+// left, placed upright as the style aligns the height of its line.
+void MarkedCharsDelegate::Draw(QPainter& painter, const QRect& r, const Shaped& text, Qt::Alignment alignment) {
+    const QRect line = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment & Qt::AlignVertical_Mask,
+                                           QSize(r.width(), text.height), r);
+    text.layout.draw(&painter, QPointF(r.x(), line.top()));
+}
+
+qreal MarkedCharsDelegate::Shaped::Width() const {
+    return layout.lineCount() ? layout.lineAt(0).naturalTextWidth() : 0;
+}
+
+qreal MarkedCharsDelegate::Shaped::X(qsizetype position) const {
+    return layout.lineCount() ? layout.lineAt(0).cursorToX(int(position)) : 0;
+}
+
 void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const QVariantList marked = index.data(CellModel::MarkedCharsRole).toList();
     QStyleOptionViewItem opt = option;
@@ -128,13 +177,15 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     place.text.clear();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
     const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &place, w).adjusted(margin, 0, -margin, 0);
-    const QFontMetrics fm(opt.font);
     // A plain text that does not fit on its line is left to the style, which
-    // shortens it with an ellipsis. The others are drawn here, in runs of
-    // marked and of plain characters: quicker than the style's text layout,
-    // for a check's cells drawn many times a second.
-    if (marked.isEmpty() &&
-        (opt.direction == Qt::RightToLeft || opt.text.contains(u'\n') || fm.horizontalAdvance(opt.text) > r.width())) {
+    // shortens it with an ellipsis. The others are drawn here from texts laid
+    // out once, in runs of marked and of plain characters: the style lays out
+    // each text anew, for a check's cells many times a second.
+    const bool oneLine = !opt.text.contains(u'\n') && !opt.text.contains(QChar::LineSeparator);
+    const std::shared_ptr<const Shaped> whole = Shape(opt.text, opt.font);
+    const bool leftAligned = opt.displayAlignment & Qt::AlignLeft;
+    if (marked.isEmpty() && (opt.direction == Qt::RightToLeft || !leftAligned || !oneLine ||
+                             whole->Width() > r.width() || whole->height > r.height())) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
         return;
     }
@@ -156,8 +207,10 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setClipRect(opt.rect);
     if (positions.isEmpty()) {
         painter->setPen(plain);
-        painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        Draw(*painter, r, *whole, opt.displayAlignment);
     } else {
+        // The whole text is drawn once per run, clipped to the run: the
+        // characters stand where they stand in the unmarked text.
         int character = 0;
         int x0 = r.left();
         for (qsizetype i = 0; i < text.size();) {
@@ -167,11 +220,16 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                 end += text[end].isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
                 ++character;
             }
-            const int x1 = r.left() + fm.horizontalAdvance(text.left(end));
+            const int x1 = r.left() + qRound(whole->X(end));
             const QRect run(x0, r.top(), x1 - x0, r.height());
+            // the first and the last run reach to the cell's edges
+            QRect clip = run;
+            if (i == 0) clip.setLeft(opt.rect.left());
+            if (end == text.size()) clip.setRight(opt.rect.right());
+            painter->setClipRect(clip.intersected(opt.rect));
             if (mark && markBack.isValid()) painter->fillRect(run.adjusted(0, 1, 0, -1), markBack.value<QColor>());
             painter->setPen(mark && markText.isValid() ? markText.value<QColor>() : plain);
-            painter->drawText(run, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text.mid(i, end - i));
+            Draw(*painter, r, *whole, opt.displayAlignment);
             i = end;
             x0 = x1;
         }

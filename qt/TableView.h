@@ -4,9 +4,13 @@
 // scale. Clicks, edits, header clicks, keys and keyboard selection go to
 // the dialog; the view shows what the dialog made of them.
 #include <QAbstractTableModel>
+#include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
+#include <memory>
 
 class Dialog;
 
@@ -45,6 +49,22 @@ class MarkedCharsDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // A text laid out once, as the style lays out an item's text: a check
+    // repaints the same few texts many times a second, and laying them out
+    // again took most of a cell's time.
+    struct Shaped {
+        QTextLayout layout;
+        int height = 0;  // of its line, as the style places it
+        qreal Width() const;
+        qreal X(qsizetype position) const;  // of the character at position
+    };
+    std::shared_ptr<const Shaped> Shape(const QString& text, const QFont& font) const;
+    static void Draw(QPainter& painter, const QRect& r, const Shaped& text, Qt::Alignment alignment);
+
+    mutable QFont shapedFont_;
+    mutable QHash<QString, std::shared_ptr<const Shaped>> shaped_;
 };
 
 class CellTableView : public QTableView {

@@ -14,9 +14,11 @@
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qt/BandedStyle.h"
 #include "qt/DialogWindow.h"
@@ -165,6 +167,40 @@ TEST_F(QtTableTest, MarkedCharactersArePaintedInTheMarksColours) {
     const qreal charWidth = fm.horizontalAdvance(QStringLiteral("0")) * ratio;
     EXPECT_GE(firstBlue - cell.left() * ratio, 2 * charWidth - 1);
     EXPECT_LE(lastBlue - firstBlue, charWidth + 1);
+}
+
+// Cells are drawn by the table's own quick path; they look as the style draws
+// them: plain, selected, shortened, empty, with marks of no colour of their
+// own, in small and large fonts.
+TEST_F(QtTableTest, PlainCellsLookAsTheStyleDrawsThem) {
+    ASSERT_NE(view, nullptr);
+    window->resize(500, 300);
+    window->show();
+    for (const std::vector<std::string>& row :
+         std::vector<std::vector<std::string>>{{"1", "0000"},
+                                               {"12345", "\xc3\x84\xc3\xb6\xc3\xbc\xc3\x9f gjpq"},
+                                               {"7", "ein Text, der in seine Spalte passt"},
+                                               {"ein Text, der nicht passt", "10000000"},
+                                               {"", "01"}})
+        dlg.TableAddRow(kT, row);
+    // marks without colours of their own: the characters stay where they were
+    dlg.TableMarkCell(kT, 1, 1, CellMark{{}, {}, {}, {0, 3, 5}});
+    dlg.TableMarkCell(kT, 4, 1, CellMark{{}, {}, {}, {1}});
+    Click(view->viewport(), view->visualRect(view->model()->index(2, 0)).center());
+    ASSERT_EQ(dlg.TableSelection(kT), std::vector<int>{2});
+    auto* quick = view->itemDelegate();
+    QStyledItemDelegate styled;
+    for (const qreal points : {7.0, 9.0, 11.5, 16.0}) {
+        SCOPED_TRACE(points);
+        QFont font = view->font();
+        font.setPointSizeF(points);
+        view->setFont(font);
+        view->resizeRowsToContents();
+        view->setItemDelegate(&styled);
+        const QImage expected = view->viewport()->grab().toImage();
+        view->setItemDelegate(quick);
+        EXPECT_EQ(view->viewport()->grab().toImage(), expected);
+    }
 }
 
 // A row added at the end repaints from its own top down, not the rows above
