@@ -239,6 +239,11 @@ void MarkedCharsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 // ---------------------------------------------------------------- view
 
+namespace {
+// Rows appended that land in view in one paint.
+constexpr int kRowsPerPaint = 4;
+}  // namespace
+
 CellTableView::CellTableView(Dialog& dlg, int id, QWidget* parent)
     : QTableView(parent), dlg_(&dlg), id_(id), model_(new CellModel(dlg, id, this)) {
     setModel(model_);
@@ -316,12 +321,52 @@ void CellTableView::Inserted(int row) {
 void CellTableView::doItemsLayout() {
     const Since since = std::exchange(since_, Since::Nothing);
     if (since != Since::RowsAppended) {
+        unpaintedTop_ = -1;  // all is painted anew
         QTableView::doItemsLayout();
         return;
     }
     updateGeometries();  // the scroll bar's range
-    const QRect below(0, appendedTop_, viewport()->width(), viewport()->height() - appendedTop_);
-    if (below.height() > 0) viewport()->update(below);
+    unpaintedTop_ = unpaintedTop_ >= 0 ? std::min(unpaintedTop_, appendedTop_) : appendedTop_;
+    if (!bunchDue_) PaintNextBunch();
+}
+
+void CellTableView::PaintNextBunch() {
+    const int top = unpaintedTop_;
+    if (top < 0 || top >= viewport()->height()) {
+        unpaintedTop_ = -1;
+        return;
+    }
+    const int bunch = kRowsPerPaint * std::max(1, verticalHeader()->defaultSectionSize());
+    viewport()->update(0, top, viewport()->width(), std::min(viewport()->height() - top, bunch));
+    bunchDue_ = true;
+    // rows below the bunch wait for a later paint; there are none past the last
+    const int below = top + bunch;
+    const int lastRow = model_->rowCount() - 1;
+    const bool more =
+        below < viewport()->height() && lastRow >= 0 && rowViewportPosition(lastRow) + rowHeight(lastRow) > below;
+    unpaintedTop_ = more ? below : -1;
+}
+
+void CellTableView::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    bunchDue_ = false;
+    // the next bunch in the window's next paint, asked for after this one
+    if (unpaintedTop_ >= 0)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!bunchDue_) PaintNextBunch();
+            },
+            Qt::QueuedConnection);
+}
+
+void CellTableView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    // rows not yet painted would be moved as they are: paint all at once
+    if (unpaintedTop_ >= 0) {
+        unpaintedTop_ = -1;
+        viewport()->update();
+    }
 }
 
 void CellTableView::Removed(int row) {

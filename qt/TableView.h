@@ -83,6 +83,8 @@ public:
     void doItemsLayout() override;
 
 protected:
+    void paintEvent(QPaintEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -95,6 +97,7 @@ private:
     void SelectionMoved();
     void ReportSelection();
     void WidenFor(int row);
+    void PaintNextBunch();
     Dialog* dlg_;
     int id_;
     CellModel* model_;
@@ -105,6 +108,11 @@ private:
     enum class Since { Nothing, RowsAppended, Other };
     Since since_ = Since::Nothing;
     int appendedTop_ = 0;  // viewport y of the first row appended
+    // Rows appended land in view a few at a time, one bunch per paint: a
+    // check at 1 ms lines brings a screenful in one frame, and painting it at
+    // once would hold up the next line.
+    int unpaintedTop_ = -1;  // viewport y of the rows still to paint; -1: none
+    bool bunchDue_ = false;  // a bunch is asked for and not yet painted
     bool mirroring_ = false;
     bool inKey_ = false;  // a key's moves are reported once, after it
     bool moved_ = false;

@@ -264,6 +264,46 @@ TEST_F(QtTableTest, RowsAddedAtTheEndPaintOnlyThemselvesAndTheScrollBar) {
     EXPECT_EQ(view->indexAt(QPoint(1, 1)).data().toString(), QString::number(n));
 }
 
+// A screenful of rows that comes at once (a check's first frame at 1 ms lines)
+// lands in view a few rows per paint, one paint after the other, until every
+// row in view is painted.
+TEST_F(QtTableTest, RowsLandingInViewArePaintedAFewAtATime) {
+    ASSERT_NE(view, nullptr);
+    window->resize(500, 300);
+    window->show();
+    const auto settle = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    dlg.TableAddRow(kT, {"1", "0000"});
+    settle();
+    struct Paints : QObject {
+        std::vector<QRect> rects;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->region().boundingRect());
+            return false;
+        }
+    } paints;
+    view->viewport()->installEventFilter(&paints);
+    int n = 1;
+    while (view->rowViewportPosition(n - 1) < view->viewport()->height())
+        dlg.TableAddRow(kT, {std::to_string(++n), n % 2 ? "0000" : "1111"});
+    settle();
+    view->viewport()->removeEventFilter(&paints);
+
+    const int row = view->rowHeight(0);
+    ASSERT_GT(view->viewport()->height(), 6 * row);
+    EXPECT_GE(paints.rects.size(), 2u);
+    QRegion painted;
+    for (const QRect& r : paints.rects) {
+        EXPECT_LE(r.height(), 4 * row) << r.top();
+        painted += r;
+    }
+    EXPECT_TRUE(painted.contains(QRect(0, view->rowViewportPosition(1), view->viewport()->width(),
+                                       view->viewport()->height() - view->rowViewportPosition(1))));
+}
+
 // A tall scroll bar is painted in bands (below the height Qt's raster engine
 // hands to its threads); the bands add up to what the style draws at once.
 TEST(QtBandedStyle, ATallScrollBarLooksAsTheDesktopStyleDrawsIt) {
