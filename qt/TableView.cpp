@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -348,7 +349,17 @@ void CellTableView::PaintNextBunch() {
 }
 
 void CellTableView::paintEvent(QPaintEvent* e) {
-    QTableView::paintEvent(e);
+    // Rows not yet due are left to later paints, also when the view is
+    // painted whole (the list cleared at a check's start asked for that
+    // before the rows came) or before the rows' layout.
+    int due = unpaintedTop_;
+    if (since_ == Since::RowsAppended) due = due >= 0 ? std::min(due, appendedTop_) : appendedTop_;
+    if (due >= 0 && e->region().boundingRect().bottom() >= due) {
+        QPaintEvent above(e->region() & QRect(0, 0, viewport()->width(), due));
+        if (!above.region().isEmpty()) QTableView::paintEvent(&above);
+    } else {
+        QTableView::paintEvent(e);
+    }
     bunchDue_ = false;
     // the next bunch in the window's next paint, asked for after this one
     if (unpaintedTop_ >= 0)

@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -266,7 +267,8 @@ TEST_F(QtTableTest, RowsAddedAtTheEndPaintOnlyThemselvesAndTheScrollBar) {
 
 // A screenful of rows that comes at once (a check's first frame at 1 ms lines)
 // lands in view a few rows per paint, one paint after the other, until every
-// row in view is painted.
+// row in view is painted; also when the list was cleared just before, which
+// asks for a repaint of the whole view.
 TEST_F(QtTableTest, RowsLandingInViewArePaintedAFewAtATime) {
     ASSERT_NE(view, nullptr);
     window->resize(500, 300);
@@ -276,32 +278,52 @@ TEST_F(QtTableTest, RowsLandingInViewArePaintedAFewAtATime) {
         t.start();
         while (t.elapsed() < 250) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     };
-    dlg.TableAddRow(kT, {"1", "0000"});
-    settle();
-    struct Paints : QObject {
-        std::vector<QRect> rects;
+    // the rows each paint of the view draws
+    struct Paints : QStyledItemDelegate {
+        QAbstractItemDelegate* drawer = nullptr;
+        std::vector<std::set<int>> rows;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) rects.push_back(static_cast<QPaintEvent*>(e)->region().boundingRect());
+            if (e->type() == QEvent::Paint) rows.emplace_back();
             return false;
         }
+        void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
+            if (!rows.empty()) const_cast<std::set<int>&>(rows.back()).insert(index.row());
+            drawer->paint(p, o, index);
+        }
     } paints;
+    paints.drawer = view->itemDelegate();
+    view->setItemDelegate(&paints);
     view->viewport()->installEventFilter(&paints);
-    int n = 1;
-    while (view->rowViewportPosition(n - 1) < view->viewport()->height())
-        dlg.TableAddRow(kT, {std::to_string(++n), n % 2 ? "0000" : "1111"});
-    settle();
-    view->viewport()->removeEventFilter(&paints);
-
-    const int row = view->rowHeight(0);
+    const int row = view->rowHeight(0) > 0 ? view->rowHeight(0) : view->verticalHeader()->defaultSectionSize();
     ASSERT_GT(view->viewport()->height(), 6 * row);
-    EXPECT_GE(paints.rects.size(), 2u);
-    QRegion painted;
-    for (const QRect& r : paints.rects) {
-        EXPECT_LE(r.height(), 4 * row) << r.top();
-        painted += r;
+    const int inView = (view->viewport()->height() + row - 1) / row;
+
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared);
+        dlg.TableAddRow(kT, {"1", "0000"});
+        settle();
+        if (cleared) {
+            dlg.TableReset(kT);
+            view->doItemsLayout();  // its repaint of the whole view still to come
+        }
+        paints.rows.clear();
+        int n = cleared ? 0 : 1;
+        std::set<int> painted;
+        if (!cleared) painted.insert(0);
+        while (n < inView + 3) dlg.TableAddRow(kT, {std::to_string(++n), n % 2 ? "0000" : "1111"});
+        settle();
+        for (const std::set<int>& rows : paints.rows) {
+            int fresh = 0;
+            for (int r : rows) fresh += painted.insert(r).second ? 1 : 0;
+            EXPECT_LE(fresh, 4);
+        }
+        EXPECT_GE(paints.rows.size(), 3u);
+        for (int r = 0; r < inView && r < n; ++r) EXPECT_TRUE(painted.count(r)) << r;
+        dlg.TableReset(kT);
+        settle();
     }
-    EXPECT_TRUE(painted.contains(QRect(0, view->rowViewportPosition(1), view->viewport()->width(),
-                                       view->viewport()->height() - view->rowViewportPosition(1))));
+    view->viewport()->removeEventFilter(&paints);
+    view->setItemDelegate(paints.drawer);
 }
 
 // A tall scroll bar is painted in bands (below the height Qt's raster engine
