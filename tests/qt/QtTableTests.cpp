@@ -311,7 +311,16 @@ TEST_F(QtTableTest, RowsLandingInViewArePaintedAFewAtATime) {
         std::set<int> painted;
         if (!cleared) painted.insert(0);
         while (n < inView + 3) dlg.TableAddRow(kT, {std::to_string(++n), n % 2 ? "0000" : "1111"});
-        settle();
+        // until every row in view is drawn (a slow build takes longer)
+        QElapsedTimer waited;
+        waited.start();
+        const auto drawn = [&] {
+            std::set<int> all;
+            for (const std::set<int>& rows : paints.rows) all.insert(rows.begin(), rows.end());
+            return int(all.size()) >= std::min(inView, n) - (cleared ? 0 : 1);
+        };
+        while (waited.elapsed() < 250 || (!drawn() && waited.elapsed() < 5000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         for (const std::set<int>& rows : paints.rows) {
             int fresh = 0;
             for (int r : rows) fresh += painted.insert(r).second ? 1 : 0;
