@@ -327,8 +327,12 @@ void CellTableView::doItemsLayout() {
         return;
     }
     updateGeometries();  // the scroll bar's range
-    unpaintedTop_ = unpaintedTop_ >= 0 ? std::min(unpaintedTop_, appendedTop_) : appendedTop_;
+    unpaintedTop_ = WithAppended();
     if (!bunchDue_) PaintNextBunch();
+}
+
+int CellTableView::WithAppended() const {
+    return unpaintedTop_ >= 0 ? std::min(unpaintedTop_, appendedTop_) : appendedTop_;
 }
 
 void CellTableView::PaintNextBunch() {
@@ -352,8 +356,7 @@ void CellTableView::paintEvent(QPaintEvent* e) {
     // Rows not yet due are left to later paints, also when the view is
     // painted whole (the list cleared at a check's start asked for that
     // before the rows came) or before the rows' layout.
-    int due = unpaintedTop_;
-    if (since_ == Since::RowsAppended) due = due >= 0 ? std::min(due, appendedTop_) : appendedTop_;
+    const int due = since_ == Since::RowsAppended ? WithAppended() : unpaintedTop_;
     if (due >= 0 && e->region().boundingRect().bottom() >= due) {
         QPaintEvent above(e->region() & QRect(0, 0, viewport()->width(), due));
         if (!above.region().isEmpty()) QTableView::paintEvent(&above);

@@ -98,6 +98,8 @@ private:
     void ReportSelection();
     void WidenFor(int row);
     void PaintNextBunch();
+    // where the rows still to paint begin, the rows appended since the last layout included
+    int WithAppended() const;
     Dialog* dlg_;
     int id_;
     CellModel* model_;

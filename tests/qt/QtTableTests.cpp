@@ -281,13 +281,13 @@ TEST_F(QtTableTest, RowsLandingInViewArePaintedAFewAtATime) {
     // the rows each paint of the view draws
     struct Paints : QStyledItemDelegate {
         QAbstractItemDelegate* drawer = nullptr;
-        std::vector<std::set<int>> rows;
+        mutable std::vector<std::set<int>> rows;
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Paint) rows.emplace_back();
             return false;
         }
         void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& index) const override {
-            if (!rows.empty()) const_cast<std::set<int>&>(rows.back()).insert(index.row());
+            if (!rows.empty()) rows.back().insert(index.row());
             drawer->paint(p, o, index);
         }
     } paints;
