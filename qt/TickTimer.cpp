@@ -95,8 +95,13 @@ void TickTimer::Fire() {
     if (!active_) return;
     const int64_t due = deadlineNs_;
     if (fd_ >= 0) {
-        const timespec at = ToTimespec(due);
-        while (NowNs() < due && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        // The rest up to the deadline (at most the early margin) is waited
+        // awake: a second short sleep wakes about as late as the long one did.
+        const timespec spinFrom = ToTimespec(due - kEarlyNs);
+        while (NowNs() < due - kEarlyNs &&
+               clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &spinFrom, nullptr) == EINTR) {
+        }
+        while (NowNs() < due) {
         }
     }
 
