@@ -6,6 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <utility>
@@ -15,9 +16,17 @@
 namespace {
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr int64_t kNsPerMs = 1000000;
-// periods from 5 ms on wake this much before their deadline
+// Periods from 5 ms on wake a little before their deadline: 1 % of the
+// period, at least 0.2 ms and at most 1 ms. The longer the core slept, the
+// later it wakes.
 constexpr int64_t kEarlyFromNs = 5 * kNsPerMs;
-constexpr int64_t kEarlyNs = 200000;
+constexpr int64_t kEarlyMinNs = 200000;
+constexpr int64_t kEarlyMaxNs = kNsPerMs;
+
+int64_t EarlyNs(int64_t periodNs) {
+    if (periodNs < kEarlyFromNs) return 0;
+    return std::clamp(periodNs / 100, kEarlyMinNs, kEarlyMaxNs);
+}
 
 timespec ToTimespec(int64_t ns) { return timespec{time_t(ns / kNsPerSecond), long(ns % kNsPerSecond)}; }
 }  // namespace
@@ -52,10 +61,11 @@ void TickTimer::Arm(int64_t deadlineNs) {
     if (fd_ >= 0) {
         itimerspec spec{};
         // After a long wait the core sleeps deeply and the event loop's path
-        // to the handler is cold: woken a little early, the tick then sleeps
+        // to the handler is cold: woken a little early, the tick then waits
         // the rest to its deadline and starts on time.
-        const bool early = periodNs_ >= kEarlyFromNs && deadlineNs - NowNs() > kEarlyNs;
-        spec.it_value = ToTimespec(early ? deadlineNs - kEarlyNs : deadlineNs);
+        earlyNs_ = EarlyNs(periodNs_);
+        const bool early = earlyNs_ > 0 && deadlineNs - NowNs() > earlyNs_;
+        spec.it_value = ToTimespec(early ? deadlineNs - earlyNs_ : deadlineNs);
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
     } else {
         const int64_t left = deadlineNs - NowNs();
@@ -97,8 +107,8 @@ void TickTimer::Fire() {
     if (fd_ >= 0) {
         // The rest up to the deadline (at most the early margin) is waited
         // awake: a second short sleep wakes about as late as the long one did.
-        const timespec spinFrom = ToTimespec(due - kEarlyNs);
-        while (NowNs() < due - kEarlyNs &&
+        const timespec spinFrom = ToTimespec(due - earlyNs_);
+        while (NowNs() < due - earlyNs_ &&
                clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &spinFrom, nullptr) == EINTR) {
         }
         while (NowNs() < due) {
