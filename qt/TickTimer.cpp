@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <utility>
 
@@ -63,9 +62,9 @@ void TickTimer::Arm(int64_t deadlineNs) {
         // After a long wait the core sleeps deeply and the event loop's path
         // to the handler is cold: woken a little early, the tick then waits
         // the rest to its deadline and starts on time.
-        earlyNs_ = EarlyNs(periodNs_);
-        const bool early = earlyNs_ > 0 && deadlineNs - NowNs() > earlyNs_;
-        spec.it_value = ToTimespec(early ? deadlineNs - earlyNs_ : deadlineNs);
+        const int64_t earlyNs = EarlyNs(periodNs_);
+        const bool early = earlyNs > 0 && deadlineNs - NowNs() > earlyNs;
+        spec.it_value = ToTimespec(early ? deadlineNs - earlyNs : deadlineNs);
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr);
     } else {
         const int64_t left = deadlineNs - NowNs();
@@ -105,12 +104,9 @@ void TickTimer::Fire() {
     if (!active_) return;
     const int64_t due = deadlineNs_;
     if (fd_ >= 0) {
-        // The rest up to the deadline (at most the early margin) is waited
-        // awake: a second short sleep wakes about as late as the long one did.
-        const timespec spinFrom = ToTimespec(due - earlyNs_);
-        while (NowNs() < due - earlyNs_ &&
-               clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &spinFrom, nullptr) == EINTR) {
-        }
+        // The timerfd woke at most the early margin before the deadline; the
+        // rest is waited awake: a second short sleep wakes about as late as
+        // the long one did.
         while (NowNs() < due) {
         }
     }

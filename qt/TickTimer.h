@@ -39,7 +39,6 @@ private:
     bool active_ = false;
     int64_t periodNs_ = 0;
     int64_t deadlineNs_ = 0;
-    int64_t earlyNs_ = 0;  // how long before the deadline the timerfd wakes
     // the tick being handled: when it was due and when it began
     bool inTick_ = false;
     bool rearmedInTick_ = false;
