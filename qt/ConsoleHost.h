@@ -5,7 +5,7 @@
 #include <iosfwd>
 
 #include "platform/Host.h"
-#include "platform/ports/LinuxPortIo.h"
+#include "platform/linux/LinuxPortIo.h"
 
 class ConsoleHost : public Host {
 public:

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "platform/Host.h"
-#include "platform/ports/LinuxPortIo.h"
+#include "platform/linux/LinuxPortIo.h"
 
 class Desktop;
 class DialogWindow;

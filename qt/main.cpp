@@ -9,7 +9,7 @@
 #include "app/CheckCommand.h"
 #include "app/RunCommand.h"
 #include "app/CommandLine.h"
-#include "platform/ports/StartupRights.h"
+#include "platform/linux/StartupRights.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ConvertProtocol.h"
 #include "qt/ConsoleHost.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/ports/LinuxPortIo.h"
+#include "platform/linux/LinuxPortIo.h"
 #include "tests/Fixture.h"
 
 namespace {

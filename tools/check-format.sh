@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Fails when a file of tools/formatted-files.txt differs from what clang-format
-# (the style of .clang-format) makes of it. A new source joins the list once
-# clang-format -i has been run on it; older files join as they are reformatted.
+# Fails when a C++ file git knows differs from what clang-format makes of it
+# with the house style of .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format="$(command -v clang-format-14 || command -v clang-format)"
 bad=0
-while IFS= read -r file; do
-    [ -n "$file" ] || continue
-    if [ ! -f "$file" ] || ! "$format" --style=file "$file" | cmp -s - "$file"; then
+while IFS= read -r -d '' file; do
+    [ -f "$file" ] || continue
+    if ! "$format" --style=file "$file" | cmp -s - "$file"; then
         echo "Nicht im Stil von .clang-format: $file (clang-format -i $file)" >&2
         bad=1
     fi
-done < tools/formatted-files.txt
+done < <(git ls-files -z -- '*.cpp' '*.h')
 exit "$bad"

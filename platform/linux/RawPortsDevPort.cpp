@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/ports/PortBackends.h"
+#include "platform/linux/PortBackends.h"
 
 namespace {
 class DevPortPorts : public RawPortBackend {

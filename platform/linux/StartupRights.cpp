@@ -1,4 +1,4 @@
-#include "platform/ports/StartupRights.h"
+#include "platform/linux/StartupRights.h"
 
 #include <linux/capability.h>
 #include <sys/prctl.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/ports/LinuxPortIo.h"
+#include "platform/linux/LinuxPortIo.h"
 
 namespace {
 StartupRights g_rights;                        // what the start did, once per process

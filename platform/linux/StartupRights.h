@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ports/PortBackends.h"
+#include "platform/linux/PortBackends.h"
 
 struct PortRange {
     uint16_t first = 0;

@@ -31,7 +31,7 @@
 #include <filesystem>
 #include <map>
 
-#include "platform/ports/PortBackends.h"
+#include "platform/linux/PortBackends.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ports/PortBackends.h"
+#include "platform/linux/PortBackends.h"
 
 namespace {
 class IopermPorts : public RawPortBackend {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/PortIo.h"
-#include "platform/ports/PortBackends.h"
-#include "platform/ports/StartupRights.h"
+#include "platform/linux/PortBackends.h"
+#include "platform/linux/StartupRights.h"
 
 // What the texts of a refusal need to know about the running system.
 struct PortSystemFacts {

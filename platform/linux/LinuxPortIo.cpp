@@ -1,4 +1,4 @@
-#include "platform/ports/LinuxPortIo.h"
+#include "platform/linux/LinuxPortIo.h"
 
 #include <pwd.h>
 #include <unistd.h>
