@@ -1,13 +1,15 @@
+#include "app/CMainDialog.h"
 #include "app/CAboutDialog.h"
 #include "app/CCircuitCheckDialog.h"
-#include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/DataExchange.h"
-#include "res/ResourceIds.h"
 #include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
-CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) { AppIcon = IDI_MAIN; }
+CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) {
+    AppIcon = IDI_MAIN;
+}
 
 CMainDialog::~CMainDialog() = default;
 
@@ -135,14 +137,12 @@ void CMainDialog::StopTimer(int id) {
 }
 
 void CMainDialog::KillRunningTimers() {
-    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
-                   ID_TIMER_PROTOCOL_DURATION})
+    for (int id :
+         {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
         StopTimer(id);
 }
 
-void CMainDialog::CloseProtocolFile() {
-    Recorder.Close();
-}
+void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
 
 void CMainDialog::ResetState(bool useDefaults) {
     if (Cycle.LptChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
@@ -203,10 +203,10 @@ void CMainDialog::ResetState(bool useDefaults) {
     SetPatternPanel(false);
     SetProtocolPanel(false);
 
-    for (int id : {IDC_PROTOCOL_CREATE, IDC_PROTOCOL_SYNCHRONOUS, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL, IDC_PATTERN_LOAD,
-                   IDC_PATTERN_CREATE, IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST,
-                   IDC_LABEL_REG1, IDC_SHOWN_REG1, IDC_LABEL_REG3, IDC_SHOWN_REG3, IDC_LABEL_REG13, IDC_SHOWN_REG13,
-                   IDC_LABEL_GAMEPORT, IDC_SHOWN_GAMEPORT})
+    for (int id : {IDC_PROTOCOL_CREATE, IDC_PROTOCOL_SYNCHRONOUS, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL,
+                   IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST,
+                   IDC_VIEWER_LAST, IDC_LABEL_REG1, IDC_SHOWN_REG1, IDC_LABEL_REG3, IDC_SHOWN_REG3, IDC_LABEL_REG13,
+                   IDC_SHOWN_REG13, IDC_LABEL_GAMEPORT, IDC_SHOWN_GAMEPORT})
         Enable(id, false);
     UpdateData(false);
 }

@@ -7,8 +7,8 @@
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
-#include "res/ResourceIds.h"
 #include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 namespace {
 constexpr char kUnnamed[] = "Unbenannt.txt";
@@ -101,11 +101,10 @@ void CPatternEditorDialog::OnSaveAs() {
 void CPatternEditorDialog::OnHandOver() {
     if (!editor_.Loadable()) return;  // the button is off then; a key may still come
     if (!main_.PatternLoadOffered()) {
-        MessageBox(
-            "Das Hauptfenster nimmt gerade kein Muster an.\n\nEin Muster wird geladen, wenn unter "
-            "„Ausgangssignal“ „Automatik“ gewählt und kein Muster geladen ist; ein laufendes Muster läuft dabei "
-            "weiter.",
-            "Hinweis", MsgIcon::Information);
+        MessageBox("Das Hauptfenster nimmt gerade kein Muster an.\n\nEin Muster wird geladen, wenn unter "
+                   "„Ausgangssignal“ „Automatik“ gewählt und kein Muster geladen ist; ein laufendes Muster läuft dabei "
+                   "weiter.",
+                   "Hinweis", MsgIcon::Information);
         return;
     }
     main_.LoadPatternText(editor_.FileText(), FileName());
@@ -183,11 +182,8 @@ void CPatternEditorDialog::OnPaste() {
     const size_t at = std::min(size_t(row_), editor_.RowCount());
     size_t pasted = 0;
     switch (editor_.PasteRows(at, GetHost().ClipboardText(), &pasted)) {
-    case PatternEditor::PasteResult::Pasted:
-        ShowRows(at, pasted);
-        break;
-    case PatternEditor::PasteResult::Empty:
-        break;
+    case PatternEditor::PasteResult::Pasted: ShowRows(at, pasted); break;
+    case PatternEditor::PasteResult::Empty: break;
     case PatternEditor::PasteResult::TooManyColumns:
         MessageBox("Die Zwischenablage enthält Zeilen mit mehr als drei Spalten.\n\nEine Musterzeile hat die Spalten "
                    "„Nächster Schritt“, „Wert“ und „Zeit“.",

@@ -41,8 +41,8 @@ public:
         if (sinceShownMs_ < kEveryMs && done != check_.Result().LineCount && shown_) return;
         sinceShownMs_ = 0;
         const int64_t seconds = (std::max<int64_t>(leftMs_, 0) + 999) / 1000;
-        std::string text = "Zeile " + std::to_string(done) + " von " + std::to_string(check_.Result().LineCount) +
-                           ", noch etwa ";
+        std::string text =
+            "Zeile " + std::to_string(done) + " von " + std::to_string(check_.Result().LineCount) + ", noch etwa ";
         if (seconds >= 60) text += std::to_string(seconds / 60) + " min ";
         text += std::to_string(seconds % 60) + " s";
         err_ << '\r' << text << std::string(width_ > text.size() ? width_ - text.size() : 0, ' ') << std::flush;
@@ -73,9 +73,7 @@ private:
 class CheckCycleEvents : public IoCycleEvents {
 public:
     explicit CheckCycleEvents(Host& host) : host_(host) {}
-    void GameportFailed(GameportResult result) override {
-        ShowGameportFailure(host_, result);
-    }
+    void GameportFailed(GameportResult result) override { ShowGameportFailure(host_, result); }
 
 private:
     Host& host_;

@@ -68,8 +68,8 @@ void CMainDialog::CheckAgainstCircuit() {
         if (timed) lines[i].TimeUs = Recorder.RecordedLineTimesUs[i];
     }
     CheckWindow.reset();
-    CheckWindow = std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path),
-                                                        timed, CheckPeriodMs);
+    CheckWindow =
+        std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path), timed, CheckPeriodMs);
     CheckWindow->Create(this);
 }
 
@@ -78,8 +78,7 @@ void CMainDialog::StartCircuitCheck() {
     CheckPeriodMs = CheckWindow->PeriodMs();
     // Nothing else runs meanwhile; the stops leave their outputs at 0.
     if (TimerRunning[ID_TIMER_PATTERN_STEP - 1] || TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) StopPattern();
-    if (Recorder.FileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] ||
-        TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
+    if (Recorder.FileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] || TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
     if (!CircuitCheckAllowed()) return;

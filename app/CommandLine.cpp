@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <utility>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -21,9 +21,7 @@ CommandLineParse Fail(const std::string& message) {
     return result;
 }
 
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A whole number from min to max that is all of text.
 std::optional<int> ParseWhole(std::string_view text, int base, int min, int max) {
@@ -46,9 +44,7 @@ std::optional<uint16_t> ParseAddress(std::string_view text) {
     return uint16_t(*value);
 }
 
-bool IsOption(const std::string& arg) {
-    return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-';
-}
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' && arg[1] == '-'; }
 
 CommandLineParse ParseVcd(const std::vector<std::string>& args) {
     CommandLineParse result;
@@ -84,8 +80,7 @@ struct Options {
     std::optional<std::pair<CommandLine::Criterion, int>> criterion;
 };
 
-std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run,
-                                            Options& o) {
+std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run, Options& o) {
     std::vector<std::string> seen;
     for (size_t i = from; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -190,11 +185,11 @@ CommandLineParse ParseRun(const std::vector<std::string>& args) {
 // The single-dash options Qt documents for every application (QApplication
 // and QGuiApplication); true in the second field when a value follows.
 constexpr std::pair<std::string_view, bool> kQtOptions[] = {
-    {"-style", true},        {"-stylesheet", true},  {"-widgetcount", false},        {"-reverse", false},
-    {"-qmljsdebugger", true}, {"-platform", true},   {"-platformpluginpath", true}, {"-platformtheme", true},
-    {"-plugin", true},       {"-qwindowgeometry", true}, {"-qwindowicon", true},    {"-qwindowtitle", true},
-    {"-session", true},      {"-display", true},     {"-geometry", true},           {"-nograb", false},
-    {"-dograb", false},      {"-sync", false},
+    {"-style", true},         {"-stylesheet", true},      {"-widgetcount", false},       {"-reverse", false},
+    {"-qmljsdebugger", true}, {"-platform", true},        {"-platformpluginpath", true}, {"-platformtheme", true},
+    {"-plugin", true},        {"-qwindowgeometry", true}, {"-qwindowicon", true},        {"-qwindowtitle", true},
+    {"-session", true},       {"-display", true},         {"-geometry", true},           {"-nograb", false},
+    {"-dograb", false},       {"-sync", false},
 };
 
 // The window with Qt's own options: anything else (a mistyped "-vcd") would
@@ -208,8 +203,7 @@ CommandLineParse ParseQtOptions(const std::vector<std::string>& args) {
         const std::string_view name = std::string_view(arg).substr(0, eq);
         const auto known = std::find_if(std::begin(kQtOptions), std::end(kQtOptions),
                                         [name](const auto& o) { return o.first == name; });
-        if (IsOption(arg) || known == std::end(kQtOptions))
-            return Fail("Unbekannte Option " + Quoted(name) + ".");
+        if (IsOption(arg) || known == std::end(kQtOptions)) return Fail("Unbekannte Option " + Quoted(name) + ".");
         if (known->second && eq == std::string::npos) {
             if (i + 1 >= args.size()) return Fail("Nach " + Quoted(name) + " fehlt der Wert.");
             ++i;  // its value

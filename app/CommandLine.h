@@ -10,8 +10,8 @@ struct CommandLine {
     // How a --run ends by itself: never (endless), or as the window's criteria.
     enum class Criterion { Endless, Steps, Passes, Ms };
     Mode Action = Mode::Window;
-    std::string Input;   // the protocol of --vcd and --check, the pattern of --run
-    std::string Output;  // the VCD file of --vcd
+    std::string Input;     // the protocol of --vcd and --check, the pattern of --run
+    std::string Output;    // the VCD file of --vcd
     bool Vectors = false;  // --vectors: the registers as vectors too
     bool Simulate = false;
     uint16_t LptAddress = 0;

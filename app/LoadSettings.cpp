@@ -42,11 +42,8 @@ bool CMainDialog::LoadSettings() {
     case SettingsLoadFailure::IconRegister1:
     case SettingsLoadFailure::IconRegister3:
     case SettingsLoadFailure::IconGameport:
-    case SettingsLoadFailure::MainIcon:
-        break;
-    default:
-        ShowSettingsLoadFailure(GetHost(), this, load.Failure);
-        return false;
+    case SettingsLoadFailure::MainIcon: break;
+    default: ShowSettingsLoadFailure(GetHost(), this, load.Failure); return false;
     }
 
     auto fillList = [this](int combo, std::string& field, const std::vector<std::string>& items) {

@@ -59,10 +59,10 @@ void CMainDialog::SelectProtocolWithPattern() {
 }
 
 void CMainDialog::SetProtocolPanel(bool enable) {
-    for (int id : {IDC_PROTOCOL_RECORDING_LABEL, IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN,
-                   IDC_PROTOCOL_DURATION, IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_OWN_CYCLE,
-                   IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP,
-                   IDC_PROTOCOL_STATUS})
+    for (int id :
+         {IDC_PROTOCOL_RECORDING_LABEL, IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
+          IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_OWN_CYCLE, IDC_PROTOCOL_CYCLE,
+          IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_STATUS})
         Enable(id, enable);
     Enable(IDC_PROTOCOL_CREATE, !enable);
 }
@@ -151,8 +151,8 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
         AddProtocolListLine(ProtocolLine(a1, a3, Cycle.E1BitText));
 
-    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == ProtocolSynchronous) && Recorder.WriteLine(a1, a3, Cycle.E1BitText) &&
-        Recorder.CountWrittenLine(DefaultProtocolDuration))
+    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
+        Recorder.WriteLine(a1, a3, Cycle.E1BitText) && Recorder.CountWrittenLine(DefaultProtocolDuration))
         StopRequested = true;
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.

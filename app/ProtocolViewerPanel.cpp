@@ -39,8 +39,7 @@ void CMainDialog::LoadProtocol() {
     ProtocolLoaded = true;
 
     switch (read.status) {
-    case ProtocolReadStatus::NoLineEnd:
-        return;  // loaded, with an empty list, until the button closes it
+    case ProtocolReadStatus::NoLineEnd: return;  // loaded, with an empty list, until the button closes it
     case ProtocolReadStatus::InvalidCharacter:
         MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
         EndFailedLoad();
@@ -53,8 +52,7 @@ void CMainDialog::LoadProtocol() {
         MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
         EndFailedLoad();
         return;
-    case ProtocolReadStatus::Loaded:
-        break;
+    case ProtocolReadStatus::Loaded: break;
     }
 
     Viewer.Load(read);
@@ -68,9 +66,9 @@ void CMainDialog::LoadProtocol() {
     EnableE1Buttons(true);
     EnableA1Buttons(true);
     EnableA3Buttons(true);
-    for (int id : {IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST, IDC_LABEL_REG1,
-                   IDC_LABEL_REG3, IDC_LABEL_REG13, IDC_LABEL_GAMEPORT, IDC_SHOWN_REG1, IDC_SHOWN_REG3,
-                   IDC_SHOWN_REG13, IDC_SHOWN_GAMEPORT})
+    for (int id :
+         {IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST, IDC_LABEL_REG1, IDC_LABEL_REG3,
+          IDC_LABEL_REG13, IDC_LABEL_GAMEPORT, IDC_SHOWN_REG1, IDC_SHOWN_REG3, IDC_SHOWN_REG13, IDC_SHOWN_GAMEPORT})
         Enable(id, true);
     for (int id : {IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR}) Enable(id, false);
     ShowA1Bits();
@@ -129,21 +127,13 @@ void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
     UpdateTimingDiagram();
 }
 
-void CMainDialog::ViewerPrevious() {
-    StepViewerTo(&ProtocolViewerLines::Previous);
-}
+void CMainDialog::ViewerPrevious() { StepViewerTo(&ProtocolViewerLines::Previous); }
 
-void CMainDialog::ViewerNext() {
-    StepViewerTo(&ProtocolViewerLines::Next);
-}
+void CMainDialog::ViewerNext() { StepViewerTo(&ProtocolViewerLines::Next); }
 
-void CMainDialog::ViewerFirst() {
-    StepViewerTo(&ProtocolViewerLines::First);
-}
+void CMainDialog::ViewerFirst() { StepViewerTo(&ProtocolViewerLines::First); }
 
-void CMainDialog::ViewerLast() {
-    StepViewerTo(&ProtocolViewerLines::Last);
-}
+void CMainDialog::ViewerLast() { StepViewerTo(&ProtocolViewerLines::Last); }
 
 void CMainDialog::ViewerSelect() {
     UpdateTimingDiagram();  // its cursor follows the current line

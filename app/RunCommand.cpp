@@ -38,9 +38,7 @@ public:
             if (count_ >= cmd_.RunCount) limitReached = true;
         }
     }
-    void GameportFailed(GameportResult result) override {
-        ShowGameportFailure(host_, result);
-    }
+    void GameportFailed(GameportResult result) override { ShowGameportFailure(host_, result); }
 
     int32_t lastStepIndex = 0;
     bool limitReached = false;

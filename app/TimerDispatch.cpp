@@ -6,23 +6,12 @@
 // one box, not a growing stack of them.
 void CMainDialog::OnTimer(int id) {
     switch (id) {
-    case ID_TIMER_PATTERN_STEP:
-        PatternStepTick();
-        break;
-    case ID_TIMER_PATTERN_DURATION:
-        StopPattern();
-        break;
-    case ID_TIMER_PROTOCOL_CYCLE:
-        ProtocolCycleTick();
-        break;
-    case ID_TIMER_PROTOCOL_DURATION:
-        ProtocolDurationTick();
-        break;
-    case ID_TIMER_CHECK:
-        CircuitCheckTick();
-        break;
-    default:
-        break;
+    case ID_TIMER_PATTERN_STEP: PatternStepTick(); break;
+    case ID_TIMER_PATTERN_DURATION: StopPattern(); break;
+    case ID_TIMER_PROTOCOL_CYCLE: ProtocolCycleTick(); break;
+    case ID_TIMER_PROTOCOL_DURATION: ProtocolDurationTick(); break;
+    case ID_TIMER_CHECK: CircuitCheckTick(); break;
+    default: break;
     }
 }
 

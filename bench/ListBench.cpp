@@ -11,9 +11,9 @@
 #include <QListWidget>
 #include <QStringList>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>

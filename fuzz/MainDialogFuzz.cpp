@@ -4,8 +4,8 @@
 // file dialogs and modal dialogs, "Ports simulieren", the close box. While a
 // box or dialog is open, the actions that follow happen under it, so ticks
 // reach the program in the middle of a handler, and clicks too where the
-// desktop lets them through (a box without owner blocks no window). After every action the invariants below are checked; a broken one
-// aborts with what broke.
+// desktop lets them through (a box without owner blocks no window). After every action the invariants below are
+// checked; a broken one aborts with what broke.
 //
 // QUENDRIX_MONKEY_TRACE=1 prints every action as it is carried out: run the
 // target on one input to read a crash as a list of actions.
@@ -29,8 +29,8 @@
 #include "fuzz/MonkeyProbe.h"
 #include "platform/Path.h"
 #include "platform/testing/TestHost.h"
-#include "res/ResourceIds.h"
 #include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 #include "settings/SettingsFile.h"
 
 int WriteMonkeySeeds(const std::string& folder);  // MonkeySeeds.cpp
@@ -41,8 +41,8 @@ namespace fs = std::filesystem;
 using namespace monkey;
 
 bool gTrace = false;
-std::string gFolder;        // the target's own folder, with a trailing '/'
-std::string gSettingsBytes; // a valid Settings.dat
+std::string gFolder;         // the target's own folder, with a trailing '/'
+std::string gSettingsBytes;  // a valid Settings.dat
 constexpr int kMaxNesting = 12;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -75,8 +75,7 @@ timespec FolderTime() {
 void MakeFiles(uint8_t setup) {
     const uint8_t settings = setup & (kValidSettings | kBrokenSettings);
     const timespec now = FolderTime();
-    if (now.tv_sec == gStamp.mtime.tv_sec && now.tv_nsec == gStamp.mtime.tv_nsec && settings == gStamp.settings)
-        return;
+    if (now.tv_sec == gStamp.mtime.tv_sec && now.tv_nsec == gStamp.mtime.tv_nsec && settings == gStamp.settings) return;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(gFolder, ec)) fs::remove_all(e.path(), ec);
     WriteFile("muster.txt", "1\t1\t5\r\n2\t2\t5\r\n3\t260\t3\r\n0\t8\t2\r\n");
@@ -85,9 +84,8 @@ void MakeFiles(uint8_t setup) {
     WriteFile("fehlwert.txt", "1\t1\t5\r\n0\t2\r\n");
     WriteFile("sprung.txt", "1\t1\t5\r\n7\t2\t5\r\n");
     WriteFile("leer.txt", "");
-    WriteFile("protokoll.prt",
-              "Register A1/3\tRegister E1\r\n10100000 0100\t10000001\r\n01100000 0000\t00000010\r\n"
-              "00000000 0000\t00000000\r\n");
+    WriteFile("protokoll.prt", "Register A1/3\tRegister E1\r\n10100000 0100\t10000001\r\n01100000 0000\t00000010\r\n"
+                               "00000000 0000\t00000000\r\n");
     WriteFile("kaputt.prt", "Register A1/3\tRegister E1\r\n10100000 0100\t1000x001\r\n");
     WriteFile("kopf.prt", "Register A1/3\tRegister E1\r\n");
     fs::create_directory(gFolder + "ordner", ec);
@@ -104,11 +102,16 @@ void MakeFiles(uint8_t setup) {
 std::string Quote(const std::string& s, size_t max = 60) {
     std::string out;
     for (char c : s.substr(0, max)) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (static_cast<unsigned char>(c) < 32) out += '?';
-        else out += c;
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (static_cast<unsigned char>(c) < 32)
+            out += '?';
+        else
+            out += c;
     }
     if (s.size() > max) out += "...";
     return "\"" + out + "\"";
@@ -170,7 +173,9 @@ public:
         if ((setup & kStuckAxis) && (setup & kValidSettings)) host_.bus.gameport.axisNs[0] = std::nullopt;
         if (gTrace)
             std::fprintf(stderr, "Start: Einstellungen %s, Gameport %s%s%s%s\n",
-                         setup & kValidSettings ? "gültig" : setup & kBrokenSettings ? "kaputt" : "fehlen",
+                         setup & kValidSettings    ? "gültig"
+                         : setup & kBrokenSettings ? "kaputt"
+                                                   : "fehlen",
                          setup & (kGameport | kCircuit) ? "513" : "keiner", setup & kCircuit ? ", Schaltung" : "",
                          setup & kRefuseClaims ? ", Zugriff verweigert" : "", setup & kStuckAxis ? ", X1 hängt" : "");
 
@@ -208,9 +213,10 @@ public:
             Step(nullptr);
             CheckInvariants();
         }
-        Leave("Antwort " + std::string(answer == IDOK ? "OK" : answer == IDCANCEL ? "Abbrechen"
-                                                         : answer == IDYES  ? "Ja"
-                                                                            : "Nein"));
+        Leave("Antwort " + std::string(answer == IDOK       ? "OK"
+                                       : answer == IDCANCEL ? "Abbrechen"
+                                       : answer == IDYES    ? "Ja"
+                                                            : "Nein"));
         return answer;
     }
 
@@ -287,8 +293,7 @@ private:
     }
     void Enter(const std::string& what) {
         Trace(what + " {");
-        if (++depth_ > kMaxNesting)
-            Fail("mehr als " + std::to_string(kMaxNesting) + " Boxen und Dialoge ineinander");
+        if (++depth_ > kMaxNesting) Fail("mehr als " + std::to_string(kMaxNesting) + " Boxen und Dialoge ineinander");
     }
     void Leave(const std::string& how) {
         --depth_;
@@ -450,7 +455,8 @@ private:
             break;
         case kKey: {
             const bool enter = Arg() % 2 == 0;
-            Trace(std::string("Taste ") + (enter ? "Enter" : "Escape") + (&d == main_.get() ? "" : " [" + std::to_string(d.Template().id) + "]"));
+            Trace(std::string("Taste ") + (enter ? "Enter" : "Escape") +
+                  (&d == main_.get() ? "" : " [" + std::to_string(d.Template().id) + "]"));
             d.PressKey(enter ? Dialog::Key::Enter : Dialog::Key::Escape);
             break;
         }
@@ -470,8 +476,7 @@ private:
             if (More()) Step(w);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -479,13 +484,11 @@ private:
     void CheckInvariants() {
         const CMainDialog& d = *main_;
         if (d.IsEnded()) return;
-        if (host_.bus.unclaimedAccesses)
-            Fail("Zugriff auf einen Port, der nicht beansprucht wurde");
+        if (host_.bus.unclaimedAccesses) Fail("Zugriff auf einen Port, der nicht beansprucht wurde");
         if (host_.TimerArmed(d, ID_TIMER_PATTERN_STEP)) {
             const auto p = probe::Pattern(d);
             if (!p.loaded) Fail("Schritt-Timer läuft ohne geladenes Muster");
-            if (p.nextSteps != p.values || p.values != p.times)
-                Fail("Mustertabellen verschieden lang");
+            if (p.nextSteps != p.values || p.values != p.times) Fail("Mustertabellen verschieden lang");
             if (p.cursor < 0 || size_t(p.cursor) >= p.nextSteps)
                 Fail("Musterzeiger " + std::to_string(p.cursor) + " außerhalb von " + std::to_string(p.nextSteps) +
                      " Zeilen");
@@ -502,8 +505,7 @@ private:
             Fail("Muster-Timer läuft, das Panel sagt \"Aus\" oder bietet kein Halt");
         const bool protocolTimer =
             host_.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE) || host_.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION);
-        if (protocolTimer && !d.IsEnabled(IDC_PROTOCOL_STOP))
-            Fail("Protokoll-Timer läuft, \"&Beenden\" ist gesperrt");
+        if (protocolTimer && !d.IsEnabled(IDC_PROTOCOL_STOP)) Fail("Protokoll-Timer läuft, \"&Beenden\" ist gesperrt");
         const bool open = probe::ProtocolFileIsOpen(d);
         if (open != probe::ProtocolFileFlag(d))
             Fail(std::string("Protokolldatei ") + (open ? "offen" : "zu") + ", ihr Merker sagt anderes");
@@ -563,9 +565,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gTrace = std::getenv("QUENDRIX_MONKEY_TRACE") != nullptr;
     // In memory where there is such a folder: every input rewrites the files.
     std::error_code ec;
-    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-                              ? fs::path("/dev/shm")
-                              : fs::temp_directory_path();
+    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
+                                                                                            : fs::temp_directory_path();
     std::string pattern = (base / "quendrix-monkey-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");

@@ -23,32 +23,54 @@ enum Setup : uint8_t {
 };
 
 enum Op : uint8_t {
-    kClick,       // control index (into the window's numbered controls)
-    kClickHot,    // index into kHotClicks (other windows: as kClick)
-    kSelect,      // combo index, item index (one past the last: none)
-    kType,        // edit index, text index (kRawText: length, bytes)
-    kList,        // mode, line, count
-    kTime,        // index into kTimesMs
-    kMenu,        // index into the main menu's commands, then About and Close of the system menu
-    kAnswer,      // the innermost box, file dialog or modal dialog: which answer
-    kKey,         // even: Enter, odd: Escape
-    kClose,       // the window's close box
-    kSimulate,    // "Ports simulieren" clicked
-    kModeless,    // window index, then one action on that window
+    kClick,     // control index (into the window's numbered controls)
+    kClickHot,  // index into kHotClicks (other windows: as kClick)
+    kSelect,    // combo index, item index (one past the last: none)
+    kType,      // edit index, text index (kRawText: length, bytes)
+    kList,      // mode, line, count
+    kTime,      // index into kTimesMs
+    kMenu,      // index into the main menu's commands, then About and Close of the system menu
+    kAnswer,    // the innermost box, file dialog or modal dialog: which answer
+    kKey,       // even: Enter, odd: Escape
+    kClose,     // the window's close box
+    kSimulate,  // "Ports simulieren" clicked
+    kModeless,  // window index, then one action on that window
     kOpCount
 };
 
 // Clicks that matter most on the main dialog, so a short input reaches far.
 // Only appended to: seeds name them by index.
 inline constexpr std::array<int, 30> kHotClicks = {
-    IDC_MODE_OFF,       IDC_MODE_AUTOMATIC,     IDC_MODE_MANUAL,          IDC_PATTERN_LOAD,
-    IDC_PATTERN_RUN,    IDC_PATTERN_STOP,       IDC_PATTERN_ENDLESS,      IDC_PATTERN_LIMITED,
-    IDC_PROTOCOL_CREATE, IDC_PROTOCOL_RUN,      IDC_PROTOCOL_STOP,        IDC_PROTOCOL_WITH_PATTERN,
-    IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_SYNCHRONOUS, IDC_PROTOCOL_OWN_CYCLE, IDC_VIEWER_LOAD,
-    IDC_VIEWER_NEXT,    IDC_VIEWER_PREVIOUS,    IDC_VIEWER_FIRST,         IDC_VIEWER_LAST,
-    IDC_LIST_SAVE,      IDC_LIST_SAVE_AS,       IDC_LIST_CLEAR,           IDC_A_PANEL,
-    IDC_E_PANEL,        IDC_A1_BIT0,            IDC_A3_BIT0,              IDC_INVERT_ALL_OUTPUTS,
-    IDC_LIST_SUPPRESSED, IDC_PATTERN_CREATE,
+    IDC_MODE_OFF,
+    IDC_MODE_AUTOMATIC,
+    IDC_MODE_MANUAL,
+    IDC_PATTERN_LOAD,
+    IDC_PATTERN_RUN,
+    IDC_PATTERN_STOP,
+    IDC_PATTERN_ENDLESS,
+    IDC_PATTERN_LIMITED,
+    IDC_PROTOCOL_CREATE,
+    IDC_PROTOCOL_RUN,
+    IDC_PROTOCOL_STOP,
+    IDC_PROTOCOL_WITH_PATTERN,
+    IDC_PROTOCOL_WITHOUT_PATTERN,
+    IDC_PROTOCOL_SYNCHRONOUS,
+    IDC_PROTOCOL_OWN_CYCLE,
+    IDC_VIEWER_LOAD,
+    IDC_VIEWER_NEXT,
+    IDC_VIEWER_PREVIOUS,
+    IDC_VIEWER_FIRST,
+    IDC_VIEWER_LAST,
+    IDC_LIST_SAVE,
+    IDC_LIST_SAVE_AS,
+    IDC_LIST_CLEAR,
+    IDC_A_PANEL,
+    IDC_E_PANEL,
+    IDC_A1_BIT0,
+    IDC_A3_BIT0,
+    IDC_INVERT_ALL_OUTPUTS,
+    IDC_LIST_SUPPRESSED,
+    IDC_PATTERN_CREATE,
 };
 
 inline constexpr std::array<int, 14> kTimesMs = {0, 1, 2, 3, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 3000};
@@ -57,9 +79,26 @@ inline constexpr int64_t kTimeBudgetMs = 8000;
 
 // Typed texts: numbers in and out of every range, empty, too long, non-digits.
 inline constexpr std::array<std::string_view, 20> kTexts = {
-    "",    "0",      "1",       "5",      "10",         "50",         "100",
-    "500", "1000",   "100000",  "100001", "4294967296", "99999999999999999999999",
-    "abc", "-1",     "1a2",     " 5",     "888",        "\xC3\xA4",   "2147483647",
+    "",
+    "0",
+    "1",
+    "5",
+    "10",
+    "50",
+    "100",
+    "500",
+    "1000",
+    "100000",
+    "100001",
+    "4294967296",
+    "99999999999999999999999",
+    "abc",
+    "-1",
+    "1a2",
+    " 5",
+    "888",
+    "\xC3\xA4",
+    "2147483647",
 };
 inline constexpr uint8_t kLongText = 20;  // 300 nines
 inline constexpr uint8_t kRawText = 21;   // a length byte and that many bytes follow
@@ -69,24 +108,24 @@ inline constexpr uint8_t kTextChoices = 22;
 // folder before each input, names that do not exist, a folder, a wrong
 // extension, and cancel (index 0).
 inline constexpr std::array<std::string_view, 18> kFileChoices = {
-    "",              // cancel
-    "muster.txt",    // a valid pattern
-    "schnell.txt",   // a valid pattern with zero times and a jump back
-    "kaputt.txt",    // a byte no pattern has
-    "fehlwert.txt",  // a row without its time
-    "sprung.txt",    // a next step past the last row
-    "leer.txt",      // empty
-    "protokoll.prt", // a valid protocol
-    "kaputt.prt",    // a bad character
-    "kopf.prt",      // the header only
-    "neu",           // a new name without extension
+    "",               // cancel
+    "muster.txt",     // a valid pattern
+    "schnell.txt",    // a valid pattern with zero times and a jump back
+    "kaputt.txt",     // a byte no pattern has
+    "fehlwert.txt",   // a row without its time
+    "sprung.txt",     // a next step past the last row
+    "leer.txt",       // empty
+    "protokoll.prt",  // a valid protocol
+    "kaputt.prt",     // a bad character
+    "kopf.prt",       // the header only
+    "neu",            // a new name without extension
     "neu.prt",
     "neu.txt",
     "neu.xls",
-    "ordner",        // a folder
-    "fehlt.txt",     // does not exist
-    "falsch.doc",    // the wrong extension
-    "muster",        // a pattern named without its extension
+    "ordner",      // a folder
+    "fehlt.txt",   // does not exist
+    "falsch.doc",  // the wrong extension
+    "muster",      // a pattern named without its extension
 };
 
 // Answers of a modal dialog.

@@ -102,58 +102,135 @@ int WriteMonkeySeeds(const std::string& folder) {
         {"start-without-settings", Seed(0).Started().Time(100).Close()},
         {"start-broken-settings", Seed(kBrokenSettings).Started().Close()},
         {"pattern-run-stop", Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Time(100).Click(IDC_PATTERN_STOP)},
-        {"pattern-steps-limit",
-         Seed(valid).Ports().Loaded("schnell.txt").Select(IDC_PATTERN_CRITERION, 1).Type(IDC_PATTERN_DURATION, "10")
-             .Click(IDC_PATTERN_RUN).Time(50).Time(50)},
-        {"pattern-passes-endless",
-         Seed(valid).Ports().Loaded().Select(IDC_PATTERN_CRITERION, 2).Click(IDC_PATTERN_ENDLESS)
-             .Click(IDC_PATTERN_RUN).Time(200).Click(IDC_MODE_OFF)},
-        {"pattern-broken-files",
-         Seed(valid).Ports().LoadFails("kaputt.txt").LoadFails("fehlwert.txt").LoadFails("sprung.txt")
-             .LoadFails("leer.txt")},
-        {"protocol-own-cycle",
-         Seed(valid).Ports().Protocol().Type(IDC_PROTOCOL_DURATION, "1").Click(IDC_PROTOCOL_RUN).Time(1000)
-             .Time(200).Answer()},
-        {"protocol-lines",
-         Seed(valid).Ports().Protocol().Select(IDC_PROTOCOL_CRITERION, 1).Type(IDC_PROTOCOL_DURATION, "5")
-             .Click(IDC_MODE_MANUAL).Click(IDC_A1_BIT0).Click(IDC_PROTOCOL_RUN).Time(500).Click(IDC_PROTOCOL_STOP)},
-        {"protocol-with-pattern",
-         Seed(valid).Ports().Loaded().Protocol().Click(IDC_PROTOCOL_WITH_PATTERN).Click(IDC_PROTOCOL_SYNCHRONOUS)
-             .Click(IDC_PROTOCOL_RUN).Time(500).Click(IDC_PROTOCOL_STOP)},
-        {"protocol-without-pattern-hint",
-         Seed(valid).Ports().Protocol().Click(IDC_PROTOCOL_WITH_PATTERN).Answer().Click(IDC_PROTOCOL_RUN)
-             .Time(200).Close()},
-        {"viewer",
-         Seed(valid).Started().Click(IDC_VIEWER_LOAD).File("protokoll.prt").Click(IDC_VIEWER_NEXT)
-             .Click(IDC_VIEWER_LAST).Click(IDC_VIEWER_FIRST).Click(IDC_VIEWER_PREVIOUS).Line(1)
-             .Click(IDC_VIEWER_LOAD)},
+        {"pattern-steps-limit", Seed(valid)
+                                    .Ports()
+                                    .Loaded("schnell.txt")
+                                    .Select(IDC_PATTERN_CRITERION, 1)
+                                    .Type(IDC_PATTERN_DURATION, "10")
+                                    .Click(IDC_PATTERN_RUN)
+                                    .Time(50)
+                                    .Time(50)},
+        {"pattern-passes-endless", Seed(valid)
+                                       .Ports()
+                                       .Loaded()
+                                       .Select(IDC_PATTERN_CRITERION, 2)
+                                       .Click(IDC_PATTERN_ENDLESS)
+                                       .Click(IDC_PATTERN_RUN)
+                                       .Time(200)
+                                       .Click(IDC_MODE_OFF)},
+        {"pattern-broken-files", Seed(valid)
+                                     .Ports()
+                                     .LoadFails("kaputt.txt")
+                                     .LoadFails("fehlwert.txt")
+                                     .LoadFails("sprung.txt")
+                                     .LoadFails("leer.txt")},
+        {"protocol-own-cycle", Seed(valid)
+                                   .Ports()
+                                   .Protocol()
+                                   .Type(IDC_PROTOCOL_DURATION, "1")
+                                   .Click(IDC_PROTOCOL_RUN)
+                                   .Time(1000)
+                                   .Time(200)
+                                   .Answer()},
+        {"protocol-lines", Seed(valid)
+                               .Ports()
+                               .Protocol()
+                               .Select(IDC_PROTOCOL_CRITERION, 1)
+                               .Type(IDC_PROTOCOL_DURATION, "5")
+                               .Click(IDC_MODE_MANUAL)
+                               .Click(IDC_A1_BIT0)
+                               .Click(IDC_PROTOCOL_RUN)
+                               .Time(500)
+                               .Click(IDC_PROTOCOL_STOP)},
+        {"protocol-with-pattern", Seed(valid)
+                                      .Ports()
+                                      .Loaded()
+                                      .Protocol()
+                                      .Click(IDC_PROTOCOL_WITH_PATTERN)
+                                      .Click(IDC_PROTOCOL_SYNCHRONOUS)
+                                      .Click(IDC_PROTOCOL_RUN)
+                                      .Time(500)
+                                      .Click(IDC_PROTOCOL_STOP)},
+        {"protocol-without-pattern-hint", Seed(valid)
+                                              .Ports()
+                                              .Protocol()
+                                              .Click(IDC_PROTOCOL_WITH_PATTERN)
+                                              .Answer()
+                                              .Click(IDC_PROTOCOL_RUN)
+                                              .Time(200)
+                                              .Close()},
+        {"viewer", Seed(valid)
+                       .Started()
+                       .Click(IDC_VIEWER_LOAD)
+                       .File("protokoll.prt")
+                       .Click(IDC_VIEWER_NEXT)
+                       .Click(IDC_VIEWER_LAST)
+                       .Click(IDC_VIEWER_FIRST)
+                       .Click(IDC_VIEWER_PREVIOUS)
+                       .Line(1)
+                       .Click(IDC_VIEWER_LOAD)},
         {"viewer-broken", Seed(valid).Started().Click(IDC_VIEWER_LOAD).File("kaputt.prt").Answer()},
-        {"list-save",
-         Seed(valid).Ports().Click(IDC_MODE_MANUAL).Click(IDC_A1_BIT0).Click(IDC_A3_BIT0).Click(IDC_LIST_SAVE_AS)
-             .File("neu.prt").Click(IDC_LIST_SAVE).Click(IDC_LIST_CLEAR)},
-        {"register-panel",
-         Seed(valid).Ports().Click(IDC_MODE_MANUAL).Click(IDC_INVERT_ALL_OUTPUTS).Click(IDC_A1_BIT0)
-             .Click(IDC_E_PANEL).Click(IDC_A_PANEL).Click(IDC_A_PANEL)},
+        {"list-save", Seed(valid)
+                          .Ports()
+                          .Click(IDC_MODE_MANUAL)
+                          .Click(IDC_A1_BIT0)
+                          .Click(IDC_A3_BIT0)
+                          .Click(IDC_LIST_SAVE_AS)
+                          .File("neu.prt")
+                          .Click(IDC_LIST_SAVE)
+                          .Click(IDC_LIST_CLEAR)},
+        {"register-panel", Seed(valid)
+                               .Ports()
+                               .Click(IDC_MODE_MANUAL)
+                               .Click(IDC_INVERT_ALL_OUTPUTS)
+                               .Click(IDC_A1_BIT0)
+                               .Click(IDC_E_PANEL)
+                               .Click(IDC_A_PANEL)
+                               .Click(IDC_A_PANEL)},
         {"settings-ok",
-         Seed(valid).Ports().Menu(ID_SETTINGS_EDIT).Type(SettingsDialogTemplate(), IDC_SET_PAUSE, "5")
-             .Modal(kModalOk)},
-        {"settings-cancel-calibrate",
-         Seed(valid).Ports().Menu(ID_SETTINGS_EDIT).ClickIn(SettingsDialogTemplate(), IDC_SET_CALIBRATE)
-             .Modal(kModalOk).Modal(kModalCancel)},
-        {"reset-defaults", Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Menu(ID_SETTINGS_RESET)
-                               .Ports().Menu(ID_SETTINGS_DEFAULTS)},
+         Seed(valid).Ports().Menu(ID_SETTINGS_EDIT).Type(SettingsDialogTemplate(), IDC_SET_PAUSE, "5").Modal(kModalOk)},
+        {"settings-cancel-calibrate", Seed(valid)
+                                          .Ports()
+                                          .Menu(ID_SETTINGS_EDIT)
+                                          .ClickIn(SettingsDialogTemplate(), IDC_SET_CALIBRATE)
+                                          .Modal(kModalOk)
+                                          .Modal(kModalCancel)},
+        {"reset-defaults", Seed(valid)
+                               .Ports()
+                               .Loaded()
+                               .Click(IDC_PATTERN_RUN)
+                               .Menu(ID_SETTINGS_RESET)
+                               .Ports()
+                               .Menu(ID_SETTINGS_DEFAULTS)},
         {"exit-with-range", Seed(valid).Ports().Loaded().Type(IDC_PATTERN_DURATION, "0").Close().Answer()},
-        {"pattern-form", Seed(valid).Ports().Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_CREATE).Answer().File("neu.xls").Answer()},
-        {"claims-refused", Seed(valid | kRefuseClaims).Started().Select(IDC_LPT_ADDRESS, 1).Answer().Simulate()
-                               .Answer()},
-        {"timing-vcd",
-         Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Time(100).Menu(ID_PROTOCOL_TIMING)
-             .Menu(ID_PROTOCOL_VCD).File("neu")},
+        {"pattern-form",
+         Seed(valid).Ports().Click(IDC_MODE_AUTOMATIC).Click(IDC_PATTERN_CREATE).Answer().File("neu.xls").Answer()},
+        {"claims-refused",
+         Seed(valid | kRefuseClaims).Started().Select(IDC_LPT_ADDRESS, 1).Answer().Simulate().Answer()},
+        {"timing-vcd", Seed(valid)
+                           .Ports()
+                           .Loaded()
+                           .Click(IDC_PATTERN_RUN)
+                           .Time(100)
+                           .Menu(ID_PROTOCOL_TIMING)
+                           .Menu(ID_PROTOCOL_VCD)
+                           .File("neu")},
         {"about", Seed(valid).Started().Menu(ID_HELP_ABOUT).Modal(kModalOk).Escape()},
         // "Automatik" lets the run go on; a load that fails meets step ticks under its boxes
-        {"load-fails-while-running",
-         Seed(valid).Ports().Loaded().Click(IDC_PATTERN_RUN).Time(10).Click(IDC_MODE_AUTOMATIC)
-             .Click(IDC_PATTERN_LOAD).Answer().File("fehlwert.txt").Time(20).Answer().Time(20).Answer().Time(20)},
+        {"load-fails-while-running", Seed(valid)
+                                         .Ports()
+                                         .Loaded()
+                                         .Click(IDC_PATTERN_RUN)
+                                         .Time(10)
+                                         .Click(IDC_MODE_AUTOMATIC)
+                                         .Click(IDC_PATTERN_LOAD)
+                                         .Answer()
+                                         .File("fehlwert.txt")
+                                         .Time(20)
+                                         .Answer()
+                                         .Time(20)
+                                         .Answer()
+                                         .Time(20)},
     };
     std::filesystem::create_directories(folder);
     for (const auto& [name, seed] : seeds) {

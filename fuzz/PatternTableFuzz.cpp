@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string written;
     for (size_t r = 0; r + 1 < s; ++r)
-        written += std::to_string(next[r]) + "\t" + std::to_string(values[r]) + "\t" + std::to_string(times[r]) +
-                   "\r\n";
+        written +=
+            std::to_string(next[r]) + "\t" + std::to_string(values[r]) + "\t" + std::to_string(times[r]) + "\r\n";
     std::vector<uint32_t> next2;
     std::vector<uint16_t> values2;
     std::vector<uint32_t> times2;

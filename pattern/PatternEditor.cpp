@@ -226,7 +226,8 @@ void PatternEditor::Check() const {
         result = ParsePatternText(converter_, Serialize(rows), nextSteps_, values_, times_, &detail);
         if (result == PatternParse::Ok) break;
         if (detail.Row >= rows.size()) break;
-        if (!known(detail.Row, detail.Field)) problems_.push_back({detail.Row, detail.Field, PatternParseMessage(result)});
+        if (!known(detail.Row, detail.Field))
+            problems_.push_back({detail.Row, detail.Field, PatternParseMessage(result)});
         std::string& cell = rows[detail.Row].Cells[size_t(detail.Field)];
         const std::string neutral = Neutral(cell);
         cell = cell != neutral ? neutral : cell == "0" ? "" : "0";
@@ -265,7 +266,7 @@ std::vector<PatternPassStep> PatternEditor::Pass() const {
         steps.push_back({r, values_[r], times_[r]});
         seen[r] = true;
         const size_t next = nextSteps_[r];
-        if (next < r) break;  // jumped back: one pass
+        if (next < r) break;                        // jumped back: one pass
         if (next > zeroEntry || seen[next]) break;  // beyond the end, or round without jumping back
         r = next;
     }
@@ -284,7 +285,8 @@ bool PatternEditor::RowsFromFileText(std::string_view text, std::vector<PatternE
                                      std::string& message) const {
     for (size_t p = 0; p < text.size(); ++p)
         if (!IsPatternByte(static_cast<unsigned char>(text[p]))) {
-            message = kPatternInvalidBytes + LineNote(size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(p), '\n')) + 1);
+            message = kPatternInvalidBytes +
+                      LineNote(size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(p), '\n')) + 1);
             return false;
         }
     std::vector<uint32_t> nextSteps, times;

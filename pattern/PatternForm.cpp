@@ -19,4 +19,3 @@ bool WritePatternForm(Host& host, const std::string& path) {
     }
     return true;
 }
-

@@ -13,9 +13,8 @@ bool IsPatternByte(unsigned char byte) {
     return IsDigit(char(byte)) || static_cast<signed char>(byte) <= 0x22;
 }
 
-PatternParse ParsePatternText(const ValueConverter& converter, std::string_view text,
-                              std::vector<uint32_t>& nextSteps, std::vector<uint16_t>& values,
-                              std::vector<uint32_t>& times, PatternParseDetail* detail) {
+PatternParse ParsePatternText(const ValueConverter& converter, std::string_view text, std::vector<uint32_t>& nextSteps,
+                              std::vector<uint16_t>& values, std::vector<uint32_t>& times, PatternParseDetail* detail) {
     // Nothing of an earlier pattern may show through a field without digits.
     nextSteps.clear();
     values.clear();
@@ -104,7 +103,9 @@ PatternParse ParsePatternText(const ValueConverter& converter, std::string_view 
         if (detail) {
             // A value is missing at the first field without digits, in a
             // row that has some, else in any row.
-            auto empty = [&](size_t r, int f) { return detail->Rows[r][size_t(f)].Start == detail->Rows[r][size_t(f)].End; };
+            auto empty = [&](size_t r, int f) {
+                return detail->Rows[r][size_t(f)].Start == detail->Rows[r][size_t(f)].End;
+            };
             detail->Row = detail->Rows.empty() ? 0 : detail->Rows.size() - 1;
             detail->Field = kPatternFieldCount - 1;
             for (bool partOnly : {true, false})
@@ -162,28 +163,21 @@ std::vector<size_t> RowsWithStepBeyondEnd(const std::vector<uint32_t>& nextSteps
 
 std::string PatternParseMessage(PatternParse result) {
     switch (result) {
-    case PatternParse::Ok:
-        return {};
-    case PatternParse::InvalidData:
-        return kPatternInvalidData;
-    case PatternParse::MissingValue:
-        return kPatternMissingValue;
+    case PatternParse::Ok: return {};
+    case PatternParse::InvalidData: return kPatternInvalidData;
+    case PatternParse::MissingValue: return kPatternMissingValue;
     }
     return {};
 }
 
 std::string PatternCheckMessage(const PatternCheck& check) {
     switch (check.kind) {
-    case PatternCheck::Kind::Ok:
-        return {};
-    case PatternCheck::Kind::TooFewRows:
-        return "Das Musterprogramm muss mindestens zwei Zeilen enthalten";
-    case PatternCheck::Kind::NoJumpBack:
-        return "Das Musterprogramm enthält am Programmschluss keinen Rücksprung";
+    case PatternCheck::Kind::Ok: return {};
+    case PatternCheck::Kind::TooFewRows: return "Das Musterprogramm muss mindestens zwei Zeilen enthalten";
+    case PatternCheck::Kind::NoJumpBack: return "Das Musterprogramm enthält am Programmschluss keinen Rücksprung";
     case PatternCheck::Kind::StepBeyondEnd:
         return "Das Musterprogramm enthält in Zeile " + std::to_string(check.row + 1) + " den nächsten Schritt " +
                std::to_string(check.step) + "\n\nErlaubt sind die Schritte 0 bis " + std::to_string(check.rows);
     }
     return {};
 }
-

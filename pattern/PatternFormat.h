@@ -42,15 +42,15 @@ struct PatternParseDetail {
 // first. On InvalidData each table holds a single 0; on MissingValue they keep
 // what was stored. On Ok each table holds one zero entry past the last row.
 // detail, when given, learns where each field was and where a problem lies.
-PatternParse ParsePatternText(const ValueConverter& converter, std::string_view text,
-                              std::vector<uint32_t>& nextSteps, std::vector<uint16_t>& values,
-                              std::vector<uint32_t>& times, PatternParseDetail* detail = nullptr);
+PatternParse ParsePatternText(const ValueConverter& converter, std::string_view text, std::vector<uint32_t>& nextSteps,
+                              std::vector<uint16_t>& values, std::vector<uint32_t>& times,
+                              PatternParseDetail* detail = nullptr);
 
 struct PatternCheck {
     enum class Kind { Ok, TooFewRows, NoJumpBack, StepBeyondEnd } kind = Kind::Ok;
-    size_t row = 0;      // StepBeyondEnd: the row (0 = first line of the file)
-    uint32_t step = 0;   // StepBeyondEnd: its next step
-    size_t rows = 0;     // rows of the pattern, without the zero entry
+    size_t row = 0;     // StepBeyondEnd: the row (0 = first line of the file)
+    uint32_t step = 0;  // StepBeyondEnd: its next step
+    size_t rows = 0;    // rows of the pattern, without the zero entry
 };
 
 // The checks after a successful parse, in the order the load makes them.
@@ -69,4 +69,3 @@ inline constexpr char kPatternLoaded[] = "Das Muster wurde erfolgreich geladen";
 std::string PatternParseMessage(PatternParse result);
 // The message of a failed check (empty for Ok).
 std::string PatternCheckMessage(const PatternCheck& check);
-

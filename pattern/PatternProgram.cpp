@@ -4,9 +4,9 @@
 
 #include "pattern/PatternFormat.h"
 #include "platform/FileChoice.h"
+#include "platform/FileIo.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
-#include "platform/FileIo.h"
 #include "ports/ValueConverter.h"
 
 bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& converter, const std::string& text) {
@@ -17,8 +17,7 @@ bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& convert
     return false;
 }
 
-bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter,
-                                 std::string& statusText) {
+bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter, std::string& statusText) {
     const FileDialogRequest req = OpenFileRequest(host, "TXT Tabellen (*.txt)|*.txt||", "txt");
     host.MessageBoxWithoutOwner(
         "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: 4BitZähler.txt",
@@ -72,8 +71,7 @@ bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter
     bool ok = parsed.ParsePatternTable(host, converter, text);
     if (!ok) {
         host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
-    } else if (const PatternCheck check = CheckPatternTables(parsed.NextSteps);
-               check.kind != PatternCheck::Kind::Ok) {
+    } else if (const PatternCheck check = CheckPatternTables(parsed.NextSteps); check.kind != PatternCheck::Kind::Ok) {
         host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
         ok = false;
     }

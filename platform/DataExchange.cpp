@@ -63,8 +63,7 @@ void DataExchange::Fail(int id, const std::string& message) {
 // accepted range, before the range message: a caller that goes on after a
 // failed exchange works with the value as typed. Only a text that is no number
 // of that type leaves the member as it was.
-void DataExchange::Whole(int id, long long& value, long long typeMin, long long typeMax, long long min,
-                         long long max) {
+void DataExchange::Whole(int id, long long& value, long long typeMin, long long typeMax, long long min, long long max) {
     long long v = 0;
     if (!ParseWhole(dlg_.GetText(id), v)) return Fail(id, "Bitte eine ganze Zahl eingeben.");
     if (v >= typeMin && v <= typeMax) value = v;

@@ -45,8 +45,8 @@ ControlState& Dialog::MutableState(int id) {
     // A wrong number is a fault in the program, in every build type: stop
     // at once and say which, instead of working on some other control.
     if (!c) {
-        const std::string message = "Quendrix: unknown control number " + std::to_string(id) + " in dialog " +
-                                    std::to_string(tpl_->id) + "\n";
+        const std::string message =
+            "Quendrix: unknown control number " + std::to_string(id) + " in dialog " + std::to_string(tpl_->id) + "\n";
         std::fputs(message.c_str(), stderr);
         std::abort();
     }
@@ -67,9 +67,7 @@ void Dialog::Click(int id) {
         if (!c->enabled || ended_) return;
         switch (c->tpl->kind) {
         case ControlKind::CheckBox:
-        case ControlKind::PushLikeCheckBox:
-            SetCheck(id, c->checked ? 0 : 1);
-            break;
+        case ControlKind::PushLikeCheckBox: SetCheck(id, c->checked ? 0 : 1); break;
         case ControlKind::RadioButton: {
             // check this one, clear the rest of its group
             size_t i = size_t(c - controls_.data());
@@ -85,10 +83,8 @@ void Dialog::Click(int id) {
             break;
         }
         case ControlKind::PushButton:
-        case ControlKind::IconButton:
-            break;
-        default:
-            return;  // nothing to click
+        case ControlKind::IconButton: break;
+        default: return;  // nothing to click
         }
     } else if (id != IDOK && id != IDCANCEL) {
         return;
@@ -207,8 +203,10 @@ void Dialog::ScrollOn(int id, int value) {
 void Dialog::DispatchCommand(Notify code, int id) {
     if (OnNotify(code, id)) return;
     if (code == Notify::Clicked || code == Notify::Command) {
-        if (id == IDOK) OnOK();
-        else if (id == IDCANCEL) OnCancel();
+        if (id == IDOK)
+            OnOK();
+        else if (id == IDCANCEL)
+            OnCancel();
     }
 }
 

@@ -29,8 +29,24 @@ enum class Owner { Dialog, None };
 // TableInsert and TableRemove (index: the row), TableRow (index: the row
 // whose cells or marks changed), TableSelection (selected rows, current cell).
 enum class Change {
-    Text, Enabled, Check, Icon, Items, Selection, ListReset, ListAppend, ListSelection, Focus, Limit, WindowIcon,
-    Content, TableReset, TableInsert, TableRemove, TableRow, TableSelection
+    Text,
+    Enabled,
+    Check,
+    Icon,
+    Items,
+    Selection,
+    ListReset,
+    ListAppend,
+    ListSelection,
+    Focus,
+    Limit,
+    WindowIcon,
+    Content,
+    TableReset,
+    TableInsert,
+    TableRemove,
+    TableRow,
+    TableSelection
 };
 
 struct ControlState {

@@ -50,7 +50,8 @@ public:
     virtual void Frame(const Rect& r, Color color) = 0;  // the outline inside r
     virtual void Fill(const Rect& r, Color color) = 0;
     // A text inside r, aligned by Align flags; what does not fit is cut off.
-    virtual void Text(const Rect& r, std::string_view text, Color color, unsigned align = Align::Left | Align::VCenter) = 0;
+    virtual void Text(const Rect& r, std::string_view text, Color color,
+                      unsigned align = Align::Left | Align::VCenter) = 0;
     // Drawing outside r is cut off until the clip is reset (nullopt).
     virtual void Clip(const std::optional<Rect>& r) = 0;
 };

@@ -15,10 +15,10 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum DialogResult : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 struct FileDialogRequest {
-    bool open = true;             // open or save as
-    std::string defaultExt;       // without point, e.g. "txt"
-    std::string fileName;         // preset name, may be empty
-    std::string filter;           // "Text (*.txt)|*.txt||"
+    bool open = true;        // open or save as
+    std::string defaultExt;  // without point, e.g. "txt"
+    std::string fileName;    // preset name, may be empty
+    std::string filter;      // "Text (*.txt)|*.txt||"
     std::string initialFolder;
     bool fileMustExist = false;
     bool hideReadOnly = false;

@@ -26,9 +26,7 @@ std::string PathExtension(std::string_view path) {
     return point == std::string_view::npos ? std::string() : std::string(path.substr(point + 1));
 }
 
-std::string PathWithoutExtension(std::string_view path) {
-    return std::string(path.substr(0, ExtensionPoint(path)));
-}
+std::string PathWithoutExtension(std::string_view path) { return std::string(path.substr(0, ExtensionPoint(path))); }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };

@@ -5,36 +5,36 @@
 #include <vector>
 
 enum class ControlKind {
-    PushButton,       // text button; Style::Default makes it the default button
-    IconButton,       // push button showing an icon only
+    PushButton,  // text button; Style::Default makes it the default button
+    IconButton,  // push button showing an icon only
     CheckBox,
-    PushLikeCheckBox, // check box that looks like a push button
-    RadioButton,      // auto radio; Style::Group starts a new group
-    Edit,             // one-line edit
-    Combo,            // drop-down combo box with editable text
-    ComboList,        // drop-down list (no typing)
-    ListBox,          // extended selection, tab stops
+    PushLikeCheckBox,  // check box that looks like a push button
+    RadioButton,       // auto radio; Style::Group starts a new group
+    Edit,              // one-line edit
+    Combo,             // drop-down combo box with editable text
+    ComboList,         // drop-down list (no typing)
+    ListBox,           // extended selection, tab stops
     Label,
     GroupBox,
     EtchedLine,
     Bitmap,
-    Drawn,            // painted by its owner (DrawnControl), takes mouse, wheel and keys
-    Table,            // rows of cells under column headers (the template's items)
+    Drawn,  // painted by its owner (DrawnControl), takes mouse, wheel and keys
+    Table,  // rows of cells under column headers (the template's items)
 };
 
 namespace Style {
 enum : unsigned {
     None = 0,
     Disabled = 1u << 0,
-    Group = 1u << 1,        // first control of a radio group
-    Default = 1u << 2,      // default push button
-    DigitsOnly = 1u << 3,   // edit accepts digits only
+    Group = 1u << 1,       // first control of a radio group
+    Default = 1u << 2,     // default push button
+    DigitsOnly = 1u << 3,  // edit accepts digits only
     RightAlign = 1u << 4,
-    Sunken = 1u << 5,       // label with a sunken frame
+    Sunken = 1u << 5,  // label with a sunken frame
     Center = 1u << 6,
     VScroll = 1u << 7,
     MultiLine = 1u << 8,
-    Sortable = 1u << 9,     // table: a header click sorts by its column
+    Sortable = 1u << 9,  // table: a header click sorts by its column
 };
 }
 
@@ -72,4 +72,3 @@ struct DialogTemplate {
     bool resizable = false;  // controls reaching the right or bottom edge grow with the window
     std::vector<ControlTemplate> controls;
 };
-

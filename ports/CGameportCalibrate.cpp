@@ -2,8 +2,8 @@
 
 #include "platform/DataExchange.h"
 #include "ports/Gameport.h"
-#include "res/ResourceIds.h"
 #include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 
 CGameportCalibrate::CGameportCalibrate(Host& host) : Dialog(host, CalibrateDialogTemplate()) {}
 
@@ -36,8 +36,7 @@ void CGameportCalibrate::OnUpdate() {
         MessageBox(kCounterErrorText, "Initialisationsfehler", MsgIcon::Error);
         OnCancel();
         return;
-    case GameportResult::Ok:
-        break;
+    case GameportResult::Ok: break;
     }
     // each update can only widen an axis's range
     for (int a = 0; a < 4; ++a) {

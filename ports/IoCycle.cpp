@@ -46,9 +46,8 @@ CycleResult IoCycle::RunIoCycle(CycleStep step, CycleRecord record) {
     }
     host_.SleepMs(PauseMs);
     if (!SimulatePorts) {
-        if (GameportMeasurable() &&
-            !ReadGameport(GameportCalibration[0], GameportCalibration[1], GameportCalibration[2],
-                          GameportCalibration[3]))
+        if (GameportMeasurable() && !ReadGameport(GameportCalibration[0], GameportCalibration[1],
+                                                  GameportCalibration[2], GameportCalibration[3]))
             return CycleResult::GameportFailed;
     } else {
         RegisterE1 = WrittenA1;

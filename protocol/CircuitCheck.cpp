@@ -19,14 +19,12 @@ size_t CheckResult::AgreeingCount() const {
 }
 
 std::string CheckResult::Summary() const {
-    return std::to_string(AgreeingCount()) + " von " + std::to_string(Rows.size()) +
-           " Zeilen stimmen überein";
+    return std::to_string(AgreeingCount()) + " von " + std::to_string(Rows.size()) + " Zeilen stimmen überein";
 }
 
 std::string CheckResult::IncompleteText() const {
     if (RunState != State::Stopped && RunState != State::Failed) return {};
-    return "Abgebrochen nach " + std::to_string(Rows.size()) + " von " + std::to_string(LineCount) +
-           " Zeilen.";
+    return "Abgebrochen nach " + std::to_string(Rows.size()) + " von " + std::to_string(LineCount) + " Zeilen.";
 }
 
 CircuitCheck::CircuitCheck(std::vector<RecordedLine> lines) : lines_(std::move(lines)) {
@@ -92,9 +90,7 @@ std::string DifferingBitsText(const CheckRow& row) {
     return out;
 }
 
-std::string CheckHeaderText() {
-    return "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 gemessen\tAbweichende Bits";
-}
+std::string CheckHeaderText() { return "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 gemessen\tAbweichende Bits"; }
 
 std::string CheckRowText(const CheckRow& row) {
     std::string out = std::to_string(row.LineNumber);

@@ -34,7 +34,7 @@ struct CheckRow {
 struct CheckResult {
     enum class State { Running, Complete, Stopped, Failed };
     State RunState = State::Running;
-    size_t LineCount = 0;  // lines in the protocol
+    size_t LineCount = 0;        // lines in the protocol
     std::vector<CheckRow> Rows;  // the lines run so far, in order
     std::string Failure;         // the message that ended a failed run
 
@@ -82,7 +82,8 @@ std::string CheckHeaderText();
 // (all, or only the differing ones), an empty line and the summary; a stopped
 // or failed run adds the line saying where it ended.
 std::string MakeCheckResultFile(const CheckResult& result, bool onlyDiffering = false);
-// What the command line prints on standard output: each differing row, then the summary (and where a stopped or failed run ended), LF ends.
+// What the command line prints on standard output: each differing row, then the summary (and where a stopped or failed
+// run ended), LF ends.
 std::string MakeCheckReport(const CheckResult& result);
 // Its end: the summary (and where a stopped or failed run ended), LF ends.
 std::string CheckSummaryText(const CheckResult& result);

@@ -29,8 +29,9 @@ ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std
     };
     // Writing would replace the protocol by its own conversion.
     if (SameFile(protocolPath, vcdPath))
-        return {2, "quendrix: " + vcdPath + ": Die VCD-Datei ist die Protokolldatei selbst; das Protokoll bleibt "
-                                            "unverändert.\n"};
+        return {2, "quendrix: " + vcdPath +
+                       ": Die VCD-Datei ist die Protokolldatei selbst; das Protokoll bleibt "
+                       "unverändert.\n"};
     ProtocolReadResult read;
     if (!ReadProtocolFile(protocolPath, read, false))
         return refuse("Fehler beim Öffnen der Protokoll-Datei", protocolPath);
@@ -38,8 +39,8 @@ ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std
     VcdOptions options;
     options.RegisterVectors = vectors;
     const auto lineAt = [&read](size_t k) { return RecordedLine{read.a1[k], read.a3[k], read.e1[k], std::nullopt}; };
-    const bool written = WriteFileWhole(
-        vcdPath, [&](const FilePut& put) { return WriteVcd(read.a1.size(), lineAt, options, put); });
+    const bool written =
+        WriteFileWhole(vcdPath, [&](const FilePut& put) { return WriteVcd(read.a1.size(), lineAt, options, put); });
     if (!written) return refuse("Fehler beim Erstellen der VCD-Datei", vcdPath);
     return {};
 }

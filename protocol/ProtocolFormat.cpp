@@ -216,7 +216,7 @@ void ProtocolReader::TakeLine(std::string_view line) {
     const ProtocolScan s = ScanProtocolLine(line, v, display_);
     if (s != ProtocolScan::Ok) {
         result_.status = s == ProtocolScan::InvalidCharacter ? ProtocolReadStatus::InvalidCharacter
-                                                            : ProtocolReadStatus::InvalidSequence;
+                                                             : ProtocolReadStatus::InvalidSequence;
         failed_ = ended_ = true;
         return;
     }

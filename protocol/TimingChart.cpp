@@ -208,7 +208,8 @@ std::string TimingChart::PositionText(double position) const {
 std::vector<TimingChart::MeasurePart> TimingChart::MeasureParts() const {
     std::vector<MeasurePart> parts;
     for (int w = 0; w < 2; ++w)
-        if (measure_[size_t(w)]) parts.push_back({"C" + IntText(w + 1) + " = " + PositionText(*measure_[size_t(w)]), w});
+        if (measure_[size_t(w)])
+            parts.push_back({"C" + IntText(w + 1) + " = " + PositionText(*measure_[size_t(w)]), w});
     if (!measure_[0] || !measure_[1]) return parts;
     const double delta = *measure_[1] - *measure_[0];
     if (model_.TimeAxis()) {
@@ -357,11 +358,12 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
                 p.Fill({area.x, y, namesWidth_, l.rowHeight - 1}, p.RoleColor(ColorRole::Highlight));
                 color = p.RoleColor(ColorRole::HighlightedText);
             }
-            const std::string name = std::string(folded_[size_t(row.bus)] ? kFoldedMark : kUnfoldedMark) +
-                                     std::string(BusName(row.bus));
+            const std::string name =
+                std::string(folded_[size_t(row.bus)] ? kFoldedMark : kUnfoldedMark) + std::string(BusName(row.bus));
             p.Text({area.x + 2, y, namesWidth_ - 4, l.rowHeight}, name, color);
         } else {
-            p.Text({area.x + 2 + indent, y, namesWidth_ - 4 - indent, l.rowHeight}, TimingSignalName(row.signal), trace);
+            p.Text({area.x + 2 + indent, y, namesWidth_ - 4 - indent, l.rowHeight}, TimingSignalName(row.signal),
+                   trace);
         }
         p.Line(left, y + l.rowHeight - 1, area.Right() - 1, y + l.rowHeight - 1, grid);
     }
@@ -374,7 +376,8 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
         const int x = left + int(std::lround((t.Position - view_.Offset) / view_.UnitsPerColumn));
         if (x < left || x >= left + columns) continue;
         p.Line(x, l.top - 3, x, rowsEnd - 1, grid);
-        p.Text({x + 3, area.y, p.TextWidth(t.Label) + 2, l.top - area.y - 2}, t.Label, trace, Align::Left | Align::Bottom);
+        p.Text({x + 3, area.y, p.TextWidth(t.Label) + 2, l.top - area.y - 2}, t.Label, trace,
+               Align::Left | Align::Bottom);
     }
 
     // the traces: a level runs as one line until the next change
@@ -392,7 +395,8 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
         int runStart = -1;
         bool runLevel = false;
         auto endRun = [&](int c) {
-            if (runStart >= 0) p.Line(left + runStart, runLevel ? high : low, left + c - 1, runLevel ? high : low, trace);
+            if (runStart >= 0)
+                p.Line(left + runStart, runLevel ? high : low, left + c - 1, runLevel ? high : low, trace);
             runStart = -1;
         };
         for (int c = 0; c < columns; ++c) {
@@ -437,8 +441,8 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
 
 // A bus: two rails with the value in hex in each stretch between changes
 // (where it fits), crossed where the value changes.
-void TimingChart::PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns,
-                           int high, int low) {
+void TimingChart::PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns, int high,
+                           int low) {
     const Color trace = p.RoleColor(ColorRole::Text);
     const size_t stride = size_t(view_.Columns);
     auto col = [&](int bit, int c) -> const TimingColumn& {
@@ -504,7 +508,8 @@ void TimingChart::PaintBus(Painter& p, int bus, const std::vector<TimingColumn>&
 void TimingChart::Mouse(const MouseEvent& e) {
     const bool press = e.action == MouseAction::Press || e.action == MouseAction::DoubleClick;
     if (!press && e.action != MouseAction::Move) return;
-    const bool second = e.button == MouseButton::Right || (e.button == MouseButton::Left && (e.modifiers & Modifier::Shift));
+    const bool second =
+        e.button == MouseButton::Right || (e.button == MouseButton::Left && (e.modifiers & Modifier::Shift));
     if (!second && e.button != MouseButton::Left) return;
     const int x = e.x - namesWidth_;
     if (!tools_) {

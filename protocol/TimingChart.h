@@ -130,7 +130,7 @@ public:
 
 private:
     struct Layout {
-        int top = 0;        // below the axis
+        int top = 0;  // below the axis
         int rowHeight = 0;
         int rowsBottom = 0;  // above the measuring line
     };

@@ -84,17 +84,11 @@ uint8_t TimingModel::Byte(int signal, size_t k) const {
     return e1_[k];
 }
 
-bool TimingModel::Level(int signal, size_t k) const {
-    return (Byte(signal, k) >> BitOf(signal)) & 1;
-}
+bool TimingModel::Level(int signal, size_t k) const { return (Byte(signal, k) >> BitOf(signal)) & 1; }
 
-int64_t TimingModel::LineStart(size_t k) const {
-    return TimeAxis() ? times_[k] : int64_t(k);
-}
+int64_t TimingModel::LineStart(size_t k) const { return TimeAxis() ? times_[k] : int64_t(k); }
 
-int64_t TimingModel::DataStart() const {
-    return a1_.empty() ? 0 : LineStart(0);
-}
+int64_t TimingModel::DataStart() const { return a1_.empty() ? 0 : LineStart(0); }
 
 int64_t TimingModel::DataEnd() const {
     const size_t n = a1_.size();
@@ -111,9 +105,9 @@ size_t TimingModel::FirstLineAtOrAfter(double position) const {
         const double up = std::ceil(position);
         return up >= double(n) ? n : size_t(up);
     }
-    return size_t(std::lower_bound(times_.begin(), times_.end(), position,
-                                   [](int64_t t, double x) { return double(t) < x; }) -
-                  times_.begin());
+    return size_t(
+        std::lower_bound(times_.begin(), times_.end(), position, [](int64_t t, double x) { return double(t) < x; }) -
+        times_.begin());
 }
 
 std::vector<size_t> TimingModel::ColumnBounds(const TimingView& view) const {

@@ -65,8 +65,7 @@ public:
 private:
     size_t FirstLineAtOrAfter(double position) const;
     uint8_t Byte(int signal, size_t k) const;
-    void FillSignal(int signal, const TimingView& view, std::span<const size_t> bounds,
-                    TimingColumn* out) const;
+    void FillSignal(int signal, const TimingView& view, std::span<const size_t> bounds, TimingColumn* out) const;
     std::vector<size_t> ColumnBounds(const TimingView& view) const;
 
     std::vector<uint8_t> a1_, a3_, e1_;

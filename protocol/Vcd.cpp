@@ -194,15 +194,16 @@ bool WriteVcd(size_t count, const std::function<RecordedLine(size_t)>& lineAt, c
 
 std::string MakeVcd(std::span<const RecordedLine> lines, const VcdOptions& options) {
     std::string text;
-    WriteVcd(lines.size(), [lines](size_t k) { return lines[k]; }, options, [&text](std::string_view piece) {
-        text.append(piece);
-        return true;
-    });
+    WriteVcd(
+        lines.size(), [lines](size_t k) { return lines[k]; }, options,
+        [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        });
     return text;
 }
 
-std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t> indices,
-                    const VcdOptions& options) {
+std::string MakeVcd(std::span<const RecordedLine> lines, std::span<const size_t> indices, const VcdOptions& options) {
     std::vector<size_t> chosen;
     chosen.reserve(indices.size());
     for (size_t k : indices)

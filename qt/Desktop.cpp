@@ -1,10 +1,10 @@
 #include "qt/Desktop.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QProcess>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
+#include <QProcess>
 #include <QUrl>
 
 int Desktop::Run(QDialog& window, bool modal) {

@@ -1,5 +1,6 @@
 #include "qt/DialogWindow.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,17 +18,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QValidator>
 #include <QStyle>
-#include <qdrawutil.h>
+#include <QValidator>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
+#include "qt/DrawnView.h"
 #include "qt/Images.h"
 #include "qt/ListBox.h"
 #include "qt/PaintPacing.h"
-#include "qt/DrawnView.h"
 #include "qt/TableView.h"
 
 namespace {
@@ -169,8 +169,8 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
 
     setWindowTitle(QString::fromStdString(tpl.caption));
     setObjectName(QString::number(tpl.id));
-    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                            Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     // A window that can be minimised is a main window to the window manager
     // (task bar entry); the others are dialogs over their owner.
     if (tpl.minimizeBox)
@@ -300,8 +300,8 @@ QWidget* DialogWindow::MakeWidget(const ControlTemplate& t) {
 
 QWidget* DialogWindow::MakePushButton(const ControlTemplate& t, const QRect& r) {
     const int id = t.id;
-    QPushButton* b = t.kind == ControlKind::PushLikeCheckBox ? new CoreToggled<QPushButton>(this)
-                                                             : new QPushButton(this);
+    QPushButton* b =
+        t.kind == ControlKind::PushLikeCheckBox ? new CoreToggled<QPushButton>(this) : new QPushButton(this);
     // Enter belongs to the dialog, never to whichever button has the focus.
     b->setAutoDefault(false);
     b->setDefault(t.kind == ControlKind::PushButton && (t.style & Style::Default));
@@ -478,11 +478,16 @@ void DialogWindow::ControlChanged(int id, Change what, int index) {
     case Change::TableRow:
     case Change::TableSelection:
         if (auto* v = dynamic_cast<CellTableView*>(w)) {
-            if (what == Change::TableReset) v->Reset();
-            else if (what == Change::TableInsert) v->Inserted(index);
-            else if (what == Change::TableRemove) v->Removed(index);
-            else if (what == Change::TableRow) v->RowChanged(index);
-            else v->MirrorSelection();
+            if (what == Change::TableReset)
+                v->Reset();
+            else if (what == Change::TableInsert)
+                v->Inserted(index);
+            else if (what == Change::TableRemove)
+                v->Removed(index);
+            else if (what == Change::TableRow)
+                v->RowChanged(index);
+            else
+                v->MirrorSelection();
         }
         break;
     case Change::Content:

@@ -105,13 +105,12 @@ void DrawnView::SendMouse(QMouseEvent* e, MouseAction action) {
     if (!dlg_) return;
     MouseEvent m;
     m.action = action;
-    const Qt::MouseButton b = action == MouseAction::Move
-                                  ? ((e->buttons() & Qt::LeftButton) ? Qt::LeftButton
-                                     : (e->buttons() & Qt::RightButton) ? Qt::RightButton
-                                     : (e->buttons() & Qt::MiddleButton) ? Qt::MiddleButton
-                                                                         : Qt::NoButton)
-                                  : e->button();
-    m.button = b == Qt::LeftButton    ? MouseButton::Left
+    const Qt::MouseButton b = action == MouseAction::Move ? ((e->buttons() & Qt::LeftButton)     ? Qt::LeftButton
+                                                             : (e->buttons() & Qt::RightButton)  ? Qt::RightButton
+                                                             : (e->buttons() & Qt::MiddleButton) ? Qt::MiddleButton
+                                                                                                 : Qt::NoButton)
+                                                          : e->button();
+    m.button = b == Qt::LeftButton     ? MouseButton::Left
                : b == Qt::RightButton  ? MouseButton::Right
                : b == Qt::MiddleButton ? MouseButton::Middle
                                        : MouseButton::None;

@@ -2,8 +2,8 @@
 
 #include "res/IconTables.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>

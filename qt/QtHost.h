@@ -1,10 +1,10 @@
 #pragma once
 // The real platform: Qt windows, timers, boxes and file dialogs, the clock,
 // and the Linux ports.
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <QPointer>
 #include <map>
 #include <memory>
 #include <utility>

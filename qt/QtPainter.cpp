@@ -43,7 +43,9 @@ void QtPainter::Frame(const Rect& r, Color color) {
 void QtPainter::Fill(const Rect& r, Color color) { p_.fillRect(Q(r), Q(color)); }
 
 void QtPainter::Text(const Rect& r, std::string_view text, Color color, unsigned align) {
-    Qt::Alignment a = (align & Align::HCenter) ? Qt::AlignHCenter : (align & Align::Right) ? Qt::AlignRight : Qt::AlignLeft;
+    Qt::Alignment a = (align & Align::HCenter) ? Qt::AlignHCenter
+                      : (align & Align::Right) ? Qt::AlignRight
+                                               : Qt::AlignLeft;
     a |= (align & Align::VCenter) ? Qt::AlignVCenter : (align & Align::Bottom) ? Qt::AlignBottom : Qt::AlignTop;
     p_.setPen(Q(color));
     p_.save();

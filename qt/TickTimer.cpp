@@ -1,10 +1,10 @@
 #include "qt/TickTimer.h"
 
+#include <sys/timerfd.h>
+#include <unistd.h>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>

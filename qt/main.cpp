@@ -7,8 +7,8 @@
 
 #include "app/CMainApp.h"
 #include "app/CheckCommand.h"
-#include "app/RunCommand.h"
 #include "app/CommandLine.h"
+#include "app/RunCommand.h"
 #include "platform/linux/StartupRights.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ConvertProtocol.h"
@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
         return parsed.ExitStatus;
     }
     switch (parsed.Command.Action) {
-    case CommandLine::Mode::Help:
-        std::fputs(CommandLineHelp().c_str(), stdout);
-        return 0;
+    case CommandLine::Mode::Help: std::fputs(CommandLineHelp().c_str(), stdout); return 0;
     case CommandLine::Mode::Vcd: {
         const ConversionResult r =
             ConvertProtocolToVcd(parsed.Command.Input, parsed.Command.Output, parsed.Command.Vectors);
@@ -78,10 +76,8 @@ int main(int argc, char** argv) {
         return r.ExitStatus;
     }
     case CommandLine::Mode::Check:
-    case CommandLine::Mode::Run:
-        return RunWithoutWindow(parsed.Command);
-    case CommandLine::Mode::Window:
-        break;
+    case CommandLine::Mode::Run: return RunWithoutWindow(parsed.Command);
+    case CommandLine::Mode::Window: break;
     }
 
     QApplication qapp(argc, argv);

@@ -26,12 +26,13 @@ DialogTemplate BuildMain() {
 
     // register panel
     c.push_back(C(-1, K::GroupBox, "Aktuelle Werte", 7, 4, 330, 124));
-    c.push_back(C(IDC_A_PANEL, K::PushLikeCheckBox,
-                  "  Register &A1" + std::string(59, ' ') + "Register A3", 14, 15, 270, 12));
+    c.push_back(
+        C(IDC_A_PANEL, K::PushLikeCheckBox, "  Register &A1" + std::string(59, ' ') + "Register A3", 14, 15, 270, 12));
     for (int i = 0; i < 8; ++i)
         c.push_back(C(IDC_A1_BIT0 + i, K::IconButton, "", 14 + 22 * i, 29, 20, 20, Disabled, {}, IDI_ROUND_GREEN_OFF));
     for (int i = 0; i < 4; ++i)
-        c.push_back(C(IDC_A3_BIT0 + i, K::IconButton, "", 196 + 22 * i, 29, 20, 20, Disabled, {}, IDI_ROUND_YELLOW_OFF));
+        c.push_back(
+            C(IDC_A3_BIT0 + i, K::IconButton, "", 196 + 22 * i, 29, 20, 20, Disabled, {}, IDI_ROUND_YELLOW_OFF));
     for (int i = 0; i < 12; ++i) {
         int x = i < 8 ? 14 + 22 * i : 196 + 22 * (i - 8);
         c.push_back(C(kOutputInvertBoxes[i], K::CheckBox, "", x + 6, 51, 10, 10, Disabled));
@@ -92,12 +93,15 @@ DialogTemplate BuildMain() {
     c.push_back(C(IDC_PROTOCOL_CREATE, K::PushButton, "Proto&koll erstellen", 14, 220, 80, 14, Disabled | Group));
     c.push_back(C(IDC_PROTOCOL_RECORDING_LABEL, K::Label, " Aufzeichnung", 100, 223, 48, 8, Disabled));
     c.push_back(C(IDC_PROTOCOL_STATUS, K::Label, " NICHT ERSTELLT", 150, 220, 180, 12, Disabled | Sunken));
-    c.push_back(C(IDC_PROTOCOL_WITHOUT_PATTERN, K::RadioButton, "ohne Ausgangsmuster", 14, 246, 100, 10, Disabled | Group));
+    c.push_back(
+        C(IDC_PROTOCOL_WITHOUT_PATTERN, K::RadioButton, "ohne Ausgangsmuster", 14, 246, 100, 10, Disabled | Group));
     c.push_back(C(IDC_PROTOCOL_WITH_PATTERN, K::RadioButton, "mit Ausgangsmuster", 14, 262, 100, 10, Disabled));
     c.push_back(C(IDC_PROTOCOL_DURATION, K::Edit, "", 130, 244, 40, 13, Disabled | Group | DigitsOnly));
-    c.push_back(C(IDC_PROTOCOL_CRITERION, K::ComboList, "", 174, 244, 60, 50, Disabled | VScroll, {"Sekunden", "Zeilen"}));
+    c.push_back(
+        C(IDC_PROTOCOL_CRITERION, K::ComboList, "", 174, 244, 60, 50, Disabled | VScroll, {"Sekunden", "Zeilen"}));
     c.push_back(C(IDC_PROTOCOL_LONG_LABEL, K::Label, "lang", 238, 246, 20, 8, Disabled));
-    c.push_back(C(IDC_PROTOCOL_SYNCHRONOUS, K::RadioButton, "synchron zum Ausgabemuster", 130, 264, 120, 10, Disabled | Group));
+    c.push_back(
+        C(IDC_PROTOCOL_SYNCHRONOUS, K::RadioButton, "synchron zum Ausgabemuster", 130, 264, 120, 10, Disabled | Group));
     c.push_back(C(IDC_PROTOCOL_OWN_CYCLE, K::RadioButton, "im", 130, 280, 22, 10, Disabled));
     c.push_back(C(IDC_PROTOCOL_CYCLE, K::Edit, "", 154, 278, 40, 13, Disabled | Group | DigitsOnly));
     c.push_back(C(IDC_PROTOCOL_CYCLE_LABEL, K::Label, "ms Zyklus", 198, 280, 40, 8, Disabled));
@@ -105,8 +109,8 @@ DialogTemplate BuildMain() {
     c.push_back(C(IDC_PROTOCOL_STOP, K::PushButton, "&Beenden", 80, 306, 60, 14, Disabled));
 
     // protocol list
-    c.push_back(C(IDC_LIST_SUPPRESSED, K::PushLikeCheckBox,
-                  " &Register A1/3" + std::string(8, ' ') + "Register E1", 343, 134, 146, 12, Group));
+    c.push_back(C(IDC_LIST_SUPPRESSED, K::PushLikeCheckBox, " &Register A1/3" + std::string(8, ' ') + "Register E1",
+                  343, 134, 146, 12, Group));
     c.push_back(C(IDC_PROTOCOL_LIST, K::ListBox, "", 343, 148, 146, 156, VScroll));
     c.push_back(C(IDC_LIST_SAVE, K::PushButton, "&Speichern", 343, 310, 44, 14));
     c.push_back(C(IDC_LIST_SAVE_AS, K::PushButton, "Speicher&n unter", 390, 310, 56, 14));
@@ -122,9 +126,8 @@ DialogTemplate BuildAbout() {
     d.h = 66;
     d.controls = {
         C(-1, K::Bitmap, "", 7, 7, 40, 40, None, {}, IDB_ABOUT),
-        C(-1, K::Label,
-          "Quendrix Version 1.0\n\nErproben digitaler Schaltungen\nam Parallelport und am Gameport",
-          54, 10, 130, 48, None),
+        C(-1, K::Label, "Quendrix Version 1.0\n\nErproben digitaler Schaltungen\nam Parallelport und am Gameport", 54,
+          10, 130, 48, None),
         C(IDOK, K::PushButton, "OK", 192, 7, 50, 14, Default | Group),
     };
     return d;
@@ -162,8 +165,8 @@ DialogTemplate BuildSettings() {
     std::vector<std::string> mainIcons, iconSets;
     for (const auto& m : kMainIcons) mainIcons.push_back(m.name);
     for (const auto& i : kIconSets) iconSets.push_back(i.name);
-    const std::string addressHint =
-        "Die Adressen müssen Dezimal\neingegeben werden.\nDie einzelnen Adressen werden durch ein Leerzeichen getrennt.";
+    const std::string addressHint = "Die Adressen müssen Dezimal\neingegeben werden.\nDie einzelnen Adressen werden "
+                                    "durch ein Leerzeichen getrennt.";
     // Icon combo boxes are drop-down lists: a typed text would save an index
     // of -1, which no file can load back.
     d.controls = {
@@ -335,9 +338,9 @@ const DialogTemplate& PatternEditorTemplate() {
     return t;
 }
 const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
-                                    &SettingsDialogTemplate(), &TimingDiagramTemplate(),
-                                    &CircuitCheckDialogTemplate(), &PatternEditorTemplate()})
+    for (const DialogTemplate* t :
+         {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(), &SettingsDialogTemplate(),
+          &TimingDiagramTemplate(), &CircuitCheckDialogTemplate(), &PatternEditorTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

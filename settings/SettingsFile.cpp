@@ -130,10 +130,14 @@ SettingsLoad LoadSettingsFile(Host& host) {
     load.GameportItems = SplitAddressList(Cp1252ToUtf8(load.Read.gameportText));
     const SettingsRecord& v = load.Read.values;
     // the order in which the icons are taken: the first index outside its table fails
-    if (v.IconRegister1 >= kIconSetCount) load.Failure = SettingsLoadFailure::IconRegister1;
-    else if (v.IconRegister3 >= kIconSetCount) load.Failure = SettingsLoadFailure::IconRegister3;
-    else if (v.IconGameport >= kIconSetCount) load.Failure = SettingsLoadFailure::IconGameport;
-    else if (v.MainIcon >= kMainIconCount) load.Failure = SettingsLoadFailure::MainIcon;
+    if (v.IconRegister1 >= kIconSetCount)
+        load.Failure = SettingsLoadFailure::IconRegister1;
+    else if (v.IconRegister3 >= kIconSetCount)
+        load.Failure = SettingsLoadFailure::IconRegister3;
+    else if (v.IconGameport >= kIconSetCount)
+        load.Failure = SettingsLoadFailure::IconGameport;
+    else if (v.MainIcon >= kMainIconCount)
+        load.Failure = SettingsLoadFailure::MainIcon;
     return load;
 }
 
@@ -160,8 +164,14 @@ void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure fail
     MsgIcon icon = MsgIcon::Warning;
     switch (failure) {
     case SettingsLoadFailure::None: return;
-    case SettingsLoadFailure::Open: text = "Fehler beim Laden der Einstellungen"; icon = MsgIcon::Error; break;
-    case SettingsLoadFailure::Read: text = "Fehler beim Lesen der Einstellungen"; icon = MsgIcon::Error; break;
+    case SettingsLoadFailure::Open:
+        text = "Fehler beim Laden der Einstellungen";
+        icon = MsgIcon::Error;
+        break;
+    case SettingsLoadFailure::Read:
+        text = "Fehler beim Lesen der Einstellungen";
+        icon = MsgIcon::Error;
+        break;
     case SettingsLoadFailure::Invalid: text = "Die gelesenen Daten sind ungültig"; break;
     case SettingsLoadFailure::Checksum: text = "Die gelesenen Daten sind fehlerhaft"; break;
     case SettingsLoadFailure::IconRegister1: text = "Fehler bei der Iconauswahl des Register1"; break;

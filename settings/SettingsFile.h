@@ -27,7 +27,10 @@ enum class SettingsLoadFailure {
     Read,      // the reader stopped (see SettingsReadResult)
     Invalid,   // a check number does not complement its value
     Checksum,  // the total does not match
-    IconRegister1, IconRegister3, IconGameport, MainIcon,  // an icon index outside its table
+    IconRegister1,
+    IconRegister3,
+    IconGameport,
+    MainIcon,  // an icon index outside its table
 };
 
 // Settings.dat as the loader takes it.

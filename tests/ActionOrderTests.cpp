@@ -79,8 +79,8 @@ TEST_F(ActionOrderTest, RecordingWithPatternAfterAusIsRefused) {
     EXPECT_EQ(LastBox().text, "Das Ausgabemuster muß erst geladen werden");
     EXPECT_EQ(d.GetCheck(IDC_PROTOCOL_WITHOUT_PATTERN), 1);
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
-    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
-                   ID_TIMER_PROTOCOL_DURATION})
+    for (int id :
+         {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
         EXPECT_FALSE(host.TimerArmed(d, id)) << id;
     EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_RUN));
@@ -103,9 +103,8 @@ TEST_F(ActionOrderTest, LptAddressAtTheTopOfThePortSpaceFallsBackToSimulation) {
     d.SelectItem(IDC_LPT_ADDRESS, 0);
 
     ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(LastBox().text,
-              "Kein Zugriff auf die Ports ab Adresse 65535.\n\nDer Portbereich ist ungültig.\n\n"
-              "Die Ports werden jetzt simuliert.");
+    EXPECT_EQ(LastBox().text, "Kein Zugriff auf die Ports ab Adresse 65535.\n\nDer Portbereich ist ungültig.\n\n"
+                              "Die Ports werden jetzt simuliert.");
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
     d.Click(IDC_MODE_OFF);
     d.Click(IDC_MODE_MANUAL);
@@ -171,7 +170,7 @@ TEST_F(ActionOrderTest, StepsUnderAFailingLoadKeepToTheRunningPattern) {
         d.Click(IDC_PATTERN_ENDLESS);
         d.Click(IDC_PATTERN_RUN);
         host.AdvanceMs(10);
-        d.Click(IDC_MODE_AUTOMATIC);  // the run goes on, loading is offered
+        d.Click(IDC_MODE_AUTOMATIC);   // the run goes on, loading is offered
         host.Answer({0, 0, nullptr});  // the hint
         for (size_t i = 1; i < c.boxes; ++i) host.Answer({0, 20, nullptr});
         host.bus.ClearLog();

@@ -130,7 +130,7 @@ TEST_F(CheckCommandTest, EachDifferingLineIsOutWhenMeasured) {
     std::optional<std::string> outAtLine3;
     host.bus.circuit.answer = [this, &outAtLine3](uint8_t data, uint8_t) {
         if (data == 0x44 && !outAtLine3) outAtLine3 = out.str();  // the third line's outputs
-        return uint8_t(data ^ 0x01);  // bit 0 differs in every line
+        return uint8_t(data ^ 0x01);                              // bit 0 differs in every line
     };
     EXPECT_EQ(Run(Check(false)), 1);
     // the measurement of line 3 finds the rows of lines 1 and 2 written

@@ -267,7 +267,7 @@ TEST_F(CircuitCheckRunTest, StopInTheMiddleLeavesTheOutputsAtZero) {
         ASSERT_NE(w, nullptr);
         const int listed = d.ListCount(IDC_PROTOCOL_LIST);
         w->Click(IDC_CHECK_START);
-        host.AdvanceMs(150);  // lines 1 and 2
+        host.AdvanceMs(150);                                // lines 1 and 2
         EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), listed);  // the replay is not listed
         host.bus.ClearLog();
         if (byClosing)
@@ -400,8 +400,9 @@ TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
     EXPECT_EQ(host.fileDialogs[1].initialFolder, folder);
     std::vector<RecordedLine> lines;
     for (const auto& l : kRecorded) lines.push_back({l.a1, l.a3, l.e1, std::nullopt});
-    const CheckResult expected =
-        RunCircuitCheck(lines, [](uint8_t a1, uint8_t) { return MeasuredInput{true, uint8_t(a1 ^ 0x04), {}}; });
+    const CheckResult expected = RunCircuitCheck(lines, [](uint8_t a1, uint8_t) {
+        return MeasuredInput{true, uint8_t(a1 ^ 0x04), {}};
+    });
     EXPECT_EQ(ReadFileBytes(folder + "ergebnis.txt"), MakeCheckResultFile(expected));
     EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
 

@@ -17,9 +17,7 @@ std::vector<RecordedLine> LoopBackProtocol() {
     return lines;
 }
 
-MeasuredInput Measured(uint8_t e1) {
-    return MeasuredInput{true, e1, {}};
-}
+MeasuredInput Measured(uint8_t e1) { return MeasuredInput{true, e1, {}}; }
 
 }  // namespace
 
@@ -104,16 +102,14 @@ TEST(CircuitCheckTest, ResultFileBytes) {
         {0xF0, 15, 0x0F, std::nullopt},
     };
     // A circuit that never answers.
-    const CheckResult result =
-        RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return Measured(0); });
+    const CheckResult result = RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return Measured(0); });
     EXPECT_EQ(CheckRowText(result.Rows[0]), "1\t10100000\t0100\t10000001\t00000000\tE1.0 E1.7");
-    EXPECT_EQ(MakeCheckResultFile(result),
-              "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 gemessen\tAbweichende Bits\r\n"
-              "1\t10100000\t0100\t10000001\t00000000\tE1.0 E1.7\r\n"
-              "2\t10100000\t1100\t00000001\t00000000\tE1.7\r\n"
-              "3\t00001111\t1111\t11110000\t00000000\tE1.0 E1.1 E1.2 E1.3\r\n"
-              "\r\n"
-              "0 von 3 Zeilen stimmen überein\r\n");
+    EXPECT_EQ(MakeCheckResultFile(result), "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 gemessen\tAbweichende Bits\r\n"
+                                           "1\t10100000\t0100\t10000001\t00000000\tE1.0 E1.7\r\n"
+                                           "2\t10100000\t1100\t00000001\t00000000\tE1.7\r\n"
+                                           "3\t00001111\t1111\t11110000\t00000000\tE1.0 E1.1 E1.2 E1.3\r\n"
+                                           "\r\n"
+                                           "0 von 3 Zeilen stimmen überein\r\n");
 
     CircuitCheck check(protocol);
     check.Step([](uint8_t a1, uint8_t) { return Measured(uint8_t(a1 == 5 ? 129 : 0)); });
@@ -160,21 +156,19 @@ TEST(CircuitCheckTest, CommandLineReportAndStatus) {
     const CheckResult same = RunCircuitCheck(protocol, [&](uint8_t a1, uint8_t a3) {
         return Measured(a1 == 5 ? (a3 == 2 ? 129 : 128) : 0x0F);
     });
-    EXPECT_EQ(MakeCheckReport(same),
-              "3 von 3 Zeilen stimmen überein\n");
+    EXPECT_EQ(MakeCheckReport(same), "3 von 3 Zeilen stimmen überein\n");
     EXPECT_EQ(CheckExitStatus(same), 0);
 
     const CheckResult stuck = RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return Measured(0x0F); });
-    EXPECT_EQ(MakeCheckReport(stuck),
-              "1\t10100000\t0100\t10000001\t11110000\tE1.1 E1.2 E1.3 E1.7\n"
-              "2\t10100000\t1100\t00000001\t11110000\tE1.0 E1.1 E1.2 E1.3 E1.7\n"
-              "1 von 3 Zeilen stimmen überein\n");
+    EXPECT_EQ(MakeCheckReport(stuck), "1\t10100000\t0100\t10000001\t11110000\tE1.1 E1.2 E1.3 E1.7\n"
+                                      "2\t10100000\t1100\t00000001\t11110000\tE1.0 E1.1 E1.2 E1.3 E1.7\n"
+                                      "1 von 3 Zeilen stimmen überein\n");
     EXPECT_EQ(CheckExitStatus(stuck), 1);
 
-    const CheckResult failed =
-        RunCircuitCheck(protocol, [](uint8_t, uint8_t) { return MeasuredInput{false, 0, "Fehler"}; });
-    EXPECT_EQ(MakeCheckReport(failed),
-              "0 von 0 Zeilen stimmen überein\n"
-              "Abgebrochen nach 0 von 3 Zeilen.\n");
+    const CheckResult failed = RunCircuitCheck(protocol, [](uint8_t, uint8_t) {
+        return MeasuredInput{false, 0, "Fehler"};
+    });
+    EXPECT_EQ(MakeCheckReport(failed), "0 von 0 Zeilen stimmen überein\n"
+                                       "Abgebrochen nach 0 von 3 Zeilen.\n");
     EXPECT_EQ(CheckExitStatus(failed), 2);
 }

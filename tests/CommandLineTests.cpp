@@ -28,7 +28,7 @@ CommandLine Check(std::string in, bool simulate, uint16_t lpt, uint16_t gameport
 }
 
 CommandLine PatternRun(std::string in, bool simulate, uint16_t lpt, uint16_t gameport,
-                CommandLine::Criterion criterion = CommandLine::Criterion::Endless, int count = 0) {
+                       CommandLine::Criterion criterion = CommandLine::Criterion::Endless, int count = 0) {
     CommandLine c;
     c.Action = CommandLine::Mode::Run;
     c.Input = std::move(in);
@@ -74,7 +74,8 @@ TEST(CommandLineTest, Accepted) {
         {{"--run", "m.txt", "--lpt", "888"}, PatternRun("m.txt", false, 888, 0)},
         {{"--run", "m.txt", "--lpt=0x378", "--gameport", "513", "--steps", "12"},
          PatternRun("m.txt", false, 888, 513, CommandLine::Criterion::Steps, 12)},
-        {{"--run", "m.txt", "--passes=2", "--simulate"}, PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Passes, 2)},
+        {{"--run", "m.txt", "--passes=2", "--simulate"},
+         PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Passes, 2)},
         {{"--run", "m.txt", "--simulate", "--ms", "100000"},
          PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Ms, 100000)},
     };
@@ -159,8 +160,7 @@ TEST(CommandLineTest, RefusedWithGermanMessageAndStatus2) {
 
 TEST(CommandLineTest, NumbersOutOfRange) {
     for (const char* address : {"0", "65536", "-1", "0x", "0x10000", "88a", "", " 888", "1e3", "0x-1"}) {
-        const CommandLineParse parsed =
-            ParseCommandLine({"--check", "in.prt", "--lpt", address, "--gameport", "513"});
+        const CommandLineParse parsed = ParseCommandLine({"--check", "in.prt", "--lpt", address, "--gameport", "513"});
         EXPECT_FALSE(parsed.Ok) << address;
         EXPECT_EQ(parsed.Error, std::string("Ungültige Adresse \"") + address +
                                     "\" für --lpt: erwartet wird eine Zahl von 1 bis 65535, dezimal oder "
@@ -179,9 +179,9 @@ TEST(CommandLineTest, ArgvAndHelp) {
     EXPECT_EQ(ParseCommandLine(4, argv).Command, Vcd("a.prt", "b.vcd"));
     EXPECT_EQ(ParseCommandLine(1, argv).Command.Action, CommandLine::Mode::Window);
     const std::string help = CommandLineHelp();
-    for (const char* option : {"--vcd EIN.prt AUS.vcd", "--check EIN.prt", "--simulate", "--lpt ADRESSE",
-                               "--gameport ADRESSE", "--period MS", "--help", "Settings.dat", "--run MUSTER.txt",
-                               "--steps N", "--passes N", "--ms N"})
+    for (const char* option :
+         {"--vcd EIN.prt AUS.vcd", "--check EIN.prt", "--simulate", "--lpt ADRESSE", "--gameport ADRESSE",
+          "--period MS", "--help", "Settings.dat", "--run MUSTER.txt", "--steps N", "--passes N", "--ms N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(help.back(), '\n');
 }

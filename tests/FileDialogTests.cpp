@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Fixture.h"
 #include "platform/Path.h"
 #include "platform/testing/TestHost.h"
-#include "Fixture.h"
 
 namespace {
 const DialogTemplate& Owner900() {
@@ -63,10 +63,14 @@ TEST(PathParts, ExtensionComparedWithoutCase) {
         bool has;
         const char* without;
     } cases[] = {
-        {"/x/v.1.PrT", "prt", true, "/x/v.1"},    {"/a/b/Muster.v2.TXT", "TXT", true, "/a/b/Muster.v2"},
-        {"/a/b/m.txt", "TXT", true, "/a/b/m"},     {"/d/Form.xls", "XLS", true, "/d/Form"},
-        {"/a.prt/Versuch", "prt", false, "/a.prt/Versuch"}, {"/d/x.prtx", "prt", false, "/d/x"},
-        {"/d/x.txt ", "txt", false, "/d/x"},       {"/d/name.", "", true, "/d/name"},
+        {"/x/v.1.PrT", "prt", true, "/x/v.1"},
+        {"/a/b/Muster.v2.TXT", "TXT", true, "/a/b/Muster.v2"},
+        {"/a/b/m.txt", "TXT", true, "/a/b/m"},
+        {"/d/Form.xls", "XLS", true, "/d/Form"},
+        {"/a.prt/Versuch", "prt", false, "/a.prt/Versuch"},
+        {"/d/x.prtx", "prt", false, "/d/x"},
+        {"/d/x.txt ", "txt", false, "/d/x"},
+        {"/d/name.", "", true, "/d/name"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HasExtension(c.path, c.ext), c.has) << c.path;
@@ -120,11 +124,11 @@ TEST_F(FileDialogTest, TypedNamesAsTheRealDialogTakesThem) {
     } cases[] = {
         {false, "prt", false, {"Versuch"}, "Versuch.prt", 0},
         {false, "prt", false, {"Versuch.txt"}, "Versuch.txt", 0},
-        {true, "txt", true, {"muster"}, "muster.txt", 0},           // found with the default extension
+        {true, "txt", true, {"muster"}, "muster.txt", 0},               // found with the default extension
         {true, "txt", true, {"fehlt", "muster.txt"}, "muster.txt", 1},  // refused, the user tries again
-        {true, "txt", true, {"fehlt"}, std::nullopt, 1},            // refused, then nothing left: cancel
-        {true, "", false, {"fehlt"}, "fehlt", 0},                   // need not exist
-        {false, "", false, {"unter", "neu"}, "neu", 1},             // a folder is opened, not chosen
+        {true, "txt", true, {"fehlt"}, std::nullopt, 1},                // refused, then nothing left: cancel
+        {true, "", false, {"fehlt"}, "fehlt", 0},                       // need not exist
+        {false, "", false, {"unter", "neu"}, "neu", 1},                 // a folder is opened, not chosen
         {true, "txt", true, {std::nullopt, "muster.txt"}, std::nullopt, 0},
     };
     for (const Case& c : cases) {

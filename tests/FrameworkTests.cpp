@@ -239,8 +239,10 @@ struct ListViewLog : DialogView {
 }  // namespace
 
 TEST(Framework, LineStoreKeepsLinesOfEqualAndOfDifferentLengths) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"abc", "def", "ghi"}, {"abc", "de", "", "fghij"}, {"", "", "x"}, {"lang", "lang", "kurz", "k"}};
+    const std::vector<std::vector<std::string>> cases = {{"abc", "def", "ghi"},
+                                                         {"abc", "de", "", "fghij"},
+                                                         {"", "", "x"},
+                                                         {"lang", "lang", "kurz", "k"}};
     for (const auto& lines : cases) {
         for (size_t split = 0; split <= lines.size(); ++split) {
             // the first lines one by one, the rest as a batch
@@ -365,8 +367,12 @@ namespace {
 struct NotingDrawn : DrawnControl {
     std::vector<std::string> seen;
     void Paint(Painter& p, const Rect& area) override { p.Fill(area, p.RoleColor(ColorRole::Base)); }
-    void Resized(int w, int h, const TextMetrics&) override { seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h)); }
-    void Mouse(const MouseEvent& e) override { seen.push_back("mouse " + std::to_string(e.x) + "," + std::to_string(e.y)); }
+    void Resized(int w, int h, const TextMetrics&) override {
+        seen.push_back("size " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void Mouse(const MouseEvent& e) override {
+        seen.push_back("mouse " + std::to_string(e.x) + "," + std::to_string(e.y));
+    }
     void Wheel(int steps, int, int, unsigned) override { seen.push_back("wheel " + std::to_string(steps)); }
     bool Key(KeyCode k, unsigned) override {
         seen.push_back("key");

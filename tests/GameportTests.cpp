@@ -61,8 +61,8 @@ TEST_F(GameportTest, MeasurementGivesAxisAndButtonBits) {
         uint8_t buttons, idleAxes;
         uint32_t limit;
         int e1;
-        int trigger;         // byte of the trigger write
-        uint64_t reads;      // the first read plus one per pass
+        int trigger;     // byte of the trigger write
+        uint64_t reads;  // the first read plus one per pass
     } cases[] = {
         // every axis ends in the first pass: 0.0008 s against 0.00075 s
         {"all above", 800000, {0, 0, 0, 0}, 0xF0, 0x00, 2, 0x0F, 0xF0, 2},

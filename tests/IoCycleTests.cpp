@@ -27,7 +27,14 @@ TEST_F(IoCycleTest, OutputsReachThePortWithControlCorrectionAndInversions) {
         {"plain", 0x96, 0x05, false, {}, 0x96, 0x0E, "01101001", "1010"},
         {"A3 all set", 0x00, 0x0F, false, {}, 0x00, 0x04, "00000000", "1111"},
         {"invert all", 0x00, 0x00, true, {}, 0xFF, 0x04, "00000000", "0000"},
-        {"bits 0 and 8", 0x00, 0x00, false, {kOutputInvertBoxes[0], kOutputInvertBoxes[8]}, 0x01, 0x0A, "00000000",
+        {"bits 0 and 8",
+         0x00,
+         0x00,
+         false,
+         {kOutputInvertBoxes[0], kOutputInvertBoxes[8]},
+         0x01,
+         0x0A,
+         "00000000",
          "0000"},
     };
     for (const auto& c : cases) {
@@ -130,7 +137,8 @@ TEST_F(IoCycleTest, RegisterA3AboveFifteenIsWrittenOnceThenEverythingStops) {
     host.AdvanceMs(1);
 
     ASSERT_EQ(BoxCount(), boxesBefore + 1);
-    EXPECT_EQ(LastBox().text, "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden");
+    EXPECT_EQ(LastBox().text,
+              "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden");
     EXPECT_EQ(LastBox().caption, "Fehler");
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
     EXPECT_EQ(LastBox().ownerTemplate, 0);

@@ -6,9 +6,9 @@
 #include "tests/Fixture.h"
 
 namespace {
-const std::set<int> kIdleEnabled = {IDC_LPT_ADDRESS,  IDC_GAMEPORT_ADDRESS, IDC_SIMULATE,  IDC_LIST_SUPPRESSED,
-                                    IDC_A_PANEL,      IDC_E_PANEL,          IDC_VIEWER_LOAD, IDC_PROTOCOL_LIST,
-                                    IDC_LIST_SAVE,    IDC_LIST_SAVE_AS,     IDC_LIST_CLEAR};
+const std::set<int> kIdleEnabled = {IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS, IDC_SIMULATE,    IDC_LIST_SUPPRESSED,
+                                    IDC_A_PANEL,     IDC_E_PANEL,          IDC_VIEWER_LOAD, IDC_PROTOCOL_LIST,
+                                    IDC_LIST_SAVE,   IDC_LIST_SAVE_AS,     IDC_LIST_CLEAR};
 }
 
 TEST(ValueConverterTest, ParseDecimalAddsEveryCharacterAndWraps) {
@@ -17,8 +17,12 @@ TEST(ValueConverterTest, ParseDecimalAddsEveryCharacterAndWraps) {
         std::string text;
         int32_t value;
     } cases[] = {
-        {"", 0},       {"888", 888},        {"0378", 378},   {"5a", 99},  {"632", 632},
-        {"-1", -29},   // '-' is 45: (45 - 48) * 10 + 1
+        {"", 0},
+        {"888", 888},
+        {"0378", 378},
+        {"5a", 99},
+        {"632", 632},
+        {"-1", -29},        // '-' is 45: (45 - 48) * 10 + 1
         {"4294967296", 0},  // wraps in 32 bits
         {"2147483648", INT32_MIN},
         {"\xC3\xA4", (int32_t(int8_t(0xC3)) - 48) * 10 + int32_t(int8_t(0xA4)) - 48},  // signed characters

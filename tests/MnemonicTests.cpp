@@ -38,12 +38,9 @@ TEST(Mnemonics, EachWindowUsesEachLetterOnce) {
         const DialogTemplate* dialog;
         const MenuTemplate* menu;
     };
-    const Window windows[] = {{&MainDialogTemplate(), &MainMenuTemplate()},
-                              {&AboutDialogTemplate(), nullptr},
-                              {&CalibrateDialogTemplate(), nullptr},
-                              {&SettingsDialogTemplate(), nullptr},
-                              {&TimingDiagramTemplate(), nullptr},
-                              {&CircuitCheckDialogTemplate(), nullptr},
+    const Window windows[] = {{&MainDialogTemplate(), &MainMenuTemplate()}, {&AboutDialogTemplate(), nullptr},
+                              {&CalibrateDialogTemplate(), nullptr},        {&SettingsDialogTemplate(), nullptr},
+                              {&TimingDiagramTemplate(), nullptr},          {&CircuitCheckDialogTemplate(), nullptr},
                               {&PatternEditorTemplate(), nullptr}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.dialog->caption);

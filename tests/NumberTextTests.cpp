@@ -52,10 +52,9 @@ TEST(NumberText, ReadsAsTheFrameworkDid) {
         bool ok;
         double value;
     } cases[] = {
-        {"1.5", true, 1.5},     {"  -2e3\t", true, -2000}, {"+.5", true, 0.5},  {"7.", true, 7},
-        {"1E-3", true, 0.001},  {"", false, 0},            {"  ", false, 0},    {"-", false, 0},
-        {"1.5x", false, 0},     {"1e", false, 0},          {"+-1", false, 0},   {"1 2", false, 0},
-        {"1e999", false, 0},    {"0x10", false, 0},        {"--1", false, 0},
+        {"1.5", true, 1.5}, {"  -2e3\t", true, -2000}, {"+.5", true, 0.5},  {"7.", true, 7},    {"1E-3", true, 0.001},
+        {"", false, 0},     {"  ", false, 0},          {"-", false, 0},     {"1.5x", false, 0}, {"1e", false, 0},
+        {"+-1", false, 0},  {"1 2", false, 0},         {"1e999", false, 0}, {"0x10", false, 0}, {"--1", false, 0},
     };
     for (const Case& c : cases) {
         double v = -1;

@@ -42,8 +42,7 @@ protected:
     void Fill(const std::vector<PatternEditorRow>& rows) {
         for (const auto& row : rows) {
             editor.AddRow();
-            for (int c = 0; c < kPatternFieldCount; ++c)
-                editor.SetCell(editor.RowCount() - 1, c, row.Cells[size_t(c)]);
+            for (int c = 0; c < kPatternFieldCount; ++c) editor.SetCell(editor.RowCount() - 1, c, row.Cells[size_t(c)]);
         }
     }
 
@@ -67,7 +66,12 @@ TEST_F(PatternEditorTest, FilesTheLoadTakesRoundTrip) {
         {"the example", ReadFileBytes(std::string(QUENDRIX_EXAMPLES_DIR) + "4BitZähler.txt"), true},
         {"four rows", kFourRows, true},
         {"without the final line break", "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250", false},
-        {"other separators", "1\xA0" "1\"500\r\n0\xFF" "2\x01" "5", false},
+        {"other separators",
+         "1\xA0"
+         "1\"500\r\n0\xFF"
+         "2\x01"
+         "5",
+         false},
         {"leading zeros and 10 digits", "0000000001\t0000065537\t4294967295\r\n0\t2\t5\r\n", true},
         {"9 digits in a later first field", "1\t1\t5\r\n000000000\t2\t5\r\n", true},
         {"next step N", "3\t1\t5\r\n2\t2\t5\r\n0\t3\t5\r\n", true},
@@ -110,17 +114,25 @@ TEST_F(PatternEditorTest, FilesTheLoadRefuses) {
         std::vector<PatternProblem> problems;
     };
     const Case cases[] = {
-        {"header line", "Nächster Schritt\tWert\tZeit\r\n" + kFourRows,
-         "Das gewählte Musterprogramm enthält ungültige Zeichen\n\nZeile 1", {}},
-        {"decimal comma in line 2", "1\t1\t5\r\n0\t1\t0,5\r\n",
-         "Das gewählte Musterprogramm enthält ungültige Zeichen\n\nZeile 2", {}},
-        {"11 digits", "1\t1\t5\r\n0\t12345678901\t5\r\n", "Die Musterprogramm Datei enthält ungültige Daten\n\nZeile 2",
+        {"header line",
+         "Nächster Schritt\tWert\tZeit\r\n" + kFourRows,
+         "Das gewählte Musterprogramm enthält ungültige Zeichen\n\nZeile 1",
+         {}},
+        {"decimal comma in line 2",
+         "1\t1\t5\r\n0\t1\t0,5\r\n",
+         "Das gewählte Musterprogramm enthält ungültige Zeichen\n\nZeile 2",
+         {}},
+        {"11 digits",
+         "1\t1\t5\r\n0\t12345678901\t5\r\n",
+         "Die Musterprogramm Datei enthält ungültige Daten\n\nZeile 2",
          {}},
         {"ends inside field 2", "1\t1\t5\r\n0\t2", "Die Musterprogramm Datei enthält ungültige Daten\n\nZeile 2", {}},
         {"missing value", "1\t1\t5\r\n0\t2\r\n", "", {{1, kColumnTime, "Es fehlt mindestens ein Wert"}}},
         {"no jump back", "1\t1\t5\r\n1\t2\t5\r\n", "", {{1, kColumnNextStep, kNoJumpBack}}},
         {"one row", "0\t1\t5\r\n", "", {{PatternEditor::npos, kColumnNextStep, kTooFewRows}}},
-        {"next step beyond N", "5\t1\t5\r\n2\t2\t5\r\n0\t3\t5\r\n", "",
+        {"next step beyond N",
+         "5\t1\t5\r\n2\t2\t5\r\n0\t3\t5\r\n",
+         "",
          {{0, kColumnNextStep,
            "Das Musterprogramm enthält in Zeile 1 den nächsten Schritt 5\n\nErlaubt sind die Schritte 0 bis 3"}}},
     };
@@ -174,7 +186,10 @@ TEST_F(PatternEditorTest, TypedCellsShowTheLoadsProblemsAtTheirCells) {
         {"10 digits in a later first field", 2, kColumnNextStep, "0000000003", {{2, kColumnNextStep, badData}}},
         {"10 digits in the very first field", 0, kColumnNextStep, "0000000001", {}},
         {"empty time", 1, kColumnTime, "", {{1, kColumnTime, "Es fehlt mindestens ein Wert"}}},
-        {"next step 9", 1, kColumnNextStep, "9",
+        {"next step 9",
+         1,
+         kColumnNextStep,
+         "9",
          {{1, kColumnNextStep,
            "Das Musterprogramm enthält in Zeile 2 den nächsten Schritt 9\n\nErlaubt sind die Schritte 0 bis 4"}}},
         {"last row without jump back", 3, kColumnNextStep, "3", {{3, kColumnNextStep, kNoJumpBack}}},
@@ -315,7 +330,10 @@ TEST_F(PatternEditorTest, RowsGoToAndComeFromASpreadsheetAsTabSeparatedText) {
         {"CR LF", "5\t6\t7\r\n8\t9\t10\r\n", P::Pasted, {R("5", "6", "7"), R("8", "9", "10")}},
         {"LF, no final break, spaces", " 5 \t6\t7\n8\t9\t10", P::Pasted, {R("5", "6", "7"), R("8", "9", "10")}},
         {"short rows and empty extra columns", "5\r\n8\t9\t10\t\t\r\n", P::Pasted, {R("5", "", ""), R("8", "9", "10")}},
-        {"an empty line inside", "5\t6\t7\r\n\r\n8\t9\t10", P::Pasted, {R("5", "6", "7"), R("", "", ""), R("8", "9", "10")}},
+        {"an empty line inside",
+         "5\t6\t7\r\n\r\n8\t9\t10",
+         P::Pasted,
+         {R("5", "6", "7"), R("", "", ""), R("8", "9", "10")}},
         {"a fourth column", "5\t6\t7\t8\r\n", P::TooManyColumns, {}},
         {"nothing", "\r\n", P::Empty, {}},
     };
@@ -376,7 +394,7 @@ TEST_F(PatternEditorTest, OnePassThroughThePattern) {
     editor.SetCell(3, kColumnNextStep, "4");  // through the zero entry, which jumps back
     editor.SetCell(2, kColumnNextStep, "5");
     EXPECT_EQ(rowsOfPass(), (std::vector<size_t>{0, 2}));  // beyond the end: the pass stops there
-    editor.SetCell(2, kColumnNextStep, "2");  // a row that jumps to itself never jumps back
+    editor.SetCell(2, kColumnNextStep, "2");               // a row that jumps to itself never jumps back
     EXPECT_EQ(rowsOfPass(), (std::vector<size_t>{0, 2}));
     editor.SetCell(2, kColumnNextStep, "3");
     editor.SetCell(3, kColumnNextStep, "4");

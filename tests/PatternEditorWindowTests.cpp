@@ -385,7 +385,7 @@ TEST_F(PatternEditorWindowTest, PreviewDrawsOnePassAndFollowsTheCurrentRow) {
     EXPECT_TRUE(m.Level(0, 0));
     EXPECT_TRUE(m.Level(1, 1));
     EXPECT_TRUE(m.Level(0, 2));
-    EXPECT_TRUE(m.Level(11, 2));  // A3.3
+    EXPECT_TRUE(m.Level(11, 2));   // A3.3
     EXPECT_FALSE(m.Level(11, 3));  // back at row 0
 
     // 32 ms over 320 columns: each millisecond ten columns
@@ -394,8 +394,8 @@ TEST_F(PatternEditorWindowTest, PreviewDrawsOnePassAndFollowsTheCurrentRow) {
     for (const char* name : {"A1.0", "A1.7", "A3.0", "A3.3"}) EXPECT_TRUE(p.FindText(name)) << name;
     EXPECT_FALSE(p.FindText("E1.0"));  // the inputs are not the pattern's
     const auto cursorX = [&] {
-        const auto lines = RenderDrawn(e, IDC_EDITOR_PREVIEW, left + 320, 14 * RecordingPainter::kLineHeight)
-                               .LinesIn({220, 0, 0});
+        const auto lines =
+            RenderDrawn(e, IDC_EDITOR_PREVIEW, left + 320, 14 * RecordingPainter::kLineHeight).LinesIn({220, 0, 0});
         return lines.size() == 1 ? lines[0].r.x - left : -1;
     };
     EXPECT_EQ(cursorX(), 0);

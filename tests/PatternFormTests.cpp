@@ -79,12 +79,9 @@ TEST_F(PatternFormTest, SavedNameAlwaysEndsInXls) {
     struct Case {
         std::string chosen, written;
     } cases[] = {
-        {"ohne", "ohne.xls"},
-        {"tabelle.txt", "tabelle.xls"},
-        {"gross.XLS", "gross.xls"},
-        {"zwei.punkte.txt", "zwei.punkte.xls"},
-        {"punkt.", "punkt.xls"},
-        {"v1.2/form", "v1.2/form.xls"},  // a point in a folder name is no extension
+        {"ohne", "ohne.xls"},       {"tabelle.txt", "tabelle.xls"},
+        {"gross.XLS", "gross.xls"}, {"zwei.punkte.txt", "zwei.punkte.xls"},
+        {"punkt.", "punkt.xls"},    {"v1.2/form", "v1.2/form.xls"},  // a point in a folder name is no extension
     };
     StartReady();
     for (const auto& c : cases) {
@@ -133,7 +130,8 @@ TEST_F(PatternFormTest, OpenBranchAsksAgainUntilAnXlsFileIsChosen) {
         EXPECT_TRUE(req.hideReadOnly);
     }
     EXPECT_EQ(host.openedDocuments, std::vector<std::string>{folder + "Muster.XlS"});
-    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Muster.XlS", "a.xls", "b", "muster.txt"}));  // nothing written
+    EXPECT_EQ(FilesInFolder(),
+              (std::vector<std::string>{"Muster.XlS", "a.xls", "b", "muster.txt"}));  // nothing written
 }
 
 TEST_F(PatternFormTest, CancelDoesNothing) {

@@ -16,8 +16,8 @@ const std::string kFourBit =
 constexpr uint16_t kData = 888, kControl = 890;
 constexpr int kMillis = 0, kSteps = 1, kPasses = 2;
 
-const int kRunControls[] = {IDC_PATTERN_LABEL, IDC_PATTERN_STATUS, IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION,
-                            IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS, IDC_PATTERN_RUN, IDC_PATTERN_STOP};
+const int kRunControls[] = {IDC_PATTERN_LABEL,     IDC_PATTERN_STATUS,  IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION,
+                            IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS, IDC_PATTERN_RUN,     IDC_PATTERN_STOP};
 
 class PatternRunTest : public MainDialogTest {
 protected:
@@ -121,7 +121,8 @@ TEST_F(PatternRunTest, CancelledOrFailedLoadFallsBackToAus) {
         std::vector<std::string> messages;
     } cases[] = {
         {"cancel", std::nullopt, {kHint}},
-        {"invalid data", "1\t1\t5\r\n0",
+        {"invalid data",
+         "1\t1\t5\r\n0",
          {kHint, "Die Musterprogramm Datei enthält ungültige Daten",
           "Beim Laden des Musters ist ein Fehler aufgetreten"}},
         {"invalid byte", "1;1;5", {kHint, "Das gewählte Musterprogramm enthält ungültige Zeichen"}},
@@ -352,7 +353,8 @@ TEST_F(PatternRunTest, AReachedLimitDoesNotEndTheNextRun) {
 TEST_F(PatternRunTest, TheShippedExampleCountsOnA1) {
     const std::string example = ReadFileBytes(std::string(QUENDRIX_EXAMPLES_DIR) + "4BitZähler.txt");
     std::string expected;
-    for (int r = 0; r < 16; ++r) expected += std::to_string(r < 15 ? r + 1 : 0) + "\t" + std::to_string(r) + "\t500\r\n";
+    for (int r = 0; r < 16; ++r)
+        expected += std::to_string(r < 15 ? r + 1 : 0) + "\t" + std::to_string(r) + "\t500\r\n";
     ASSERT_EQ(example, expected);
 
     auto& d = StartAutomatic();
@@ -382,10 +384,12 @@ TEST_F(PatternRunTest, AFailedLoadUnderARunningPatternNeverStepsOutsideAndEndsIn
     } cases[] = {
         {"missing value", "2000000000\t1\t1\r\n0\t1\r\n", {kHint, "Es fehlt mindestens ein Wert", kFailed}},
         {"invalid data", "2000000000\t1\t1\r\n0", {kHint, "Die Musterprogramm Datei enthält ungültige Daten", kFailed}},
-        {"no jump back", "2\t1\t1\r\n5\t2\t1\r\n",
+        {"no jump back",
+         "2\t1\t1\r\n5\t2\t1\r\n",
          {kHint, "Das Musterprogramm enthält am Programmschluss keinen Rücksprung"}},
         {"one row", "2000000000\t1\t1\r\n", {kHint, "Das Musterprogramm muss mindestens zwei Zeilen enthalten"}},
-        {"step beyond the end", "2000000000\t1\t1\r\n1\t2\t1\r\n0\t3\t1\r\n",
+        {"step beyond the end",
+         "2000000000\t1\t1\r\n1\t2\t1\r\n0\t3\t1\r\n",
          {kHint, "Das Musterprogramm enthält in Zeile 1 den nächsten Schritt 2000000000\n\n"
                  "Erlaubt sind die Schritte 0 bis 3"}},
     };

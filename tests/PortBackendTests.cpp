@@ -103,10 +103,15 @@ TEST(ParportSearchTest, FindsTheDeviceByTheFirstNumberOfItsBaseAddress) {
         {"two ports", {{"parport0", "632\t1656\n"}, {"parport1", "888\t1912\n"}}, {"parport1"}, 1, {}},
         {"second number is ours", {{"parport0", "632\t888\n"}}, {}, 1, {}},
         {"unreadable and garbage entries",
-         {{"parport0", "<dir>"}, {"parport1", "0x378\n"}, {"parport2", "888\n"}}, {"parport2"}, 0,
+         {{"parport0", "<dir>"}, {"parport1", "0x378\n"}, {"parport2", "888\n"}},
+         {"parport2"},
+         0,
          {"parport0", "parport1"}},
-        {"ordered by number", {{"parport10", "888\t1912\n"}, {"parport2", " 888 1912\n"}, {"lp0", "888\n"}},
-         {"parport2", "parport10"}, 0, {}},
+        {"ordered by number",
+         {{"parport10", "888\t1912\n"}, {"parport2", " 888 1912\n"}, {"lp0", "888\n"}},
+         {"parport2", "parport10"},
+         0,
+         {}},
     };
     for (const auto& c : cases) {
         const std::string proc = root + c.name + "/proc/";
@@ -130,7 +135,7 @@ TEST(ParportSearchTest, FindsTheDeviceByTheFirstNumberOfItsBaseAddress) {
 TEST(ParportSearchTest, AFolderWithoutBaseAddressesAddsNothingAndANameCountsOnce) {
     const std::string root = MakeTempFolder();
     WriteEntry(root + "proc/", "parport0", "888\t1912\n");
-    fs::create_directories(root + "sys/parport0");  // the class folder holds no base-addr
+    fs::create_directories(root + "sys/parport0");   // the class folder holds no base-addr
     WriteEntry(root + "sys/", "parport0", "632\n");  // seen in the first folder already
     fs::create_directories(root + "sys/parport1");
     const ParportSearch s = FindParports({root + "proc/", root + "sys/"}, 888);
@@ -173,19 +178,43 @@ TEST(LinuxPortIoTest, ChoosesTheDeviceForTheLptAndRawAccessOtherwise) {
         std::vector<std::string> journal;
     } cases[] = {
         {"LPT on its device", PortUse::Lpt, 888, 3, {{"parport0"}, {}, {}}, {}, EPERM, {"device open parport0"}},
-        {"second matching device after a refused first", PortUse::Lpt, 888, 3, {{"parport0", "parport1"}, {}, {}},
-         {{"parport0", {false, EACCES, ""}}}, EPERM, {"device open parport0", "device open parport1"}},
-        {"LPT address no device serves", PortUse::Lpt, 956, 3, {{}, {{"parport0", 888}}, {}}, {}, 0,
+        {"second matching device after a refused first",
+         PortUse::Lpt,
+         888,
+         3,
+         {{"parport0", "parport1"}, {}, {}},
+         {{"parport0", {false, EACCES, ""}}},
+         EPERM,
+         {"device open parport0", "device open parport1"}},
+        {"LPT address no device serves",
+         PortUse::Lpt,
+         956,
+         3,
+         {{}, {{"parport0", 888}}, {}},
+         {},
+         0,
          {"raw claim 956+3"}},
-        {"LPT device refused, raw granted", PortUse::Lpt, 888, 3, {{"parport0"}, {}, {}},
-         {{"parport0", {true, EBUSY, ""}}}, 0, {"device open parport0", "raw claim 888+3"}},
-        {"gameport never asks the device", PortUse::Gameport, 888, 1, {{"parport0"}, {}, {}}, {}, 0,
+        {"LPT device refused, raw granted",
+         PortUse::Lpt,
+         888,
+         3,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {true, EBUSY, ""}}},
+         0,
+         {"device open parport0", "raw claim 888+3"}},
+        {"gameport never asks the device",
+         PortUse::Gameport,
+         888,
+         1,
+         {{"parport0"}, {}, {}},
+         {},
+         0,
          {"raw claim 888+1"}},
     };
     for (const auto& c : cases) {
         Journal j;
-        LinuxPortIo io(std::make_unique<FakeRaw>(j, c.rawRefusal), std::make_unique<FakeParport>(j, c.search, c.refusals),
-                       kFacts);
+        LinuxPortIo io(std::make_unique<FakeRaw>(j, c.rawRefusal),
+                       std::make_unique<FakeParport>(j, c.search, c.refusals), kFacts);
         std::string reason;
         EXPECT_TRUE(io.Claim(c.use, c.first, c.count, reason)) << c.name << ": " << reason;
         EXPECT_EQ(j.lines, c.journal) << c.name;
@@ -194,8 +223,9 @@ TEST(LinuxPortIoTest, ChoosesTheDeviceForTheLptAndRawAccessOtherwise) {
 
 TEST(LinuxPortIoTest, DeviceServesDataAndControlAndLetsGoAfterTheExitZeros) {
     Journal j;
-    LinuxPortIo io(std::make_unique<FakeRaw>(j, 0), std::make_unique<FakeParport>(j, ParportSearch{{"parport0"}, {}, {}},
-                                                                                   std::map<std::string, ParportOpenError>{}),
+    LinuxPortIo io(std::make_unique<FakeRaw>(j, 0),
+                   std::make_unique<FakeParport>(j, ParportSearch{{"parport0"}, {}, {}},
+                                                 std::map<std::string, ParportOpenError>{}),
                    kFacts);
     std::string reason;
     ASSERT_TRUE(io.Claim(PortUse::Lpt, 888, 3, reason));
@@ -216,10 +246,10 @@ TEST(LinuxPortIoTest, DeviceServesDataAndControlAndLetsGoAfterTheExitZeros) {
     io.WritePort(890, 0);
     io.Release();
     io.WritePort(888, 7);  // after the release nothing reaches a port
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"device data=90", "device control=11", "device read data",
-                                                 "device read control", "raw write 544=0", "raw read 544",
-                                                 "device data=0", "device control=0", "device release",
-                                                 "raw release"}));
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"device data=90", "device control=11", "device read data",
+                                        "device read control", "raw write 544=0", "raw read 544", "device data=0",
+                                        "device control=0", "device release", "raw release"}));
 }
 
 TEST(LinuxPortIoTest, RefusalSaysWhatIsMissingInGerman) {
@@ -232,55 +262,105 @@ TEST(LinuxPortIoTest, RefusalSaysWhatIsMissingInGerman) {
         PortSystemFacts facts;
         std::string reason;
     } cases[] = {
-        {"no parallel port at all", PortUse::Lpt, {}, {}, EPERM, kFacts,
+        {"no parallel port at all",
+         PortUse::Lpt,
+         {},
+         {},
+         EPERM,
+         kFacts,
          "Parallelport-Gerät: Das System meldet keinen Parallelport. Ist einer eingebaut, fehlen vielleicht die "
-         "Treiber:\nsudo modprobe parport_pc ppdev\n\n" + kRawNeedsRight},
-        {"another base address", PortUse::Lpt, {{}, {{"parport0", 632}, {"parport1", 956}}, {}}, {}, EPERM, kFacts,
+         "Treiber:\nsudo modprobe parport_pc ppdev\n\n" +
+             kRawNeedsRight},
+        {"another base address",
+         PortUse::Lpt,
+         {{}, {{"parport0", 632}, {"parport1", 956}}, {}},
+         {},
+         EPERM,
+         kFacts,
          "Parallelport-Gerät: Keiner hat die Basisadresse 888. Vorhanden: /dev/parport0 (Adresse 632), "
-         "/dev/parport1 (Adresse 956).\n\n" + kRawNeedsRight},
-        {"not in group lp", PortUse::Lpt, {{"parport0"}, {}, {}}, {{"parport0", {false, EACCES, ""}}}, EPERM, kFacts,
+         "/dev/parport1 (Adresse 956).\n\n" +
+             kRawNeedsRight},
+        {"not in group lp",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {false, EACCES, ""}}},
+         EPERM,
+         kFacts,
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht öffnen: Zugriff verweigert (EACCES).\n"
-         "Benutzer in die Gruppe lp aufnehmen: sudo usermod -aG lp anna, danach neu anmelden\n\n" + kRawNeedsRight},
-        {"user unknown", PortUse::Lpt, {{"parport0"}, {}, {}}, {{"parport0", {false, EPERM, ""}}}, ENOSYS,
+         "Benutzer in die Gruppe lp aufnehmen: sudo usermod -aG lp anna, danach neu anmelden\n\n" +
+             kRawNeedsRight},
+        {"user unknown",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {false, EPERM, ""}}},
+         ENOSYS,
          {"/q", "", ""},
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht öffnen: Vorgang nicht erlaubt (EPERM).\n"
          "Benutzer in die Gruppe lp aufnehmen: sudo usermod -aG lp BENUTZER, danach neu anmelden\n\n"
          "Direkter Portzugriff (ioperm): vom System nicht angeboten (ENOSYS).\nDas System bietet keinen direkten "
          "Portzugriff (z. B. in einem Container oder einer virtuellen Maschine)."},
-        {"module missing", PortUse::Lpt, {{"parport0"}, {}, {{"parport3", EACCES}}},
-         {{"parport0", {false, ENODEV, ""}}}, EPERM, {"/q", "anna", "integrity"},
+        {"module missing",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {{"parport3", EACCES}}},
+         {{"parport0", {false, ENODEV, ""}}},
+         EPERM,
+         {"/q", "anna", "integrity"},
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht öffnen: kein passender Treiber (ENODEV).\n"
          "Das Modul ppdev fehlt: sudo modprobe ppdev\n"
          "parport3: Basisadresse nicht lesbar (Zugriff verweigert (EACCES)).\n\n"
          "Direkter Portzugriff (ioperm): Vorgang nicht erlaubt (EPERM).\nDer Kernel ist gesperrt (lockdown: "
          "integrity, meist wegen Secure Boot); er verbietet den direkten Portzugriff auch root."},
-        {"busy, holder known", PortUse::Lpt, {{"parport0"}, {}, {}}, {{"parport0", {true, EBUSY, "PID 4711 (cupsd)"}}},
-         EPERM, kFacts,
+        {"busy, holder known",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {true, EBUSY, "PID 4711 (cupsd)"}}},
+         EPERM,
+         kFacts,
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht belegen: Gerät belegt (EBUSY).\n"
-         "Es wird gehalten von PID 4711 (cupsd).\n\n" + kRawNeedsRight},
-        {"busy, holder unknown", PortUse::Lpt, {{"parport0"}, {}, {}}, {{"parport0", {true, EINTR, ""}}}, EPERM,
+         "Es wird gehalten von PID 4711 (cupsd).\n\n" +
+             kRawNeedsRight},
+        {"busy, holder unknown",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {true, EINTR, ""}}},
+         EPERM,
          kFacts,
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht belegen: Gerät belegt, Wartezeit "
-         "abgelaufen (EINTR).\nEin anderes Programm oder ein Treiber hält es.\n\n" + kRawNeedsRight},
-        {"held exclusively", PortUse::Lpt, {{"parport0"}, {}, {}},
-         {{"parport0", {true, ENXIO, "PID 815 (lptsperre)"}}}, EPERM, kFacts,
+         "abgelaufen (EINTR).\nEin anderes Programm oder ein Treiber hält es.\n\n" +
+             kRawNeedsRight},
+        {"held exclusively",
+         PortUse::Lpt,
+         {{"parport0"}, {}, {}},
+         {{"parport0", {true, ENXIO, "PID 815 (lptsperre)"}}},
+         EPERM,
+         kFacts,
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht belegen: Gerät nicht erreichbar (ENXIO).\n"
-         "Es ist exklusiv belegt. Es wird gehalten von PID 815 (lptsperre).\n\n" + kRawNeedsRight},
-        {"right given up at start", PortUse::Gameport, {}, {}, EPERM,
+         "Es ist exklusiv belegt. Es wird gehalten von PID 815 (lptsperre).\n\n" +
+             kRawNeedsRight},
+        {"right given up at start",
+         PortUse::Gameport,
+         {},
+         {},
+         EPERM,
          {"/opt/quendrix/quendrix", "anna", "", true, {{632, 3}, {513, 1}, {888, 3}}},
          "Direkter Portzugriff (ioperm): Vorgang nicht erlaubt (EPERM).\nDas Programm hat sein Recht CAP_SYS_RAWIO "
          "gleich beim Start abgegeben, damit es mit setcap nicht mehr als seine eigenen Ports freigibt. Erreichbar "
          "bleiben nur die Ports, die es vorher belegt hat (die eingebauten Adresslisten und die Parallelports des "
          "Systems): 513, 632–634, 888–890.\nFür eine andere Adresse das Programm als root starten."},
         {"gameport: raw access only", PortUse::Gameport, {{"parport0"}, {}, {}}, {}, EPERM, kFacts, kRawNeedsRight},
-        {"no /dev/port either", PortUse::Gameport, {}, {}, ENOENT, kFacts,
+        {"no /dev/port either",
+         PortUse::Gameport,
+         {},
+         {},
+         ENOENT,
+         kFacts,
          "Direkter Portzugriff (ioperm): Datei oder Gerät nicht vorhanden (ENOENT).\nDas System bietet keinen "
          "direkten Portzugriff (z. B. in einem Container oder einer virtuellen Maschine)."},
     };
     for (const auto& c : cases) {
         Journal j;
-        LinuxPortIo io(std::make_unique<FakeRaw>(j, c.rawRefusal), std::make_unique<FakeParport>(j, c.search, c.refusals),
-                       c.facts);
+        LinuxPortIo io(std::make_unique<FakeRaw>(j, c.rawRefusal),
+                       std::make_unique<FakeParport>(j, c.search, c.refusals), c.facts);
         std::string reason;
         EXPECT_FALSE(io.Claim(c.use, 888, c.use == PortUse::Lpt ? 3 : 1, reason)) << c.name;
         EXPECT_EQ(reason, c.reason) << c.name;
@@ -332,7 +412,8 @@ TEST_F(MainDialogTest, RefusalBoxCarriesTheDiagnosisOfTheBackend) {
     Journal j;
     LinuxPortIo io(std::make_unique<FakeRaw>(j, EPERM),
                    std::make_unique<FakeParport>(j, ParportSearch{{"parport0"}, {}, {}},
-                                                 std::map<std::string, ParportOpenError>{{"parport0", {false, EACCES, ""}}}),
+                                                 std::map<std::string, ParportOpenError>{
+                                                     {"parport0", {false, EACCES, ""}}}),
                    kFacts);
     host.bus.claimThrough = &io;
     auto& d = Start();

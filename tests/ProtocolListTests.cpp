@@ -72,7 +72,7 @@ TEST_F(ProtocolListTest, ClearKeepsTheLastListedLineAsReference) {
     auto& d = StartWithThreeLines();
     d.Click(IDC_LIST_CLEAR);
     EXPECT_TRUE(ListLines().empty());
-    d.Click(IDC_INVERT_INPUT_BIT0);  // a cycle with unchanged outputs
+    d.Click(IDC_INVERT_INPUT_BIT0);   // a cycle with unchanged outputs
     d.Click(IDC_INVERT_ALL_OUTPUTS);  // the inputs loop back inverted from now on
     EXPECT_TRUE(ListLines().empty());
     ToggleA1(7);

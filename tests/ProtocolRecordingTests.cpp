@@ -15,9 +15,8 @@ TEST_F(ProtocolTest, CreateAsksForANameUntilItIsAProtocolAndWritesTheHeaderAtOnc
     d.Click(IDC_PROTOCOL_CREATE);
 
     ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(LastBox().text,
-              "Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
-              "Diese Dateien können mit jedem Texteditor geöffnet werden");
+    EXPECT_EQ(LastBox().text, "Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
+                              "Diese Dateien können mit jedem Texteditor geöffnet werden");
     EXPECT_EQ(LastBox().caption, "Hinweis");
     EXPECT_EQ(LastBox().icon, MsgIcon::Information);
     ASSERT_EQ(host.fileDialogs.size(), 2u);  // the .txt name brought the dialog back
@@ -33,9 +32,9 @@ TEST_F(ProtocolTest, CreateAsksForANameUntilItIsAProtocolAndWritesTheHeaderAtOnc
     EXPECT_EQ(ReadFileBytes(folder + "Versuch_14-12-2005_09-05-03.prt"), Header());
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " Versuch");
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_CREATE));
-    for (int id : {IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
-                   IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_OWN_CYCLE, IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_RUN,
-                   IDC_PROTOCOL_STOP, IDC_PROTOCOL_STATUS})
+    for (int id :
+         {IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION, IDC_PROTOCOL_CRITERION,
+          IDC_PROTOCOL_OWN_CYCLE, IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_STATUS})
         EXPECT_TRUE(d.IsEnabled(id)) << id;
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_SYNCHRONOUS));
     EXPECT_EQ(d.GetCheck(IDC_PROTOCOL_OWN_CYCLE), 1);
@@ -85,12 +84,12 @@ TEST_F(ProtocolTest, ConstantOutputsAddNothingWhateverTheInputsDo) {
 TEST_F(ProtocolTest, HandSetBitsAreRecordedWithTheLoopedBackInputs) {
     auto& d = StartWithPorts();
     const std::string path = CreateProtocol("Hand");
-    ToggleA1(0);   // A1 = 1: recorded before the run too
-    ToggleA1(2);   // A1 = 5
-    d.Click(IDC_A3_BIT0 + 1);  // A3 = 2
+    ToggleA1(0);                         // A1 = 1: recorded before the run too
+    ToggleA1(2);                         // A1 = 5
+    d.Click(IDC_A3_BIT0 + 1);            // A3 = 2
     d.Click(IDC_INVERT_INPUT_BIT0 + 7);  // E1 = 5 ^ 128 from the next cycle on
     ToggleA1(0);
-    ToggleA1(0);   // A1 = 5 again, E1 = 133
+    ToggleA1(0);  // A1 = 5 again, E1 = 133
     const std::string expected = Header() + Line("10000000", kZero4, "10000000") +
                                  Line("10100000", kZero4, "10100000") + Line("10100000", "0100", "10100000") +
                                  Line("00100000", "0100", "00100001") + Line("10100000", "0100", "10100001");
@@ -136,7 +135,7 @@ TEST_F(ProtocolTest, SecondsZeroStopsAfterTheEmptyBoxWhileCyclesGoOnUnderIt) {
     const size_t sleepsBefore = host.sleeps.size();
     size_t sleepsUnderBox = 0;
     host.Answer({IDOK, 0, [&] {
-                     ToggleA1(1);           // the box owns the window: no click gets through
+                     ToggleA1(1);          // the box owns the window: no click gets through
                      host.AdvanceMs(250);  // two protocol cycles
                      sleepsUnderBox = host.sleeps.size() - sleepsBefore;
                  }});
@@ -238,9 +237,9 @@ TEST_F(ProtocolTest, ARunIsNotEndedByALimitReachedBeforeIt) {
     d.Click(IDC_MODE_MANUAL);
     CreateProtocol("Dann");
     d.TypeText(IDC_PROTOCOL_DURATION, "2");
-    d.Click(IDC_PROTOCOL_WITHOUT_PATTERN);  // reads the duration
+    d.Click(IDC_PROTOCOL_WITHOUT_PATTERN);    // reads the duration
     for (int i = 1; i < 5; ++i) ToggleA1(i);  // four lines while idle: more than 2
-    d.Click(IDC_PROTOCOL_RUN);  // seconds
+    d.Click(IDC_PROTOCOL_RUN);                // seconds
     host.AdvanceMs(1500);
     EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " Dann");

@@ -11,7 +11,10 @@
 
 class ProtocolTest : public MainDialogTest {
 protected:
-    ProtocolTest() { std::filesystem::create_directories(folder + "work"); host.workingFolder = folder + "work/"; }
+    ProtocolTest() {
+        std::filesystem::create_directories(folder + "work");
+        host.workingFolder = folder + "work/";
+    }
 
     void WriteSettings(const SettingsRecord& r) { ASSERT_TRUE(SaveSettings(host, nullptr, r)); }
 

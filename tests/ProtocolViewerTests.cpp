@@ -58,7 +58,8 @@ TEST_F(ProtocolViewerTest, LoadShowsTheFirstLineAndHoldsTheProgram) {
     EXPECT_EQ(IconOf(IDC_A1_BIT0 + 1), IDI_ROUND_GREEN_OFF);
     EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll schließen");
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
-    for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS, IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR})
+    for (int id :
+         {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS, IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR})
         EXPECT_FALSE(d.IsEnabled(id)) << id;
     for (int id : {IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST, IDC_VIEWER_LAST, IDC_SHOWN_REG1,
                    IDC_SHOWN_REG13, IDC_LABEL_GAMEPORT, IDC_A1_BIT0, IDC_A3_BIT0, kE1Buttons[0]})
@@ -213,7 +214,8 @@ TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
     EXPECT_FALSE(d.Recorder.FileOpen);
     EXPECT_EQ(ListLines(), (std::vector<std::string>{"01000000 0000\t01000000", "01100000 0000\t01100000"}));
     host.AdvanceMs(1000);
-    EXPECT_EQ(ReadFileBytes(path), Header() + Line("01000000", "0000", "01000000") + Line("01100000", "0000", "01100000"));
+    EXPECT_EQ(ReadFileBytes(path),
+              Header() + Line("01000000", "0000", "01000000") + Line("01100000", "0000", "01100000"));
 }
 
 // No path of the program puts a line behind the loaded ones; should one get

@@ -49,8 +49,8 @@ protected:
     }
     std::vector<int> DataBytes() const { return PortBytes(kData); }
     void ExpectBothStopped(const CMainDialog& d, size_t boxes = 0) {
-        for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE,
-                       ID_TIMER_PROTOCOL_DURATION})
+        for (int id :
+             {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
             EXPECT_FALSE(host.TimerArmed(d, id)) << id;
         EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
         EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_RUN));
@@ -227,7 +227,7 @@ TEST_F(PatternProtocolTest, RefusedValueEndsThePatternAndTheRecordingWithOneMess
     for (bool synchronous : {false, true}) {
         SCOPED_TRACE(synchronous);
         auto& d = StartRecording(synchronous ? "Sync" : "Zyklus", synchronous);
-        d.Click(IDC_MODE_AUTOMATIC);  // the panel back to loading
+        d.Click(IDC_MODE_AUTOMATIC);                                       // the panel back to loading
         LoadPatternFile("zu-gross.txt", "1\t1\t100\r\n0\t4660\t100\r\n");  // 0x1234
         boxesBefore = BoxCount();
         d.Click(IDC_PROTOCOL_WITH_PATTERN);

@@ -87,8 +87,8 @@ TEST_F(RegisterPanelTest, PanelSwitchesNeedTheirAddressAndKeepTheLastIcons) {
     EXPECT_EQ(d.Cycle.A1BitText, "00000000");
     EXPECT_FALSE(d.IsEnabled(IDC_A1_BIT0));
     EXPECT_FALSE(d.IsEnabled(IDC_A3_BIT0 + 3));
-    EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), IDI_ROUND_GREEN_ON);  // greyed, last image
-    EXPECT_EQ(d.GetIcon(kE1Buttons[0]), IDI_ROUND_RED_OFF); // the input followed the cycle
+    EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), IDI_ROUND_GREEN_ON);   // greyed, last image
+    EXPECT_EQ(d.GetIcon(kE1Buttons[0]), IDI_ROUND_RED_OFF);  // the input followed the cycle
     d.Click(IDC_A_PANEL);
     EXPECT_TRUE(d.IsEnabled(IDC_A1_BIT0));
 

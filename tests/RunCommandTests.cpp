@@ -63,8 +63,8 @@ TEST_F(RunCommandTest, StepsAndPassesEndTheRunWithTheOutputsAtZero) {
         {Cmd(C::Passes, 1, kGameport), Rows({0, 1, 2, 3})},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(int(c.cmd.RunCriterion)) + "/" + std::to_string(c.cmd.RunCount) +
-                                 "/" + std::to_string(c.cmd.GameportAddress);
+        const std::string name = std::to_string(int(c.cmd.RunCriterion)) + "/" + std::to_string(c.cmd.RunCount) + "/" +
+                                 std::to_string(c.cmd.GameportAddress);
         const int64_t started = host.NowMs();
         EXPECT_EQ(Start(c.cmd), 0) << name;
         EXPECT_EQ(LptWrites(), c.writes) << name;
@@ -135,6 +135,12 @@ TEST_F(RunCommandTest, GameportFailureOrRefusedValueEndsTheRunWithTwo) {
     WriteFileBytes(folder + "m.txt", "1\t1\t5\r\n0\t4096\t5\r\n");
     EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0)), 2);
     EXPECT_NE(LastBox().text.find("zu großer Ausgebewert"), std::string::npos) << LastBox().text;
-    EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0x1B}, {kLpt, 0},
-                                   {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+    EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1},
+                                   {kLpt + 2, 0x0B},
+                                   {kLpt, 0},
+                                   {kLpt + 2, 0x1B},
+                                   {kLpt, 0},
+                                   {kLpt + 2, 0},
+                                   {kLpt, 0},
+                                   {kLpt + 2, 0x0B}}));
 }

@@ -17,25 +17,24 @@ namespace {
 namespace fs = std::filesystem;
 
 // The file that the default settings give, byte for byte.
-const std::string kDefaultFile =
-    "500\t-501\r\n"
-    "0\t-1\r\n"
-    "10\t-11\r\n"
-    "0\t-1\r\n"
-    "100\t-101\r\n"
-    "513 544 \t4294966921\r\n"
-    "632 888 908 956 \t4294966519\r\n"
-    "1\t4294967294\r\n"
-    "10000000\t4284967295\r\n"
-    "0.00075\t4294967220\r\n"
-    "0.00075\t4294967220\r\n"
-    "0.00075\t4294967220\r\n"
-    "0.00075\t4294967220\r\n"
-    "0\t-1\r\n"
-    "1\t-2\r\n"
-    "2\t-3\r\n"
-    "0\t-1\r\n"
-    "18446744073699549551";
+const std::string kDefaultFile = "500\t-501\r\n"
+                                 "0\t-1\r\n"
+                                 "10\t-11\r\n"
+                                 "0\t-1\r\n"
+                                 "100\t-101\r\n"
+                                 "513 544 \t4294966921\r\n"
+                                 "632 888 908 956 \t4294966519\r\n"
+                                 "1\t4294967294\r\n"
+                                 "10000000\t4284967295\r\n"
+                                 "0.00075\t4294967220\r\n"
+                                 "0.00075\t4294967220\r\n"
+                                 "0.00075\t4294967220\r\n"
+                                 "0.00075\t4294967220\r\n"
+                                 "0\t-1\r\n"
+                                 "1\t-2\r\n"
+                                 "2\t-3\r\n"
+                                 "0\t-1\r\n"
+                                 "18446744073699549551";
 
 using ValueTexts = std::array<std::string, 17>;
 
@@ -253,10 +252,8 @@ TEST_F(SettingsFileTest, EachBrokenFileShowsItsMessageAndTheDefaultsApply) {
         {"icon index too large for 16 bits", bytes(Join(with(14, "65536"))), kRead, MsgIcon::Error},
         {"check number too large", bytes("500\t-4294967297\r\n"), kRead, MsgIcon::Error},
         {"calibration beyond a double", bytes(Join(with(10, "1e999"))), kRead, MsgIcon::Error},
-        {"address text of 1000 characters", bytes(Join(with(7, std::string(999, '2') + " "))), kRead,
-         MsgIcon::Error},
-        {"address text of 999 characters", bytes(Join(with(7, std::string(998, '1') + " "))), kRead,
-         MsgIcon::Error},
+        {"address text of 1000 characters", bytes(Join(with(7, std::string(999, '2') + " "))), kRead, MsgIcon::Error},
+        {"address text of 999 characters", bytes(Join(with(7, std::string(998, '1') + " "))), kRead, MsgIcon::Error},
         {"value changed, check number not", bytes(Join(linesWithBadCheck)), kInvalid, MsgIcon::Warning},
         {"TAB inside an address text", bytes(Join(with(7, "632\t888 "))), kInvalid, MsgIcon::Warning},
         {"blank line before an address text", bytes(Join(blankLineBeforeText)), kInvalid, MsgIcon::Warning},
@@ -302,9 +299,9 @@ TEST_F(SettingsFileTest, FilesThatLoadWithoutMessage) {
     const ValueTexts base = TextsOf(FileRecord());
     const auto lines = ConsistentLines(base);
     auto spaced = lines;
-    spaced[1] = "\r\n\r\n  \t" + spaced[1];                        // blank lines and spaces before a value
+    spaced[1] = "\r\n\r\n  \t" + spaced[1];                      // blank lines and spaces before a value
     spaced[2].replace(spaced[2].find('\t'), 1, "\t\r\n \r\n ");  // and before a check number
-    spaced[17] = "\r\n\r\n" + spaced[17];                          // and before the checksum
+    spaced[17] = "\r\n\r\n" + spaced[17];                        // and before the checksum
     auto unsignedCheck = lines;
     unsignedCheck[0] = "777\t4294966518";  // the complement of 777, written unsigned
     ValueTexts longText = base;
@@ -353,7 +350,10 @@ TEST_F(SettingsFileTest, AddressListsKeepOnlyRunsOfDigits) {
         {"0x378  888 ", {"0378", "888"}, "0378 888 "},
         {"632 888", {"632", "888"}, "632 888 "},
         {"", {}, ""},
-        {" \xe4" "12 ", {"12"}, "12 "},
+        {" \xe4"
+         "12 ",
+         {"12"},
+         "12 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);

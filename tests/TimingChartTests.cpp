@@ -48,8 +48,10 @@ std::vector<std::string> TickLabels(double offset, double unitsPerColumn, bool t
 TimingChart FourLines(unsigned registers = TimingChart::All) {
     TimingChart chart(registers);
     chart.UseViewerTools(true);
-    const std::vector<RecordedLine> lines = {
-        {0x01, 0x8, 0x01, 0}, {0x02, 0x0, 0x02, 1000}, {0x03, 0x0, 0x03, 3000}, {0xFF, 0xF, 0xFF, 5000}};
+    const std::vector<RecordedLine> lines = {{0x01, 0x8, 0x01, 0},
+                                             {0x02, 0x0, 0x02, 1000},
+                                             {0x03, 0x0, 0x03, 3000},
+                                             {0xFF, 0xF, 0xFF, 5000}};
     chart.Data().Assign(lines);
     chart.DataChanged();
     return chart;
@@ -75,14 +77,10 @@ TEST(TimingChartTest, AxisTicksAreRoundAtEveryZoom) {
         size_t count;
     };
     const Case cases[] = {
-        {0, 0.01, true, {"0 µs", "1 µs", "2 µs"}, 10},
-        {0, 0.5, true, {"0 µs", "50 µs", "100 µs"}, 10},
-        {0, 3, true, {"0,0 ms", "0,5 ms", "1,0 ms"}, 6},
-        {9294499, 7, true, {"9295 ms", "9296 ms", "9297 ms"}, 7},
-        {0, 2000, true, {"0,0 s", "0,2 s", "0,4 s"}, 10},
-        {1.5e9, 2e5, true, {"1500 s", "1520 s", "1540 s"}, 10},
-        {0, 0.05, false, {"5", "10", "15"}, 10},
-        {0, 3, false, {"500", "1000", "1500"}, 6},
+        {0, 0.01, true, {"0 µs", "1 µs", "2 µs"}, 10},    {0, 0.5, true, {"0 µs", "50 µs", "100 µs"}, 10},
+        {0, 3, true, {"0,0 ms", "0,5 ms", "1,0 ms"}, 6},  {9294499, 7, true, {"9295 ms", "9296 ms", "9297 ms"}, 7},
+        {0, 2000, true, {"0,0 s", "0,2 s", "0,4 s"}, 10}, {1.5e9, 2e5, true, {"1500 s", "1520 s", "1540 s"}, 10},
+        {0, 0.05, false, {"5", "10", "15"}, 10},          {0, 3, false, {"500", "1000", "1500"}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << " + " << c.unitsPerColumn << " a column");
@@ -94,12 +92,15 @@ TEST(TimingChartTest, AxisTicksAreRoundAtEveryZoom) {
 }
 
 TEST(TimingChartTest, TimesAndFrequenciesShowFourDigitsInTheirUnit) {
-    const std::pair<double, const char*> times[] = {
-        {2000, "2,000 ms"}, {250, "250,0 µs"}, {1.5e6, "1,500 s"}, {999.96, "1,000 ms"},
-        {0, "0 µs"},        {-2000, "-2,000 ms"}, {7, "7,000 µs"}, {3723e6, "3723 s"}};
+    const std::pair<double, const char*> times[] = {{2000, "2,000 ms"},   {250, "250,0 µs"}, {1.5e6, "1,500 s"},
+                                                    {999.96, "1,000 ms"}, {0, "0 µs"},       {-2000, "-2,000 ms"},
+                                                    {7, "7,000 µs"},      {3723e6, "3723 s"}};
     for (const auto& [us, text] : times) EXPECT_EQ(TimeSpanText(us), text) << us;
-    const std::pair<double, const char*> frequencies[] = {
-        {500, "500,0 Hz"}, {4000, "4,000 kHz"}, {1e6 / 3, "333,3 kHz"}, {0.5, "0,5000 Hz"}, {2e6, "2,000 MHz"}};
+    const std::pair<double, const char*> frequencies[] = {{500, "500,0 Hz"},
+                                                          {4000, "4,000 kHz"},
+                                                          {1e6 / 3, "333,3 kHz"},
+                                                          {0.5, "0,5000 Hz"},
+                                                          {2e6, "2,000 MHz"}};
     for (const auto& [hz, text] : frequencies) EXPECT_EQ(FrequencyText(hz), text) << hz;
 }
 
@@ -244,7 +245,8 @@ TEST(TimingChartTest, TwoCursorsMeasureTimeAndFrequency) {
     // on a line axis the cursors count lines, without a frequency
     TimingChart lines(TimingChart::All);
     lines.UseViewerTools(true);
-    lines.Data().Assign(std::vector<RecordedLine>{{1, 0, 0, std::nullopt}, {2, 0, 0, std::nullopt}, {3, 0, 0, std::nullopt}});
+    lines.Data().Assign(
+        std::vector<RecordedLine>{{1, 0, 0, std::nullopt}, {2, 0, 0, std::nullopt}, {3, 0, 0, std::nullopt}});
     lines.DataChanged();
     Draw(lines);
     lines.Mouse({MouseAction::Press, MouseButton::Left, lines.DrawingLeft() + 50, 100});

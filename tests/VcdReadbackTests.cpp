@@ -21,8 +21,7 @@ class VcdReadbackTest : public ::testing::Test {
 protected:
     VcdReadbackTest() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() /
-                 ("quendrix-vcd-" + std::to_string(::getpid()) + "-" + info->name());
+        folder = fs::temp_directory_path() / ("quendrix-vcd-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -82,46 +81,46 @@ TEST_F(VcdReadbackTest, GtkWaveReadsEverySignal) {
     if (std::string(QUENDRIX_VCD2FST).empty() || std::string(QUENDRIX_FST2VCD).empty())
         GTEST_SKIP() << "vcd2fst/fst2vcd (GTKWave) not installed";
     for (const bool vectors : {false, true})
-    for (bool times : {false, true}) {
-        SCOPED_TRACE(times ? "times" : "line numbers");
-        SCOPED_TRACE(vectors ? "with register vectors" : "bits only (the default)");
-        VcdOptions options;
-        options.RegisterVectors = vectors;
-        const std::vector<RecordedLine> lines = Lines(times);
-        const std::string vcd = Write("in.vcd", MakeVcd(lines, options));
-        const std::string fst = (folder / "out.fst").string();
-        int status = 0;
-        Run(std::string(QUENDRIX_VCD2FST) + " '" + vcd + "' '" + fst + "'", status);
-        ASSERT_EQ(status, 0);
-        const std::string back = Run(std::string(QUENDRIX_FST2VCD) + " '" + fst + "'", status);
-        ASSERT_EQ(status, 0);
-        const ParsedVcd parsed = ReadVcd(back);
-        ASSERT_EQ(parsed.error, "") << back;
-        EXPECT_EQ(parsed.timescale, "1us");
-        ASSERT_EQ(parsed.variables.size(), vectors ? 23u : 20u);
-        const auto states = VcdStates(parsed);
-        size_t state = 0;
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const int64_t at = times ? *lines[k].TimeUs : int64_t(k);
-            while (state + 1 < states.size() && states[state + 1].first <= at) ++state;
-            ASSERT_LE(states[state].first, at);
-            const auto& v = states[state].second;
-            if (vectors) {
-                EXPECT_EQ(v.at("A1/A1"), Msb(lines[k].A1, 8)) << k;
-                EXPECT_EQ(v.at("A3/A3"), Msb(lines[k].A3, 4)) << k;
-                EXPECT_EQ(v.at("E1/E1"), Msb(lines[k].E1, 8)) << k;
+        for (bool times : {false, true}) {
+            SCOPED_TRACE(times ? "times" : "line numbers");
+            SCOPED_TRACE(vectors ? "with register vectors" : "bits only (the default)");
+            VcdOptions options;
+            options.RegisterVectors = vectors;
+            const std::vector<RecordedLine> lines = Lines(times);
+            const std::string vcd = Write("in.vcd", MakeVcd(lines, options));
+            const std::string fst = (folder / "out.fst").string();
+            int status = 0;
+            Run(std::string(QUENDRIX_VCD2FST) + " '" + vcd + "' '" + fst + "'", status);
+            ASSERT_EQ(status, 0);
+            const std::string back = Run(std::string(QUENDRIX_FST2VCD) + " '" + fst + "'", status);
+            ASSERT_EQ(status, 0);
+            const ParsedVcd parsed = ReadVcd(back);
+            ASSERT_EQ(parsed.error, "") << back;
+            EXPECT_EQ(parsed.timescale, "1us");
+            ASSERT_EQ(parsed.variables.size(), vectors ? 23u : 20u);
+            const auto states = VcdStates(parsed);
+            size_t state = 0;
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const int64_t at = times ? *lines[k].TimeUs : int64_t(k);
+                while (state + 1 < states.size() && states[state + 1].first <= at) ++state;
+                ASSERT_LE(states[state].first, at);
+                const auto& v = states[state].second;
+                if (vectors) {
+                    EXPECT_EQ(v.at("A1/A1"), Msb(lines[k].A1, 8)) << k;
+                    EXPECT_EQ(v.at("A3/A3"), Msb(lines[k].A3, 4)) << k;
+                    EXPECT_EQ(v.at("E1/E1"), Msb(lines[k].E1, 8)) << k;
+                }
+                std::string a1, a3, e1;
+                for (int bit = 0; bit < 8; ++bit) {
+                    a1 += v.at("A1/A1." + std::to_string(bit));
+                    e1 += v.at("E1/E1." + std::to_string(bit));
+                    if (bit < 4) a3 += v.at("A3/A3." + std::to_string(bit));
+                }
+                EXPECT_EQ(a1 + a3 + e1, Bits(lines[k].A1, 8) + Bits(lines[k].A3, 4) + Bits(lines[k].E1, 8)) << k;
             }
-            std::string a1, a3, e1;
-            for (int bit = 0; bit < 8; ++bit) {
-                a1 += v.at("A1/A1." + std::to_string(bit));
-                e1 += v.at("E1/E1." + std::to_string(bit));
-                if (bit < 4) a3 += v.at("A3/A3." + std::to_string(bit));
-            }
-            EXPECT_EQ(a1 + a3 + e1, Bits(lines[k].A1, 8) + Bits(lines[k].A3, 4) + Bits(lines[k].E1, 8)) << k;
+            const int64_t end = times ? *lines.back().TimeUs + (*lines.back().TimeUs - *lines[58].TimeUs) : 60;
+            EXPECT_EQ(states.back().first, end);
         }
-        const int64_t end = times ? *lines.back().TimeUs + (*lines.back().TimeUs - *lines[58].TimeUs) : 60;
-        EXPECT_EQ(states.back().first, end);
-    }
 }
 
 // libsigrok 0.5 takes one-bit wires only: the default file has nothing else.

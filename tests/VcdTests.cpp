@@ -32,52 +32,81 @@ std::string Crlf(std::string text) {
     return out;
 }
 
-const char* const kDefinitions =
-    "$timescale 1 us $end\n"
-    "$scope module A1 $end\n"
-    "$var wire 8 ! A1 [7:0] $end\n"
-    "$var wire 1 \" A1.0 $end\n"
-    "$var wire 1 % A1.1 $end\n"
-    "$var wire 1 & A1.2 $end\n"
-    "$var wire 1 ' A1.3 $end\n"
-    "$var wire 1 ( A1.4 $end\n"
-    "$var wire 1 ) A1.5 $end\n"
-    "$var wire 1 * A1.6 $end\n"
-    "$var wire 1 + A1.7 $end\n"
-    "$upscope $end\n"
-    "$scope module A3 $end\n"
-    "$var wire 4 , A3 [3:0] $end\n"
-    "$var wire 1 - A3.0 $end\n"
-    "$var wire 1 . A3.1 $end\n"
-    "$var wire 1 / A3.2 $end\n"
-    "$var wire 1 : A3.3 $end\n"
-    "$upscope $end\n"
-    "$scope module E1 $end\n"
-    "$var wire 8 ; E1 [7:0] $end\n"
-    "$var wire 1 < E1.0 $end\n"
-    "$var wire 1 = E1.1 $end\n"
-    "$var wire 1 > E1.2 $end\n"
-    "$var wire 1 ? E1.3 $end\n"
-    "$var wire 1 @ E1.4 $end\n"
-    "$var wire 1 [ E1.5 $end\n"
-    "$var wire 1 ] E1.6 $end\n"
-    "$var wire 1 ^ E1.7 $end\n"
-    "$upscope $end\n"
-    "$enddefinitions $end\n";
+const char* const kDefinitions = "$timescale 1 us $end\n"
+                                 "$scope module A1 $end\n"
+                                 "$var wire 8 ! A1 [7:0] $end\n"
+                                 "$var wire 1 \" A1.0 $end\n"
+                                 "$var wire 1 % A1.1 $end\n"
+                                 "$var wire 1 & A1.2 $end\n"
+                                 "$var wire 1 ' A1.3 $end\n"
+                                 "$var wire 1 ( A1.4 $end\n"
+                                 "$var wire 1 ) A1.5 $end\n"
+                                 "$var wire 1 * A1.6 $end\n"
+                                 "$var wire 1 + A1.7 $end\n"
+                                 "$upscope $end\n"
+                                 "$scope module A3 $end\n"
+                                 "$var wire 4 , A3 [3:0] $end\n"
+                                 "$var wire 1 - A3.0 $end\n"
+                                 "$var wire 1 . A3.1 $end\n"
+                                 "$var wire 1 / A3.2 $end\n"
+                                 "$var wire 1 : A3.3 $end\n"
+                                 "$upscope $end\n"
+                                 "$scope module E1 $end\n"
+                                 "$var wire 8 ; E1 [7:0] $end\n"
+                                 "$var wire 1 < E1.0 $end\n"
+                                 "$var wire 1 = E1.1 $end\n"
+                                 "$var wire 1 > E1.2 $end\n"
+                                 "$var wire 1 ? E1.3 $end\n"
+                                 "$var wire 1 @ E1.4 $end\n"
+                                 "$var wire 1 [ E1.5 $end\n"
+                                 "$var wire 1 ] E1.6 $end\n"
+                                 "$var wire 1 ^ E1.7 $end\n"
+                                 "$upscope $end\n"
+                                 "$enddefinitions $end\n";
 
 // Line 1 in full, then only what changes.
-const char* const kThreeLineValues =
-    "$dumpvars\n"
-    "b00000101 !\n" "1\"\n" "0%\n" "1&\n" "0'\n" "0(\n" "0)\n" "0*\n" "0+\n"
-    "b0010 ,\n" "0-\n" "1.\n" "0/\n" "0:\n"
-    "b10000001 ;\n" "1<\n" "0=\n" "0>\n" "0?\n" "0@\n" "0[\n" "0]\n" "1^\n"
-    "$end\n";
-const char* const kLine2Changes =
-    "b0011 ,\n" "1-\n"
-    "b10000000 ;\n" "0<\n";
-const char* const kLine3Changes =
-    "b11110000 !\n" "0\"\n" "0&\n" "1(\n" "1)\n" "1*\n" "1+\n"
-    "b00001111 ;\n" "1<\n" "1=\n" "1>\n" "1?\n" "0^\n";
+const char* const kThreeLineValues = "$dumpvars\n"
+                                     "b00000101 !\n"
+                                     "1\"\n"
+                                     "0%\n"
+                                     "1&\n"
+                                     "0'\n"
+                                     "0(\n"
+                                     "0)\n"
+                                     "0*\n"
+                                     "0+\n"
+                                     "b0010 ,\n"
+                                     "0-\n"
+                                     "1.\n"
+                                     "0/\n"
+                                     "0:\n"
+                                     "b10000001 ;\n"
+                                     "1<\n"
+                                     "0=\n"
+                                     "0>\n"
+                                     "0?\n"
+                                     "0@\n"
+                                     "0[\n"
+                                     "0]\n"
+                                     "1^\n"
+                                     "$end\n";
+const char* const kLine2Changes = "b0011 ,\n"
+                                  "1-\n"
+                                  "b10000000 ;\n"
+                                  "0<\n";
+const char* const kLine3Changes = "b11110000 !\n"
+                                  "0\"\n"
+                                  "0&\n"
+                                  "1(\n"
+                                  "1)\n"
+                                  "1*\n"
+                                  "1+\n"
+                                  "b00001111 ;\n"
+                                  "1<\n"
+                                  "1=\n"
+                                  "1>\n"
+                                  "1?\n"
+                                  "0^\n";
 
 }  // namespace
 
@@ -126,11 +155,10 @@ TEST(RecordedLineTest, CounterMicroseconds) {
 }
 
 TEST(VcdTest, ThreeLineProtocolByteForByte) {
-    const std::string expected = Crlf(std::string("$date\n    15.12.2026 09:30:00\n$end\n") +
-                                      "$version\n    Quendrix\n$end\n" +
-                                      "$comment\n    Protokoll ohne Zeiten: eine Zeiteinheit je Zeile, Zeile 1 bei 0\n$end\n" +
-                                      kDefinitions + "#0\n" + kThreeLineValues + "#1\n" + kLine2Changes + "#2\n" +
-                                      kLine3Changes + "#3\n");
+    const std::string expected =
+        Crlf(std::string("$date\n    15.12.2026 09:30:00\n$end\n") + "$version\n    Quendrix\n$end\n" +
+             "$comment\n    Protokoll ohne Zeiten: eine Zeiteinheit je Zeile, Zeile 1 bei 0\n$end\n" + kDefinitions +
+             "#0\n" + kThreeLineValues + "#1\n" + kLine2Changes + "#2\n" + kLine3Changes + "#3\n");
     VcdOptions options;
     options.Date = "15.12.2026 09:30:00";
     options.RegisterVectors = true;
@@ -142,9 +170,9 @@ TEST(VcdTest, RealTimesReplaceLineNumbers) {
     lines[0].TimeUs = 0;
     lines[1].TimeUs = 1000;
     lines[2].TimeUs = 2500;
-    const std::string expected = Crlf(std::string("$version\n    Quendrix\n$end\n") + kDefinitions + "#0\n" +
-                                      kThreeLineValues + "#1000\n" + kLine2Changes + "#2500\n" + kLine3Changes +
-                                      "#4000\n");
+    const std::string expected =
+        Crlf(std::string("$version\n    Quendrix\n$end\n") + kDefinitions + "#0\n" + kThreeLineValues + "#1000\n" +
+             kLine2Changes + "#2500\n" + kLine3Changes + "#4000\n");
     EXPECT_EQ(MakeVcd(lines, kVectors), expected);
 }
 

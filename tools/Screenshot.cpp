@@ -4,6 +4,7 @@
 // hauptfenster: the example pattern running and recorded; zeitdiagramm: the
 // recorded lines as waveforms; pruefung: a protocol with differing lines
 // checked against the circuit. tools/screenshot.sh runs it under Xvfb.
+#include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const std::string which = argc == 4 ? argv[3] : "hauptfenster";
-    if ((argc != 3 && argc != 4) || (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung" &&
-                                        which != "muster")) {
+    if ((argc != 3 && argc != 4) ||
+        (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung" && which != "muster")) {
         std::fputs("Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung|muster]\n",
                    stderr);
         return 2;

@@ -128,9 +128,8 @@ void LinuxPortIo::Release() {
     raw_->Release();
 }
 
-std::string LinuxPortIo::DeviceDiagnosis(
-    uint16_t base, const ParportSearch& search,
-    const std::vector<std::pair<std::string, ParportOpenError>>& failures) const {
+std::string LinuxPortIo::DeviceDiagnosis(uint16_t base, const ParportSearch& search,
+                                         const std::vector<std::pair<std::string, ParportOpenError>>& failures) const {
     std::ostringstream t;
     t << "Parallelport-Gerät: ";
     if (search.matches.empty()) {
@@ -170,13 +169,16 @@ std::string LinuxPortIo::DeviceDiagnosis(
             break;
         case EBUSY:
         case EINTR:
-            t << "\n" << (why.holder.empty() ? "Ein anderes Programm oder ein Treiber hält es." : "Es wird gehalten von " + why.holder + ".");
+            t << "\n"
+              << (why.holder.empty() ? "Ein anderes Programm oder ein Treiber hält es."
+                                     : "Es wird gehalten von " + why.holder + ".");
             break;
         default: break;
         }
     }
     for (const auto& u : search.unreadable)
-        t << "\n" << u.name << ": Basisadresse nicht lesbar"
+        t << "\n"
+          << u.name << ": Basisadresse nicht lesbar"
           << (u.error ? " (" + GermanErrorText(u.error) + ")" : " (keine Zahl)") << ".";
     return t.str();
 }
@@ -197,8 +199,7 @@ std::string LinuxPortIo::RawDiagnosis(int error) const {
               << (facts_.heldRanges.empty() ? "keine" : PortRangeText(facts_.heldRanges))
               << ".\nFür eine andere Adresse das Programm als root starten.";
         } else {
-            t << "\nEr braucht das Recht CAP_SYS_RAWIO, z. B. mit\nsudo setcap cap_sys_rawio+ep "
-              << facts_.programPath
+            t << "\nEr braucht das Recht CAP_SYS_RAWIO, z. B. mit\nsudo setcap cap_sys_rawio+ep " << facts_.programPath
               << "\n(oder das Programm als root starten). Bei gesperrtem Kernel (Secure Boot) ist er auch root "
                  "verboten.";
         }

@@ -27,8 +27,7 @@ std::string GermanErrorText(int error);
 class LinuxPortIo : public PortIo {
 public:
     LinuxPortIo();
-    LinuxPortIo(std::unique_ptr<RawPortBackend> raw, std::unique_ptr<ParportBackend> parport,
-                PortSystemFacts facts);
+    LinuxPortIo(std::unique_ptr<RawPortBackend> raw, std::unique_ptr<ParportBackend> parport, PortSystemFacts facts);
     ~LinuxPortIo() override;
     uint8_t ReadPort(uint16_t port) override;
     void WritePort(uint16_t port, uint8_t value) override;

@@ -85,7 +85,8 @@ private:
 
 // PPCLAIM with a one-second bound: a pending claim is interrupted (EINTR).
 int ClaimBounded(int fd) {
-    struct sigaction quiet {}, old {};
+    struct sigaction quiet {
+    }, old{};
     quiet.sa_handler = [](int) {};
     sigemptyset(&quiet.sa_mask);
     quiet.sa_flags = 0;  // no restart: the signal must end the wait
@@ -189,7 +190,8 @@ ParportSearch FindParports(const std::vector<std::string>& roots, uint16_t base)
         unsigned long value = 0;
         const char* first = text.data() + (i == std::string::npos ? text.size() : i);
         auto [p, errc] = std::from_chars(first, text.data() + text.size(), value);
-        if (errc != std::errc() || (p != text.data() + text.size() && std::string(" \t\r\n").find(*p) == std::string::npos)) {
+        if (errc != std::errc() ||
+            (p != text.data() + text.size() && std::string(" \t\r\n").find(*p) == std::string::npos)) {
             result.unreadable.push_back({name, 0});
             continue;
         }

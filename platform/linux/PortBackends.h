@@ -54,7 +54,7 @@ public:
 struct ParportOpenError {
     bool atClaim = false;  // opened, but the claim failed
     int error = 0;
-    std::string holder;    // "PID 1234 (name)" when the system tells who has it open
+    std::string holder;  // "PID 1234 (name)" when the system tells who has it open
 };
 
 class ParportBackend {

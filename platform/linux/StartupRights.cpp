@@ -51,9 +51,9 @@ const StartupRights& LimitRawRightsAtStart(const std::vector<PortRange>& wanted)
     CapData after{};
     const bool set = SetCaps(none);
     const int error = set ? 0 : errno;
-    if (!set || !GetCaps(after) ||
-        std::any_of(std::begin(after), std::end(after),
-                    [](const auto& d) { return d.effective || d.permitted || d.inheritable; })) {
+    if (!set || !GetCaps(after) || std::any_of(std::begin(after), std::end(after), [](const auto& d) {
+            return d.effective || d.permitted || d.inheritable;
+        })) {
         g_rights.problem = "Das Programm konnte sein Recht CAP_SYS_RAWIO nach dem Start nicht abgeben" +
                            (error ? " (" + GermanErrorText(error) + ")" : std::string()) +
                            ". Es startet deshalb nicht.";

@@ -19,9 +19,9 @@ struct PortRange {
 
 // What the start left the process.
 struct StartupRights {
-    bool limited = false;          // the capabilities were given up
-    std::vector<PortRange> held;   // claimed raw before that, for the process's life
-    std::string problem;           // German; not empty: they could not be given up
+    bool limited = false;         // the capabilities were given up
+    std::vector<PortRange> held;  // claimed raw before that, for the process's life
+    std::string problem;          // German; not empty: they could not be given up
 };
 
 // Call first thing in main. Does nothing for root or a process without
@@ -41,8 +41,7 @@ std::unique_ptr<RawPortBackend> HeldRawPortBackend();
 // `claimed`, which holds them; never lets go of them.
 class HeldRawPorts : public RawPortBackend {
 public:
-    HeldRawPorts(RawPortBackend& claimed, std::vector<PortRange> held)
-        : claimed_(claimed), held_(std::move(held)) {}
+    HeldRawPorts(RawPortBackend& claimed, std::vector<PortRange> held) : claimed_(claimed), held_(std::move(held)) {}
     int Claim(uint16_t first, uint16_t count) override;
     uint8_t Read(uint16_t port) override { return claimed_.Read(port); }
     void Write(uint16_t port, uint8_t value) override { claimed_.Write(port, value); }

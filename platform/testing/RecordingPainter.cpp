@@ -27,7 +27,9 @@ void RecordingPainter::Fill(const Rect& r, Color color) { ops.push_back({DrawOp:
 void RecordingPainter::Text(const Rect& r, std::string_view text, Color color, unsigned align) {
     ops.push_back({DrawOp::Text, r, std::string(text), color, align});
 }
-void RecordingPainter::Clip(const std::optional<Rect>& r) { ops.push_back({DrawOp::Clip, r.value_or(Rect{}), {}, {}, 0}); }
+void RecordingPainter::Clip(const std::optional<Rect>& r) {
+    ops.push_back({DrawOp::Clip, r.value_or(Rect{}), {}, {}, 0});
+}
 
 std::vector<std::string> RecordingPainter::Texts() const {
     std::vector<std::string> out;

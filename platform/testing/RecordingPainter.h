@@ -9,8 +9,8 @@
 
 struct DrawOp {
     enum Kind { Line, Frame, Fill, Text, Clip } kind = Line;
-    Rect r;                    // Line: from (x, y) to (w, h)
-    std::string text;          // Text
+    Rect r;            // Line: from (x, y) to (w, h)
+    std::string text;  // Text
     Color color;
     unsigned align = 0;
 };

@@ -81,8 +81,7 @@ uint8_t SimulatedPortBus::Latched(uint16_t port) const {
 }
 
 void SimulatedPortBus::PresentCircuit() {
-    const uint8_t e1 =
-        circuit.answer(Latched(circuit.lptAddress), Latched(uint16_t(circuit.lptAddress + 2)));
+    const uint8_t e1 = circuit.answer(Latched(circuit.lptAddress), Latched(uint16_t(circuit.lptAddress + 2)));
     for (int k = 0; k < 4; ++k) gameport.axisNs[k] = (e1 >> k) & 1 ? circuit.longNs : circuit.shortNs;
     gameport.buttons = uint8_t(~e1 & 0xF0);
 }

@@ -43,12 +43,12 @@ public:
     PortIo* claimThrough = nullptr;
 
     struct Gameport {
-        uint16_t address = 0;          // 0: no gameport on the bus
-        uint8_t buttons = 0xF0;        // high nibble as read (1 = open)
-        uint8_t idleAxes = 0x00;       // low nibble before the first trigger
+        uint16_t address = 0;     // 0: no gameport on the bus
+        uint8_t buttons = 0xF0;   // high nibble as read (1 = open)
+        uint8_t idleAxes = 0x00;  // low nibble before the first trigger
         // one-shot time per axis (X1, Y1, X2, Y2) in ns; nullopt: never ends
         std::optional<int64_t> axisNs[4] = {0, 0, 0, 0};
-        int64_t readCostNs = 1000;     // each read takes this long
+        int64_t readCostNs = 1000;  // each read takes this long
     } gameport;
 
     // A circuit between the parallel port and the gameport: it sees the data

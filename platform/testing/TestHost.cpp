@@ -47,10 +47,8 @@ int TestHost::MessageBox(Dialog* owner, const std::string& text, const std::stri
     if (a.button) return a.button;
     switch (buttons) {
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel:
-        return IDYES;
-    default:
-        return IDOK;
+    case MsgButtons::YesNoCancel: return IDYES;
+    default: return IDOK;
     }
 }
 
@@ -155,7 +153,8 @@ std::optional<std::string> TestHost::FileDialog(Dialog* owner, const FileDialogR
         if (a.whileOpen) a.whileOpen();
         if (!a.path) break;
         std::string path = *a.path;
-        if (path.empty() || path.front() != '/') path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
+        if (path.empty() || path.front() != '/')
+            path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + path;
         path = WithDefaultExtension(path, req.defaultExt);
         std::error_code ec;
         const bool isFolder = std::filesystem::is_directory(path, ec);

@@ -125,25 +125,25 @@ public:
 
     // ---- records ----
     std::vector<RecordedBox> boxes;
-    std::vector<int> modalRuns;  // template numbers, in order
+    std::vector<int> modalRuns;      // template numbers, in order
     std::vector<int> modelessShows;  // template numbers, in order
     // Modeless dialogs shown and not yet gone; the test acts on them directly.
     std::vector<Dialog*> modelessOpen;
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
-    std::vector<DeliveredTick> ticks;  // every tick a handler got, in order
+    std::vector<DeliveredTick> ticks;   // every tick a handler got, in order
     std::vector<RecordedImage> images;  // pictures of drawn controls asked for
     SimulatedPortBus bus;
 
     // ---- settings ----
     bool counterFails = false;
     bool frequencyFails = false;
-    bool imageFails = false;  // DrawnImage gives nothing
-    int imageWidth = 640, imageHeight = 400;  // a drawn control's size in its window
+    bool imageFails = false;                       // DrawnImage gives nothing
+    int imageWidth = 640, imageHeight = 400;       // a drawn control's size in its window
     LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
-    std::string workingFolder;                      // empty: the program's folder
-    std::string settingsFolder;                     // empty: the program's folder
+    std::string workingFolder;                     // empty: the program's folder
+    std::string settingsFolder;                    // empty: the program's folder
 
 private:
     struct Timer {

@@ -20,8 +20,8 @@ namespace {
 
 std::string TempFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("quendrix-qtd-" + std::to_string(::getpid()) + "-" + info->name());
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quendrix-qtd-" + std::to_string(::getpid()) + "-" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
@@ -80,7 +80,7 @@ TEST(QtDesktop, BoxWithoutOwnerLeavesTheWindowUsableWhileTimersTick) {
     EXPECT_FALSE(desktop.boxes[0].modal);
     EXPECT_EQ(seen[0].modalWidget, nullptr);  // nothing blocks the main window
     EXPECT_TRUE(seen[0].windowEnabled);
-    EXPECT_GE(seen[0].ticks, 1);              // the timer went on under the box
+    EXPECT_GE(seen[0].ticks, 1);  // the timer went on under the box
 
     EXPECT_EQ(desktop.boxes[1].parent, window.get());
     EXPECT_TRUE(desktop.boxes[1].modal);

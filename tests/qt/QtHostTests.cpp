@@ -4,23 +4,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QTableView>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
-#include <QClipboard>
-#include <QMessageBox>
-#include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -36,19 +36,19 @@
 #include "platform/LineStore.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
-#include "qt/TableView.h"
 #include "qt/QtHost.h"
+#include "qt/TableView.h"
 #include "qt/Translation.h"
-#include "res/ResourceIds.h"
 #include "res/DialogTemplates.h"
+#include "res/ResourceIds.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
 
 std::string FreshFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() /
-               ("quendrix-qt-" + std::to_string(::getpid()) + "-" + info->name());
+    auto dir =
+        std::filesystem::temp_directory_path() / ("quendrix-qt-" + std::to_string(::getpid()) + "-" + info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string() + "/";
@@ -219,8 +219,10 @@ TEST(QtHostEdits, TextLimitCountsCharactersAndNeverSplitsOne) {
     EXPECT_EQ(edit->text(), QString::fromUtf8("a😀b"));
 
     // A paste that does not fit keeps the whole characters that fit.
-    const std::pair<const char*, const char*> pastes[] = {
-        {"x😀y😀z", "x😀y"}, {"xy😀z", "xy😀"}, {"ää😀", "ää😀"}, {"😀😀😀😀", "😀😀😀"}};
+    const std::pair<const char*, const char*> pastes[] = {{"x😀y😀z", "x😀y"},
+                                                          {"xy😀z", "xy😀"},
+                                                          {"ää😀", "ää😀"},
+                                                          {"😀😀😀😀", "😀😀😀"}};
     for (const auto& [pasted, kept] : pastes) {
         SCOPED_TRACE(pasted);
         dlg.SetText(11, "");
@@ -581,7 +583,9 @@ TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
         std::vector<QMessageBox::StandardButton> standard;
         QStringList german;  // the captions, sorted
     } cases[] = {{true, MsgButtons::Ok, {QMessageBox::Ok}, {"OK"}},
-                 {false, MsgButtons::YesNoCancel, {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                 {false,
+                  MsgButtons::YesNoCancel,
+                  {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
                   {"Abbrechen", "Ja", "Nein"}}};
     for (const auto& c : cases) {
         QGuiApplication::clipboard()->clear();
@@ -610,10 +614,10 @@ TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
         });
         host.MessageBox(c.withOwner ? dlg.get() : nullptr, "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.",
                         "Fehler", MsgIcon::Error, c.buttons);
-        EXPECT_EQ(copied.toStdString(), (dashes + "Fehler\n" + dashes +
-                                         "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.\n" + dashes +
-                                         expectedButtons + "\n" + dashes)
-                                            .toStdString());
+        EXPECT_EQ(copied.toStdString(),
+                  (dashes + "Fehler\n" + dashes + "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.\n" + dashes +
+                   expectedButtons + "\n" + dashes)
+                      .toStdString());
     }
 }
 

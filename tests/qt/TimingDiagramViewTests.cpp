@@ -19,8 +19,8 @@
 #include "app/CMainDialog.h"
 #include "app/CTimingDiagram.h"
 #include "qt/DialogWindow.h"
-#include "qt/QtHost.h"
 #include "qt/DrawnView.h"
+#include "qt/QtHost.h"
 #include "res/ResourceIds.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
@@ -52,7 +52,7 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     win->resize(800, 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->width(), 800);
-    EXPECT_EQ(view->geometry().bottom(), 499);  // below the button row, to the window's edge
+    EXPECT_EQ(view->geometry().bottom(), 499);    // below the button row, to the window's edge
     EXPECT_EQ(view->DrawingRect().width(), 800);  // the scroll bar lies below the drawing
     const int columns = 800 - diagram.DrawingLeft();
     EXPECT_EQ(diagram.ViewRange().Columns, columns);
@@ -60,8 +60,9 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
 
     // a click in the middle of line 2
     ASSERT_TRUE(diagram.Model().TimeAxis());
-    const double column = (diagram.Model().ColumnOfLine(1, diagram.ViewRange()) +
-                           diagram.Model().ColumnOfLine(2, diagram.ViewRange())) / 2.0;
+    const double column =
+        (diagram.Model().ColumnOfLine(1, diagram.ViewRange()) + diagram.Model().ColumnOfLine(2, diagram.ViewRange())) /
+        2.0;
     const QPointF middle(diagram.DrawingLeft() + column, 100);
     QMouseEvent press(QEvent::MouseButtonPress, middle, view->mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
