@@ -3,7 +3,9 @@
 #include "protocol/RecordedLine.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
     std::string line;
@@ -140,6 +142,15 @@ bool ProtocolReader::Feed(std::string_view chunk) {
         chunk.remove_prefix(lf + 1);
     }
     while (!chunk.empty()) {
+        // The writer's lines with their CR LF, without a search for the LF:
+        // the layout has no LF in it.
+        constexpr size_t kWritten = ProtocolLineLayout::Length + 2;
+        if (carry_.empty() && !skipping_ && chunk.size() >= kWritten && chunk[kWritten - 2] == '\r' &&
+            chunk[kWritten - 1] == '\n' && TakeLaidOutLine(chunk.substr(0, kWritten - 2))) {
+            dataChars_ += kWritten - 2;
+            chunk.remove_prefix(kWritten);
+            continue;
+        }
         const size_t lf = chunk.find('\n');
         const std::string_view part = chunk.substr(0, lf);
         chunk.remove_prefix(lf == std::string_view::npos ? chunk.size() : lf + 1);
@@ -185,6 +196,45 @@ ProtocolReadResult ProtocolReader::Finish() {
     return std::move(result_);
 }
 
+namespace {
+// Eight characters as one word, the first in the lowest byte.
+uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The bits of the characters a mask keeps (0xFF each), all at once: false
+// when one is no digit, else bit i set where character i is '1'.
+bool DigitBits(uint64_t w, uint64_t mask, unsigned& bits) {
+    constexpr uint64_t kEach = 0x0101010101010101;
+    w &= mask;
+    const uint64_t high = 0xF0 * kEach & mask, zeros = 0x30 * kEach & mask;
+    // '0'..'9' is 0x30..0x39: high nibble 3, and still 3 with 6 added
+    if ((w & high) != zeros || ((w + 6 * kEach) & high) != zeros) return false;
+    const uint64_t x = w ^ (0x31 * kEach & mask);                       // a '1' becomes 0, the rest 1..15
+    const uint64_t ones = ~(x + 0x7F * kEach) & (0x80 * kEach & mask);  // top bit of each '1'
+    bits = unsigned(((ones >> 7) * 0x0102040810204080) >> 56);          // byte i's bit to bit i
+    return true;
+}
+}  // namespace
+
+bool ProtocolReader::TakeLaidOutLine(std::string_view line) {
+    if (!HasProtocolLineLayout(line)) return false;
+    using L = ProtocolLineLayout;
+    const char* p = line.data();
+    unsigned a1 = 0, a3 = 0, e1 = 0;
+    if (!DigitBits(Word(p + L::A1At), ~uint64_t(0), a1) || !DigitBits(Word(p + L::A3At), 0xFFFFFFFF, a3) ||
+        !DigitBits(Word(p + L::E1At), ~uint64_t(0), e1))
+        return false;
+    result_.a1.push_back(uint8_t(a1));
+    result_.a3.push_back(uint8_t(a3));
+    result_.e1.push_back(uint8_t(e1));
+    if (keepTexts_) result_.lines.push_back(line);
+    return true;
+}
+
 void ProtocolReader::TakeLine(std::string_view line) {
     if (line.empty()) {
         ended_ = true;  // the data end at the first empty line
@@ -192,25 +242,7 @@ void ProtocolReader::TakeLine(std::string_view line) {
     }
     dataChars_ += line.size();
     // The writer's own lines, checked and taken as they are.
-    if (HasProtocolLineLayout(line)) {
-        using L = ProtocolLineLayout;
-        unsigned a1 = 0, a3 = 0, e1 = 0;
-        bool digits = true;
-        for (size_t i = 0; i < 8; ++i) {
-            const char c1 = line[L::A1At + i], c3 = line[L::A3At + (i & 3)], ce = line[L::E1At + i];
-            digits = digits && c1 >= '0' && c1 <= '9' && c3 >= '0' && c3 <= '9' && ce >= '0' && ce <= '9';
-            a1 |= unsigned(c1 == '1') << i;
-            e1 |= unsigned(ce == '1') << i;
-            if (i < 4) a3 |= unsigned(c3 == '1') << i;
-        }
-        if (digits) {
-            result_.a1.push_back(uint8_t(a1));
-            result_.a3.push_back(uint8_t(a3));
-            result_.e1.push_back(uint8_t(e1));
-            if (keepTexts_) result_.lines.push_back(line);
-            return;
-        }
-    }
+    if (TakeLaidOutLine(line)) return;
     ProtocolValues v;
     display_.clear();
     const ProtocolScan s = ScanProtocolLine(line, v, display_);

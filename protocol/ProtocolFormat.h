@@ -70,6 +70,8 @@ public:
 
 private:
     void TakeLine(std::string_view line);
+    // A line as the writer lays it out, taken; false: not such a line.
+    bool TakeLaidOutLine(std::string_view line);
     ProtocolReadResult result_;
     // The longest start of a line kept: the scan of a line never looks
     // beyond its 23rd byte.

@@ -16,6 +16,10 @@ LineModel::LineModel(Dialog& dlg, int id, QObject* parent)
 
 int LineModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
+QModelIndex LineModel::index(int row, int column, const QModelIndex& parent) const {
+    return row >= 0 && row < rows_ && column == 0 && !parent.isValid() ? createIndex(row, 0) : QModelIndex();
+}
+
 QVariant LineModel::data(const QModelIndex& index, int role) const {
     if (!dlg_ || !index.isValid() || index.row() >= rows_ || index.row() >= dlg_->ListCount(id_)) return {};
     if (role == Qt::DisplayRole) {

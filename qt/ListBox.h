@@ -13,6 +13,9 @@ class LineModel : public QAbstractListModel {
 public:
     LineModel(Dialog& dlg, int id, QObject* parent);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Without the base's checks through rowCount and columnCount: the view's
+    // layout asks for every row's index, a million after a protocol load.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     // Changes made by the dialog.

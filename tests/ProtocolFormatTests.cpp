@@ -135,3 +135,38 @@ TEST(ProtocolFormat, ReadingWholeFiles) {
         }
     }
 }
+
+// A line of the writer's layout is taken without the field scan: with any
+// character at any place it reads as the scan reads it, whole or in pieces.
+TEST(ProtocolFormat, LaidOutLinesReadAsTheScanReadsThem) {
+    const std::string good = "10100000 0100\t10000001";
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (char c : {'0', '1', '2', '9', '/', ':', 'a', ' ', '\t', '\r', '\0', char(0x31 | 0x80), char(0xFF)}) {
+            std::string line = good;
+            line[at] = c;
+            SCOPED_TRACE("position " + std::to_string(at) + ", character " + std::to_string(int(uint8_t(c))));
+            ProtocolValues v;
+            std::string shown;
+            const ProtocolScan scan = ScanProtocolLine(line, v, shown);
+            const std::string file = "Kopf\r\n" + good + "\r\n" + line + "\r\n" + good + "\r\n";
+            for (size_t step : {file.size(), size_t(1), size_t(5)}) {
+                ProtocolReader reader;
+                for (size_t from = 0; from < file.size(); from += step)
+                    if (!reader.Feed(std::string_view(file).substr(from, step))) break;
+                const ProtocolReadResult r = reader.Finish();
+                if (scan != ProtocolScan::Ok) {
+                    EXPECT_EQ(r.status, scan == ProtocolScan::InvalidCharacter ? ProtocolReadStatus::InvalidCharacter
+                                                                               : ProtocolReadStatus::InvalidSequence);
+                    EXPECT_EQ(r.lines.size(), 1u);
+                    continue;
+                }
+                EXPECT_EQ(r.status, ProtocolReadStatus::Loaded);
+                ASSERT_EQ(r.lines.size(), 3u);
+                EXPECT_EQ(r.lines[1], shown);
+                EXPECT_EQ(r.a1[1], v.a1);
+                EXPECT_EQ(r.a3[1], v.a3);
+                EXPECT_EQ(r.e1[1], v.e1);
+            }
+        }
+    }
+}
