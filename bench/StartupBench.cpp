@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kTargetRatio = 1.1;
+constexpr double kTargetRatio = 1.05;
 
 double NowS() {
     timespec ts{};

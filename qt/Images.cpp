@@ -1,5 +1,6 @@
 #include "qt/Images.h"
 
+#include "qt/SvgImage.h"
 #include "res/IconTables.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QIconEngine>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QString>
 #include <QStyle>
 #include <QStyleOption>
@@ -17,6 +19,20 @@ namespace {
 QString PathOf(int number) {
     const char* file = ImageFileName(number);
     return file ? QStringLiteral(":/icons/%1.svg").arg(QLatin1String(file)) : QString();
+}
+
+// The image as the build drew it at a window icon size, if it did: its pixels
+// lie uncompressed in the program.
+QPixmap PreDrawn(int number, QSize size) {
+    const char* file = ImageFileName(number);
+    if (!file || size.width() != size.height()) return {};
+    const int side = size.width();
+    const QResource drawn(QStringLiteral(":/icons/drawn/%1-%2.rgba").arg(QLatin1String(file)).arg(side));
+    if (!drawn.isValid()) return {};
+    const QByteArray bytes = drawn.uncompressedData();
+    if (bytes.size() != qsizetype(side) * side * 4) return {};
+    return QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(bytes.constData()), side, side, side * 4,
+                                     QImage::Format_RGBA8888_Premultiplied));
 }
 }  // namespace
 
@@ -32,13 +48,7 @@ QPixmap Pixmap(int number, QSize size, qreal devicePixelRatio) {
     // Rendered by QSvgRenderer itself, so no image-format plugin is needed.
     QSvgRenderer renderer(PathOf(number));
     if (!renderer.isValid()) return {};
-    QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&p);
-    }
+    QImage image = SvgImage(renderer, size * devicePixelRatio);
     image.setDevicePixelRatio(devicePixelRatio);
     return QPixmap::fromImage(image);
 }
@@ -54,7 +64,10 @@ public:
                             (quint64(mode) << 8) | quint64(state);
         auto it = cache_.constFind(key);
         if (it != cache_.constEnd()) return *it;
-        QPixmap pm = Pixmap(number_, size);
+        // A window's icon at start-up: pixels the build drew, as the
+        // drawing here would (four SVG drawings were a twentieth of the start).
+        QPixmap pm = PreDrawn(number_, size);
+        if (pm.isNull()) pm = Pixmap(number_, size);
         if (mode != QIcon::Normal && !pm.isNull()) {
             // the style's own greyed or highlighted image, as for a pixmap icon
             QStyleOption option;

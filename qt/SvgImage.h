@@ -1,0 +1,20 @@
+#pragma once
+// An SVG drawn into an image: the program at run time and the build's
+// pre-drawn window icons use this one drawing, so both give the same pixels.
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QSvgRenderer>
+
+inline QImage SvgImage(QSvgRenderer& renderer, QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&p);
+    return image;
+}
+
+// The sizes a window icon is drawn at for the X window manager (Qt's xcb
+// platform asks a scalable icon for these four).
+inline constexpr int kWindowIconSides[] = {16, 32, 64, 128};
