@@ -1,5 +1,6 @@
 #include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
+#include "app/PatternLoading.h"
 #include "res/ResourceIds.h"
 
 void CMainDialog::OnLoadPattern() {
@@ -10,7 +11,7 @@ void CMainDialog::OnLoadPattern() {
     UpdateData(true);
     // A load whose panel was switched off meanwhile ("Aus", a reset) counts
     // as cancelled.
-    const bool loaded = Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText);
+    const bool loaded = LoadPattern(GetHost(), this, Pattern, Converter, PatternStatusText);
     PatternLoadOpen = false;
     if (loaded && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
@@ -47,7 +48,7 @@ bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fi
     if (!PatternLoadOffered()) return false;
     UpdateData(true);
     PatternStatusText = " " + fileName;
-    if (Pattern.LoadPatternText(GetHost(), Converter, text)) {
+    if (::LoadPatternText(GetHost(), Pattern, Converter, text)) {
         UpdateData(false);
         ResetProtocolList();
         SetPatternPanel(true);

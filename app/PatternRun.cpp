@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/CMainDialog.h"
+#include "app/PatternLoading.h"
 #include "res/ResourceIds.h"
 
 void CMainDialog::OnPatternLimited() {
@@ -45,7 +46,7 @@ void CMainDialog::PatternStepTick() {
         return;
     }
     PatternCounter.StepBegins(Pattern.Cursor);
-    if (!Pattern.AdvancePatternStep(GetHost())) {
+    if (!AdvancePatternStep(GetHost(), Pattern)) {
         ResetProgram();
         return;
     }

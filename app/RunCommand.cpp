@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
+#include "app/PatternLoading.h"
 #include "pattern/PatternProgram.h"
 #include "platform/Host.h"
 #include "platform/PortIo.h"
@@ -66,7 +67,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
     PatternProgram pattern;
     const ValueConverter converter;
-    if (!pattern.ReadPatternFile(host, converter, cmd.Input)) return kExitRefused;  // nothing written
+    if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
 
     CommandRun run(host, cmd, pattern);
     IoCycle cycle(host, run);
@@ -85,7 +86,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     // value through the cycle, then the row's time on the outputs.
     while (!run.limitReached && !over()) {
         run.lastStepIndex = pattern.Cursor;
-        pattern.AdvancePatternStep(host);
+        AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
