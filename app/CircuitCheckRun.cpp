@@ -48,7 +48,7 @@ void CMainDialog::CheckAgainstCircuit() {
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
-        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
         return;
     }
     if (const char* refused = ProtocolRefusalText(read.status)) {
