@@ -1,11 +1,10 @@
 #include "protocol/ProtocolFormat.h"
 
-#include "protocol/RecordedLine.h"
-
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cstring>
+
+#include "platform/BitText.h"
+#include "protocol/RecordedLine.h"
 
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
     std::string line;
@@ -88,21 +87,17 @@ namespace {
 // scanned as if one blank were appended to it; that blank ends the last field.
 ProtocolScan ScanField(std::string_view line, size_t& pos, bool tabEnds, size_t length, uint8_t& value,
                        std::string& display) {
-    size_t count = 0;
-    unsigned weight = 1;
+    const size_t start = display.size();
     for (;; ++pos) {
         if (pos > line.size()) return ProtocolScan::InvalidCharacter;  // the text ended
         const char c = pos == line.size() ? ' ' : line[pos];
         if (c == ' ' || (tabEnds && c == '\t')) break;
         if (c < '0' || c > '9') return ProtocolScan::InvalidCharacter;
         display += c;
-        if (count < 8) {
-            if (c == '1') value = uint8_t(value + weight);
-            weight <<= 1;
-        }
-        ++count;
     }
-    if (count != length) return ProtocolScan::InvalidSequence;
+    const std::string_view field = std::string_view(display).substr(start);
+    value = BitTextValue(field);
+    if (field.size() != length) return ProtocolScan::InvalidSequence;
     ++pos;
     return ProtocolScan::Ok;
 }
@@ -196,41 +191,16 @@ ProtocolReadResult ProtocolReader::Finish() {
     return std::move(result_);
 }
 
-namespace {
-// Eight characters as one word, the first in the lowest byte.
-uint64_t Word(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-// The bits of the characters a mask keeps (0xFF each), all at once: false
-// when one is no digit, else bit i set where character i is '1'.
-bool DigitBits(uint64_t w, uint64_t mask, unsigned& bits) {
-    constexpr uint64_t kEach = 0x0101010101010101;
-    w &= mask;
-    const uint64_t high = 0xF0 * kEach & mask, zeros = 0x30 * kEach & mask;
-    // '0'..'9' is 0x30..0x39: high nibble 3, and still 3 with 6 added
-    if ((w & high) != zeros || ((w + 6 * kEach) & high) != zeros) return false;
-    const uint64_t x = w ^ (0x31 * kEach & mask);                       // a '1' becomes 0, the rest 1..15
-    const uint64_t ones = ~(x + 0x7F * kEach) & (0x80 * kEach & mask);  // top bit of each '1'
-    bits = unsigned(((ones >> 7) * 0x0102040810204080) >> 56);          // byte i's bit to bit i
-    return true;
-}
-}  // namespace
-
 bool ProtocolReader::TakeLaidOutLine(std::string_view line) {
     if (!HasProtocolLineLayout(line)) return false;
     using L = ProtocolLineLayout;
-    const char* p = line.data();
-    unsigned a1 = 0, a3 = 0, e1 = 0;
-    if (!DigitBits(Word(p + L::A1At), ~uint64_t(0), a1) || !DigitBits(Word(p + L::A3At), 0xFFFFFFFF, a3) ||
-        !DigitBits(Word(p + L::E1At), ~uint64_t(0), e1))
+    uint8_t a1 = 0, a3 = 0, e1 = 0;
+    if (!DigitBitTextValue(line.substr(L::A1At, 8), a1) || !DigitBitTextValue(line.substr(L::A3At, 4), a3) ||
+        !DigitBitTextValue(line.substr(L::E1At, 8), e1))
         return false;
-    result_.a1.push_back(uint8_t(a1));
-    result_.a3.push_back(uint8_t(a3));
-    result_.e1.push_back(uint8_t(e1));
+    result_.a1.push_back(a1);
+    result_.a3.push_back(a3);
+    result_.e1.push_back(e1);
     if (keepTexts_) result_.lines.push_back(line);
     return true;
 }
