@@ -32,6 +32,7 @@ public:
     // ---- for the main dialog's run ----
     bool Running() const { return running_; }
     CircuitCheck& Check() { return *check_; }
+    const CircuitCheck& Check() const { return *check_; }
     int PeriodMs() const { return PeriodMsField; }
     void RunBegins();
     void RowAdded();

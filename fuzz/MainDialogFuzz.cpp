@@ -341,6 +341,7 @@ private:
     static bool IsCombo(ControlKind k) { return k == ControlKind::Combo || k == ControlKind::ComboList; }
     static bool IsEdit(ControlKind k) { return k == ControlKind::Edit || k == ControlKind::Combo; }
     static bool IsList(ControlKind k) { return k == ControlKind::ListBox; }
+    static bool IsTable(ControlKind k) { return k == ControlKind::Table; }
 
     // One action; window, when set, is the window it acts on.
     void Step(Dialog* window) {
@@ -384,16 +385,8 @@ private:
         }
         case kType: {
             const auto ids = Controls(d, IsEdit);
-            const uint8_t which = Arg(), choice = uint8_t(Arg() % kTextChoices);
-            std::string text;
-            if (choice < kTexts.size()) {
-                text = kTexts[choice];
-            } else if (choice == kLongText) {
-                text.assign(300, '9');
-            } else {
-                const uint8_t n = Arg() % 16;
-                for (uint8_t i = 0; i < n && More(); ++i) text += char(Arg());
-            }
+            const uint8_t which = Arg();
+            const std::string text = Text();
             if (ids.empty()) break;
             const int id = ids[which % ids.size()];
             Trace("Tippen " + Describe(d, id) + " " + Quote(text));
@@ -476,8 +469,72 @@ private:
             if (More()) Step(w);
             break;
         }
+        case kCell: {
+            const uint8_t which = Arg(), mode = Arg() % 4, row = Arg(), column = Arg(), count = Arg();
+            const int id = TableOf(d, which);
+            if (id < 0 || d.TableRowCount(id) == 0 || d.TableColumnCount(id) == 0) break;
+            const int r = row % d.TableRowCount(id), c = column % d.TableColumnCount(id);
+            static const char* const names[] = {"Klick", "Strg+Klick", "Umschalt+Klick", "Zeilen"};
+            Trace(std::string(names[mode]) + " " + Describe(d, id) + " Zelle " + std::to_string(r) + "," +
+                  std::to_string(c));
+            if (mode < 3) {
+                d.ClickCell(id, r, c, mode == 1 ? Modifier::Control : mode == 2 ? Modifier::Shift : Modifier::None);
+                break;
+            }
+            std::vector<int> rows;
+            for (int k = r; k < std::min(d.TableRowCount(id), r + 1 + count % 6); ++k) rows.push_back(k);
+            d.SelectRows(id, rows, rows.back(), c);
+            break;
+        }
+        case kEditCell: {
+            const uint8_t which = Arg(), row = Arg(), column = Arg();
+            const std::string text = Text();
+            const int id = TableOf(d, which);
+            if (id < 0 || d.TableRowCount(id) == 0 || d.TableColumnCount(id) == 0) break;
+            const int r = row % d.TableRowCount(id), c = column % d.TableColumnCount(id);
+            const bool taken = d.EditCell(id, r, c, text);
+            Trace("Zelle " + Describe(d, id) + " " + std::to_string(r) + "," + std::to_string(c) + " " + Quote(text) +
+                  (taken ? "" : " (nimmt keinen Text)"));
+            break;
+        }
+        case kHeader: {
+            const uint8_t which = Arg(), column = Arg();
+            const int id = TableOf(d, which);
+            if (id < 0 || d.TableColumnCount(id) == 0) break;
+            const int c = column % d.TableColumnCount(id);
+            Trace("Spaltenkopf " + Describe(d, id) + " " + std::to_string(c));
+            d.ClickHeader(id, c);
+            break;
+        }
+        case kTableKey: {
+            const uint8_t which = Arg(), key = Arg(), mods = Arg();
+            const int id = TableOf(d, which);
+            if (id < 0) break;
+            const KeyCode k = kTableKeys[key % kTableKeys.size()];
+            const unsigned m = kKeyModifiers[mods % kKeyModifiers.size()];
+            Trace("Taste " + std::to_string(int(k)) + " Umschalter " + std::to_string(m) + " " + Describe(d, id));
+            d.KeyOn(id, k, m);
+            break;
+        }
         default: break;
         }
+    }
+
+    // A text to type: numbers in and out of every range, long, or raw bytes.
+    std::string Text() {
+        const uint8_t choice = uint8_t(Arg() % kTextChoices);
+        if (choice < kTexts.size()) return std::string(kTexts[choice]);
+        if (choice == kLongText) return std::string(300, '9');
+        std::string text;
+        const uint8_t n = Arg() % 16;
+        for (uint8_t i = 0; i < n && More(); ++i) text += char(Arg());
+        return text;
+    }
+
+    // The window's table by index; -1: it has none.
+    static int TableOf(const Dialog& d, uint8_t which) {
+        const auto ids = Controls(d, IsTable);
+        return ids.empty() ? -1 : ids[which % ids.size()];
     }
 
     // What holds in every state, and what holds whenever nothing is open.
@@ -503,10 +560,72 @@ private:
             host_.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE) || host_.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION);
         if (protocolTimer && !d.IsEnabled(IDC_PROTOCOL_STOP)) Fail("Protokoll-Timer läuft, \"&Beenden\" ist gesperrt");
         const bool open = probe::ProtocolFileIsOpen(d);
+        CheckTables(d);
+        for (Dialog* w : host_.modelessOpen) CheckTables(*w);
+        if (const CPatternEditorDialog* e = probe::Editor(d)) CheckEditor(*e);
+        if (const CCircuitCheckDialog* c = probe::CheckWindow(d)) CheckCheckWindow(d, *c);
         const bool panelRecords = d.GetText(IDC_PROTOCOL_STATUS) != " NICHT ERSTELLT";
         if (open != panelRecords)
             Fail(std::string("Protokolldatei ") + (open ? "offen" : "zu") + ", die Anzeige sagt " +
                  Quote(d.GetText(IDC_PROTOCOL_STATUS)));
+    }
+
+    // Every table of a window: rows as wide as the headers, the current cell
+    // in the table or none, marks only on cells there are.
+    static void CheckTables(const Dialog& w) {
+        for (int id : Controls(w, IsTable)) {
+            const TableState& t = w.Table(id);
+            const std::string where = "Tabelle " + Describe(w, id);
+            const int rows = int(t.rows.size()), columns = int(t.headers.size());
+            for (const TableRow& r : t.rows)
+                if (r.cells.size() != t.headers.size() || (!r.marks.empty() && r.marks.size() != r.cells.size()))
+                    Fail(where + ": eine Zeile mit " + std::to_string(r.cells.size()) + " Zellen bei " +
+                         std::to_string(columns) + " Spalten");
+            if (t.currentRow < -1 || t.currentRow >= rows || t.currentColumn < -1 || t.currentColumn >= columns ||
+                (t.currentRow < 0) != (t.currentColumn < 0))
+                Fail(where + ": aktuelle Zelle " + std::to_string(t.currentRow) + "," +
+                     std::to_string(t.currentColumn) + " außerhalb von " + std::to_string(rows) + "x" +
+                     std::to_string(columns));
+            if (t.sortColumn < -1 || t.sortColumn >= columns) Fail(where + ": nach einer Spalte sortiert, die fehlt");
+        }
+    }
+
+    // The editor shows its pattern: one row per pattern row and the empty one
+    // below, each cell as the pattern has it, the buttons as it allows.
+    static void CheckEditor(const CPatternEditorDialog& w) {
+        const PatternEditor& e = w.Editor();
+        const int id = IDC_EDITOR_TABLE;
+        if (size_t(w.TableRowCount(id)) != e.RowCount() + 1)
+            Fail("Editor: " + std::to_string(w.TableRowCount(id)) + " Tabellenzeilen bei " +
+                 std::to_string(e.RowCount()) + " Musterzeilen");
+        if (w.CurrentRow() < 0 || size_t(w.CurrentRow()) > e.RowCount())
+            Fail("Editor: aktuelle Zeile " + std::to_string(w.CurrentRow()) + " außerhalb");
+        static constexpr int kShown[kPatternFieldCount] = {kEditorNext, kEditorValue, kEditorTime};
+        for (size_t r = 0; r < e.RowCount(); ++r)
+            for (int c = 0; c < kPatternFieldCount; ++c)
+                if (w.TableCell(id, int(r), kShown[c]) != e.Cell(r, c))
+                    Fail("Editor: Zelle " + std::to_string(r) + "," + std::to_string(kShown[c]) + " zeigt " +
+                         Quote(w.TableCell(id, int(r), kShown[c])) + ", das Muster hat " + Quote(e.Cell(r, c)));
+        if (w.IsEnabled(IDC_EDITOR_HAND_OVER) != e.Loadable())
+            Fail(std::string("Editor: \"Übergeben\" ") +
+                 (e.Loadable() ? "gesperrt, das Muster ist ladbar" : "frei, das Muster ist nicht ladbar"));
+        if (w.IsEnabled(IDC_EDITOR_UNDO) != e.CanUndo() || w.IsEnabled(IDC_EDITOR_REDO) != e.CanRedo())
+            Fail("Editor: Rückgängig oder Wiederholen anders als die Schritte");
+    }
+
+    // The check window lists the lines measured that its filter lets through;
+    // a run it shows has the main dialog's line timer running.
+    void CheckCheckWindow(const CMainDialog& d, const CCircuitCheckDialog& w) {
+        size_t shown = 0;
+        for (const CheckRow& row : w.Check().Result().Rows)
+            if (!probe::CheckShowsOnlyDiffering(w) || !row.Agrees()) ++shown;
+        if (size_t(w.TableRowCount(IDC_CHECK_LIST)) != shown)
+            Fail("Prüffenster: " + std::to_string(w.TableRowCount(IDC_CHECK_LIST)) + " Zeilen gezeigt, " +
+                 std::to_string(shown) + " gemessen und durch den Filter");
+        if (w.Running() && !host_.TimerArmed(d, ID_TIMER_CHECK)) Fail("Prüfung läuft ohne ihren Zeilen-Timer");
+        if (w.IsEnabled(IDC_CHECK_STOP) != w.Running() || (w.Running() && w.IsEnabled(IDC_CHECK_START)))
+            Fail(std::string("Prüffenster: \"Start\"/\"Stopp\" passen nicht zu ") +
+                 (w.Running() ? "einer laufenden" : "keiner laufenden") + " Prüfung");
     }
 
     // The window is closed: nothing of it may run on.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Drawing.h"
 #include "res/ResourceIds.h"
 
 namespace monkey {
@@ -35,6 +36,11 @@ enum Op : uint8_t {
     kClose,     // the window's close box
     kSimulate,  // "Ports simulieren" clicked
     kModeless,  // window index, then one action on that window
+    // on the window's tables (table index first; rows and columns as shown):
+    kCell,      // mode (click, Control, Shift, rows chosen by keys), row, column, count
+    kEditCell,  // row, column, text index (as kType)
+    kHeader,    // column
+    kTableKey,  // index into kTableKeys, index into kKeyModifiers
     kOpCount
 };
 
@@ -76,6 +82,17 @@ inline constexpr std::array<int, 30> kHotClicks = {
 inline constexpr std::array<int, 14> kTimesMs = {0, 1, 2, 3, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 3000};
 // Virtual time one input may ask for in all, so each input runs briefly.
 inline constexpr int64_t kTimeBudgetMs = 8000;
+
+// Keys a table takes: moving, editing, and the editor's own (Ctrl+C, Ctrl+V,
+// Ctrl+Z, Ctrl+Y, Space on a bit).
+inline constexpr std::array<KeyCode, 22> kTableKeys = {
+    KeyCode::Left,  KeyCode::Right,  KeyCode::Up,     KeyCode::Down,      KeyCode::PageUp, KeyCode::PageDown,
+    KeyCode::Home,  KeyCode::End,    KeyCode::Delete, KeyCode::Backspace, KeyCode::Insert, KeyCode::Space,
+    KeyCode::Enter, KeyCode::Escape, KeyCode::F2,     KeyCode('C'),       KeyCode('V'),    KeyCode('Z'),
+    KeyCode('Y'),   KeyCode('X'),    KeyCode('A'),    KeyCode('5'),
+};
+inline constexpr std::array<unsigned, 4> kKeyModifiers = {Modifier::None, Modifier::Control, Modifier::Shift,
+                                                          Modifier::Control | Modifier::Shift};
 
 // Typed texts: numbers in and out of every range, empty, too long, non-digits.
 inline constexpr std::array<std::string_view, 20> kTexts = {

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
+#include "app/CPatternEditorDialog.h"
 
 namespace probe {
 
@@ -22,5 +24,14 @@ inline PatternTables Pattern(const CMainDialog& d) {
 }
 
 inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.Recorder.FileIsOpen(); }
+
+// The windows beside the main one, when they were opened and are shown.
+inline const CPatternEditorDialog* Editor(const CMainDialog& d) {
+    return d.PatternEditorWindow && !d.PatternEditorWindow->IsEnded() ? d.PatternEditorWindow.get() : nullptr;
+}
+inline const CCircuitCheckDialog* CheckWindow(const CMainDialog& d) {
+    return d.CheckWindow && !d.CheckWindow->IsEnded() ? d.CheckWindow.get() : nullptr;
+}
+inline bool CheckShowsOnlyDiffering(const CCircuitCheckDialog& w) { return w.OnlyDiffering != 0; }
 
 }  // namespace probe

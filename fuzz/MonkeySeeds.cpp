@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/CCircuitCheckDialog.h"
+#include "app/CPatternEditorDialog.h"
 #include "fuzz/Monkey.h"
 #include "res/DialogTemplates.h"
 
@@ -64,6 +66,17 @@ public:
         return Put(kMenu, {IndexOf(commands, command)});
     }
     Seed& Line(uint8_t k) { return Put(kList, {0, k, 0}); }
+    // The next action is on an open window beside the main one (by its place
+    // among them); the table actions act on its first table.
+    Seed& In(uint8_t window) { return Put(kModeless, {window}); }
+    Seed& Cell(uint8_t mode, uint8_t row, uint8_t column) { return Put(kCell, {0, mode, row, column, 0}); }
+    Seed& EditCell(uint8_t row, uint8_t column, std::string_view text) {
+        return Put(kEditCell, {0, row, column, IndexOf(kTexts, text)});
+    }
+    Seed& Header(uint8_t column) { return Put(kHeader, {0, column}); }
+    Seed& TableKey(KeyCode key, unsigned modifiers = Modifier::None) {
+        return Put(kTableKey, {0, IndexOf(kTableKeys, key), IndexOf(kKeyModifiers, modifiers)});
+    }
     Seed& Simulate() { return Put(kSimulate, {}); }
     Seed& Close() { return Put(kClose, {}); }
     Seed& Escape() { return Put(kKey, {1}); }
@@ -215,6 +228,64 @@ int WriteMonkeySeeds(const std::string& folder) {
                            .Menu(ID_PROTOCOL_TIMING)
                            .Menu(ID_PROTOCOL_VCD)
                            .File("neu")},
+        {"editor-table", Seed(valid)
+                             .Ports()
+                             .Click(IDC_MODE_AUTOMATIC)
+                             .Menu(ID_PATTERN_EDIT)
+                             .In(0)
+                             .EditCell(0, kEditorNext, "1")
+                             .In(0)
+                             .EditCell(0, kEditorValue, "5")
+                             .In(0)
+                             .EditCell(0, kEditorTime, "10")
+                             .In(0)
+                             .EditCell(1, kEditorNext, "0")
+                             .In(0)
+                             .EditCell(1, kEditorValue, "100")
+                             .In(0)
+                             .EditCell(1, kEditorTime, "5")
+                             .In(0)
+                             .Cell(0, 0, kEditorBit0)
+                             .In(0)
+                             .TableKey(KeyCode::Space)
+                             .In(0)
+                             .Cell(3, 0, kEditorNext)
+                             .In(0)
+                             .TableKey(KeyCode('C'), Modifier::Control)
+                             .In(0)
+                             .TableKey(KeyCode('V'), Modifier::Control)
+                             .In(0)
+                             .TableKey(KeyCode('Z'), Modifier::Control)
+                             .In(0)
+                             .TableKey(KeyCode('Y'), Modifier::Control)
+                             .In(0)
+                             .Header(kEditorValue)
+                             .In(0)
+                             .ClickIn(PatternEditorTemplate(), IDC_EDITOR_HAND_OVER)
+                             .Answer()
+                             .In(0)
+                             .TableKey(KeyCode::Delete)
+                             .In(0)
+                             .Close()
+                             .Answer()},
+        {"check-table", Seed(valid)
+                            .Ports()
+                            .Menu(ID_PROTOCOL_CHECK)
+                            .File("protokoll.prt")
+                            .In(0)
+                            .ClickIn(CircuitCheckDialogTemplate(), IDC_CHECK_START)
+                            .Time(200)
+                            .In(0)
+                            .Header(CCircuitCheckDialog::kColumnMeasuredE1)
+                            .In(0)
+                            .Cell(0, 1, 1)
+                            .In(0)
+                            .TableKey(KeyCode::Up, Modifier::Shift)
+                            .In(0)
+                            .ClickIn(CircuitCheckDialogTemplate(), IDC_CHECK_ONLY_DIFFERING)
+                            .Time(500)
+                            .In(0)
+                            .Header(CCircuitCheckDialog::kColumnLine)},
         {"about", Seed(valid).Started().Menu(ID_HELP_ABOUT).Modal(kModalOk).Escape()},
         // "Automatik" lets the run go on; a load that fails meets step ticks under its boxes
         {"load-fails-while-running", Seed(valid)
