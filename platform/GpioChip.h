@@ -51,5 +51,6 @@ const GpioChipInfo* FindGpioChip(const std::vector<GpioChipInfo>& chips, const s
 std::string GpioChipTitle(const GpioChipInfo& chip);
 
 // The German diagnosis of a chip that may not be opened. groupExists: the
-// system has the group that chips belong to on a Raspberry Pi (gpio).
-std::string GpioNoRightText(const std::string& path, const std::string& userName, bool groupExists);
+// system has the group gpio (as Raspberry Pi OS does); inGroup: the process
+// has it.
+std::string GpioNoRightText(const std::string& path, const std::string& userName, bool groupExists, bool inGroup);
