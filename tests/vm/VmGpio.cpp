@@ -1,5 +1,5 @@
 // The GPIO circuit in the test guest, on the real host and the kernel's
-// gpio-sim, driven as a pattern run drives a circuit:
+// gpio-sim, driven as the command line's pattern run drives a circuit:
 //   vm_gpio chips                          the chips found, one a line
 //   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern (endless without STEPS; SIGTERM ends it)
 //   vm_gpio measure CHIP VALUE             sets the twelve outputs, measures E1 and prints it
@@ -25,6 +25,7 @@
 
 #include "pattern/PatternProgram.h"
 #include "ports/GpioCircuit.h"
+#include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
 #include "qt/ConsoleHost.h"
 
@@ -52,34 +53,43 @@ int Chips(Host& host) {
     return 0;
 }
 
-// As the command line's pattern run: each row's value on the outputs, the
-// inputs measured, the row's time waited; every end leaves the outputs at 0.
+// As the command line's pattern run, through the same I/O cycle with the
+// chip as its connection: each row's value through a cycle, the row's time
+// waited; every end leaves the outputs at 0 as "Stop&p" does.
+class RunEvents : public IoCycleEvents {
+public:
+    void InputsFailed(const MeasureResult& r) override { std::cerr << r.Text << "\n"; }
+};
+
 int Run(Host& host, const char* chip, const char* file, long steps) {
     PatternProgram pattern;
     const ValueConverter converter;
     if (!pattern.ReadPatternFile(host, converter, file)) return 2;
     GpioCircuit circuit(host, Wiring(chip));
+    RunEvents events;
+    IoCycle cycle(host, events, circuit);
     if (!OpenBoth(circuit)) return 2;
+    cycle.OutputsChosen = cycle.InputsChosen = true;
     std::cerr << "held " << circuit.Chip()->Name << "\n";
-    int status = 0;
+    CycleResult result = CycleResult::Done;
     for (long done = 0; !g_stop && (steps <= 0 || done < steps); ++done) {
         pattern.AdvancePatternStep(host);
-        circuit.WriteOutputs(uint8_t(pattern.CurrentValue & 0xFF), uint8_t(pattern.CurrentValue >> 8));
-        uint8_t e1 = 0;
-        if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
-            std::cerr << r.Text << "\n";
-            status = 2;
-            break;
-        }
+        cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
+        cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        if (result != CycleResult::Done) break;
         for (uint32_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !g_stop;) {
             const uint32_t slice = std::min<uint32_t>(wait, 20);
             host.SleepMs(slice);
             wait -= slice;
         }
     }
-    circuit.SwitchOff();
-    circuit.Release();
-    return status;
+    if (result == CycleResult::InputsFailed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
+    return result == CycleResult::Done ? 0 : 2;
 }
 
 int Measure(Host& host, const char* chip, const char* value) {

@@ -141,13 +141,14 @@ done
 
 # ---- the example pattern counts on the outputs ----
 # Found by its line names alone; every value the kernel set, in order: the
-# request's zeros, the sixteen rows, the stop's zeros and the release's.
+# request's zeros, the sixteen rows, the stop's zeros, its cycle of zeros and
+# the release's.
 pull_outputs pull-up
 trace_on
 as root $P run - $D/zaehler.txt 16
 echo 0 >/sys/kernel/tracing/tracing_on
 seen=$(written)
-if [ "$status" = 0 ] && [ "$seen" = "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 0" ]; then
+if [ "$status" = 0 ] && [ "$seen" = "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 0 0" ]; then
     ok "the example pattern on the chip found by line name: $seen"
 else
     bad "example pattern: status $status, outputs set \"$seen\""
@@ -228,7 +229,7 @@ if held; then
     seen=$(written)
     # a value can only be set on held lines: zeros last, then the pull
     case "$seen" in
-    *" 2652 0 0") [ "$status" = 0 ] && [ "$(outputs)" = 4095 ] && ok "SIGTERM: outputs set \"$seen\", then released" ||
+    *" 2652 0 0 0") [ "$status" = 0 ] && [ "$(outputs)" = 4095 ] && ok "SIGTERM: outputs set \"$seen\", then released" ||
         bad "SIGTERM: status $status, outputs after the end $(outputs)" ;;
     *) bad "SIGTERM: outputs set \"$seen\"" ;;
     esac
