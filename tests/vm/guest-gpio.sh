@@ -145,9 +145,20 @@ done
 # the release's.
 pull_outputs pull-up
 trace_on
-as root $P run - $D/zaehler.txt 16
+$P run - $D/zaehler.txt 16 >/tmp/out 2>/tmp/err &
+samples=""
+if held; then
+    for i in 1 2 3 4 5 6 7 8 9 10 11 12; do samples="$samples $(outputs)"; sleep 0.5; done
+fi
+wait $!
+status=$?
 echo 0 >/sys/kernel/tracing/tracing_on
 seen=$(written)
+# the simulator's values while the run holds the lines: the count, A3 at 0
+distinct=$(echo $samples | tr ' ' '\n' | sort -u | wc -l)
+big=$(echo $samples | tr ' ' '\n' | awk '$1 > 15' | wc -l)
+[ "$distinct" -ge 6 ] && [ "$big" = 0 ] && ok "the count in sysfs while held:$samples" ||
+    bad "the count in sysfs while held:$samples"
 if [ "$status" = 0 ] && [ "$seen" = "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 0 0" ]; then
     ok "the example pattern on the chip found by line name: $seen"
 else
