@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "pattern/PatternProgram.h"
+#include "app/PatternLoading.h"
 #include "ports/GpioCircuit.h"
 #include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
@@ -64,7 +64,7 @@ public:
 int Run(Host& host, const char* chip, const char* file, long steps) {
     PatternProgram pattern;
     const ValueConverter converter;
-    if (!pattern.ReadPatternFile(host, converter, file)) return 2;
+    if (!ReadPatternFile(host, pattern, converter, file)) return 2;
     GpioCircuit circuit(host, Wiring(chip));
     RunEvents events;
     IoCycle cycle(host, events, circuit);
@@ -73,7 +73,7 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
     std::cerr << "held " << circuit.Chip()->Name << "\n";
     CycleResult result = CycleResult::Done;
     for (long done = 0; !g_stop && (steps <= 0 || done < steps); ++done) {
-        pattern.AdvancePatternStep(host);
+        AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
