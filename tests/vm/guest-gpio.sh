@@ -3,7 +3,9 @@
 # twenty lines named as on a Raspberry Pi's header (in the reverse order of
 # the wiring, so only the names can find them), a chip of eight lines and
 # one of twenty without names. Each case prints "QVM ok: ..." or
-# "QVM FAIL: ..."; the host checks the end line.
+# "QVM FAIL: ..."; the host checks the end line. The runs go through
+# vm_gpio (tests/vm/VmGpio.cpp): the chip as the I/O cycle's connection, the
+# pattern loaded and stepped as --run does.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
 export PATH=/bin

@@ -19,7 +19,7 @@ out=$2
 mode=${3:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUENDRIX_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quendrix-vm}
-timeout_s=${QUENDRIX_VM_TIMEOUT:-300}
+timeout_s=${QUENDRIX_VM_TIMEOUT:-200}
 
 rm -rf "$out"
 mkdir -p "$out" "$cache"
