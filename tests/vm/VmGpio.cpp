@@ -3,7 +3,7 @@
 //   vm_gpio chips                          the chips found, one a line
 //   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern (endless without STEPS; SIGTERM ends it)
 //   vm_gpio measure CHIP VALUE             sets the twelve outputs, measures E1 and prints it
-//   vm_gpio watch CHIP                     writes and measures until a measurement fails
+//   vm_gpio watch CHIP [outputs]           cycles until a measurement fails (only the outputs open)
 //   vm_gpio bench CHIP CYCLES              a cycle of the circuit against the bare pair of ioctls
 // CHIP "-" leaves the chip to the wiring's first line name. With
 // QUENDRIX_GPIO_OFFSETS set the lines are wired by offset 0-19.
@@ -106,9 +106,13 @@ int Measure(Host& host, const char* chip, const char* value) {
     return 0;
 }
 
-int Watch(Host& host, const char* chip) {
+int Watch(Host& host, const char* chip, bool outputsOnly) {
     GpioCircuit circuit(host, Wiring(chip));
-    if (!OpenBoth(circuit)) return 2;
+    std::string reason;
+    if (outputsOnly ? !circuit.Open(CircuitSide::Outputs, reason) : !OpenBoth(circuit)) {
+        std::cerr << reason << "\n";
+        return 2;
+    }
     std::cerr << "held " << circuit.Chip()->Name << "\n";
     for (unsigned n = 0; !g_stop; ++n) {
         circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
@@ -200,9 +204,11 @@ int main(int argc, char** argv) {
     if (what == "run" && (argc == 4 || argc == 5))
         return Run(host, argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
     if (what == "measure" && argc == 4) return Measure(host, argv[2], argv[3]);
-    if (what == "watch" && argc == 3) return Watch(host, argv[2]);
+    if (what == "watch" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "outputs") == 0)))
+        return Watch(host, argv[2], argc == 4);
     if (what == "bench" && argc == 4) return Bench(host, argv[2], std::atol(argv[3]));
-    std::fprintf(stderr, "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | measure CHIP VALUE | watch CHIP | "
-                         "bench CHIP CYCLES\n");
+    std::fprintf(stderr,
+                 "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | measure CHIP VALUE | watch CHIP [outputs] | "
+                 "bench CHIP CYCLES\n");
     return 2;
 }

@@ -85,8 +85,12 @@ echo 8 >$S/more/bank0/num_lines
 echo klein >$S/more/bank0/label
 echo 20 >$S/more/bank1/num_lines
 echo ohne-namen >$S/more/bank1/label
+mkdir $S/usb $S/usb/bank0
+echo 20 >$S/usb/bank0/num_lines
+echo usb-gpio >$S/usb/bank0/label
 echo 1 >$S/pi/live
 echo 1 >$S/more/live
+echo 1 >$S/usb/live
 chip=$(cat $S/pi/bank0/chip_name)
 small=$(cat $S/more/bank0/chip_name)
 plain=$(cat $S/more/bank1/chip_name)
@@ -260,6 +264,18 @@ if held; then
     expect "the chip vanishes" 3 "GPIO-Chip $plain" "nicht mehr vorhanden"
 else
     bad "watch did not start"
+fi
+
+# With only the outputs in use, the failed write fails the next cycle.
+QUENDRIX_GPIO_OFFSETS=1 $P watch usb-gpio outputs >/tmp/out 2>/tmp/err &
+if held; then
+    sleep 0.5
+    echo 0 >$S/usb/live
+    wait $!
+    status=$?
+    expect "the chip vanishes, only the outputs in use" 3 "usb-gpio" "Ausgänge setzen fehlgeschlagen" "nicht mehr vorhanden"
+else
+    bad "watch of the outputs did not start"
 fi
 
 finish
