@@ -48,6 +48,7 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/doc/copyright" "${QUENDRIX_CHANGELOG_
 # the Qt already linked, for menus that do not draw SVG icons.
 find_package(Qt6 REQUIRED COMPONENTS Gui Svg)
 add_executable(quendrix_render_icon "${PROJECT_SOURCE_DIR}/tools/RenderIcon.cpp")
+target_include_directories(quendrix_render_icon PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quendrix_render_icon PRIVATE Qt6::Gui Qt6::Svg)
 set(QUENDRIX_ICON_PNGS "")
 foreach(size 16 22 24 32 48 64 128 256)

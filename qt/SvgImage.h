@@ -14,7 +14,3 @@ inline QImage SvgImage(QSvgRenderer& renderer, QSize pixels) {
     renderer.render(&p);
     return image;
 }
-
-// The sizes a window icon is drawn at for the X window manager (Qt's xcb
-// platform asks a scalable icon for these four).
-inline constexpr int kWindowIconSides[] = {16, 32, 64, 128};

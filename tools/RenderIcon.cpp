@@ -1,15 +1,19 @@
-// Renders the program's SVG icon as a square PNG for the desktop's icon theme:
-//   quendrix_render_icon <in.svg> <size> <out.png>
+// Renders an SVG as a square image at build time: a PNG for the desktop's icon
+// theme, or (out.rgba) the pixels as they are, premultiplied R, G, B, A bytes
+// row by row, for the window icons compiled into the program.
+//   quendrix_render_icon <in.svg> <size> <out.png|out.rgba>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QSvgRenderer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "qt/SvgImage.h"
+
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "Aufruf: %s <ein.svg> <Größe> <aus.png>\n", argv[0]);
+        std::fprintf(stderr, "Aufruf: %s <ein.svg> <Größe> <aus.png|aus.rgba>\n", argv[0]);
         return 2;
     }
     // No window is shown; the offscreen platform needs no display.
@@ -21,13 +25,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: kann %s nicht in %s Punkten zeichnen\n", argv[0], argv[1], argv[2]);
         return 1;
     }
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    svg.render(&painter);
-    painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
+    const QImage image = SvgImage(svg, QSize(size, size));
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    bool written = false;
+    if (out.endsWith(QLatin1String(".rgba"))) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        QFile file(out);
+        written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (int y = 0; written && y < size; ++y)
+            written =
+                file.write(reinterpret_cast<const char*>(rgba.constScanLine(y)), qint64(size) * 4) == qint64(size) * 4;
+        written = written && file.flush();
+    } else {
+        written = image.save(out, "PNG");
+    }
+    if (!written) {
         std::fprintf(stderr, "%s: kann %s nicht schreiben\n", argv[0], argv[3]);
         return 1;
     }
