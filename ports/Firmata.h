@@ -38,15 +38,15 @@ inline constexpr int kMaxPins = 128;
 using Bytes = std::vector<uint8_t>;
 
 // ---- what a program sends ----
-Bytes QueryVersion();                                     // F9
-Bytes QueryFirmware();                                    // F0 79 F7
-Bytes QueryCapabilities();                                // F0 6B F7
-Bytes QueryAnalogMapping();                               // F0 69 F7
-Bytes SetPinMode(int pin, PinMode mode);                  // F4 pin mode
-Bytes DigitalPort(int port, uint8_t bits);                // 9p lsb7 msb1
-Bytes ReportDigital(int port, bool on);                   // Dp 0/1
-Bytes ReportAnalog(int channel, bool on);                 // Cc 0/1
-Bytes SamplingInterval(unsigned ms);                      // F0 7A lsb msb F7
+Bytes QueryVersion();                       // F9
+Bytes QueryFirmware();                      // F0 79 F7
+Bytes QueryCapabilities();                  // F0 6B F7
+Bytes QueryAnalogMapping();                 // F0 69 F7
+Bytes SetPinMode(int pin, PinMode mode);    // F4 pin mode
+Bytes DigitalPort(int port, uint8_t bits);  // 9p lsb7 msb1
+Bytes ReportDigital(int port, bool on);     // Dp 0/1
+Bytes ReportAnalog(int channel, bool on);   // Cc 0/1
+Bytes SamplingInterval(unsigned ms);        // F0 7A lsb msb F7
 inline void Append(Bytes& to, const Bytes& b) { to.insert(to.end(), b.begin(), b.end()); }
 
 // One pin as the capability response describes it.

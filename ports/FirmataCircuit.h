@@ -18,9 +18,9 @@ std::string ArduinoPinName(int pin);
 
 // How long the connection waits, in milliseconds of real time.
 struct FirmataTimes {
-    int boot = 3000;     // for the version report a board sends after its reset
-    int answer = 1000;   // for an answer after a question (then again, until boot + answer)
-    int measure = 250;   // for the inputs' values after the pause
+    int boot = 3000;    // for the version report a board sends after its reset
+    int answer = 1000;  // for an answer after a question (then again, until boot + answer)
+    int measure = 250;  // for the inputs' values after the pause
 };
 
 class FirmataCircuit : public Circuit {
@@ -54,6 +54,8 @@ public:
     const ArduinoWiring& Wiring() const { return wiring_; }
     // The board as it answered; meaningful while connected.
     const firmata::BoardState& Board() const { return parser_.State(); }
+    // Bytes sent since connecting (for the benchmark's count on the wire).
+    uint64_t BytesSent() const { return sentTotal_; }
 
 private:
     bool Connect(std::string& reason);
@@ -68,7 +70,7 @@ private:
     void SendPorts(bool all);
     std::string Describe() const;
 
-    enum class LineUse : uint8_t { Digital, Analog, Missing };
+    enum class LineUse : uint8_t { Digital, Analog, Missing, Unused };
     struct Line {
         int pin = 0;
         LineUse use = LineUse::Digital;
@@ -81,7 +83,9 @@ private:
     FirmataTimes times_;
     std::unique_ptr<SerialLine> line_;
     firmata::Parser parser_;
-    firmata::Bytes heard_;  // the first bytes heard, for a device that is no board
+    firmata::Bytes heard_;    // the first bytes heard, for a device that is no board
+    firmata::Bytes sentLog_;  // the first bytes sent, to tell an echo
+    uint64_t sentTotal_ = 0;
     std::array<Line, kCircuitLines> lines_{};
     std::array<uint8_t, firmata::kMaxPorts> outputMask_{}, pullupMask_{}, inputMask_{};
     std::array<uint8_t, firmata::kMaxPorts> wanted_{}, sent_{};

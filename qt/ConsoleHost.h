@@ -30,6 +30,9 @@ public:
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // The text on standard error, once per wait.
+    void ShowBusy(const std::string& text) override;
 
 private:
     std::ostream& err_;
