@@ -1,6 +1,8 @@
 // The main window with the Arduino as its connection: a pattern runs on the
 // simulated board's pins and the protocol records the circuit's answers.
+#include "app/CCircuitCheckDialog.h"
 #include "ports/FirmataCircuit.h"
+#include "protocol/CircuitCheck.h"
 #include "tests/ProtocolTestFixture.h"
 #include "tests/firmata/SimulatedBoard.h"
 
@@ -74,6 +76,69 @@ TEST_P(FirmataWindow, APatternRunsOnTheBoardsPinsAndItsProtocolHoldsTheCircuitsA
     EXPECT_LE(seen.size(), rows.size() + 2) << "at most the two steps into and out of A1 = 4, A3 = 1 in between";
 }
 
+}  // namespace
+
+namespace {
+struct CheckLine {
+    uint8_t a1, a3, e1;
+};
+// recorded on a loop-back; A1.6 and A1.7 stay 0, so A6 and A7 never change
+const std::vector<CheckLine> kRecorded = {{0x00, 0x0, 0x00}, {0x05, 0x3, 0x05}, {0x24, 0x0, 0x24}, {0x3F, 0xF, 0x3F}};
+
+std::string Bits(uint8_t v, int width) {
+    std::string s;
+    for (int i = 0; i < width; ++i) s += (v >> i) & 1 ? '1' : '0';
+    return s;
+}
+
+// "Gegen die Schaltung prüfen...": the protocol replayed against the board.
+TEST_P(FirmataWindow, TheCheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    std::string bytes = Header();
+    for (const auto& l : kRecorded) bytes += Line(Bits(l.a1, 8), Bits(l.a3, 4), Bits(l.e1, 8));
+    WriteFileBytes(folder + "schleife.prt", bytes);
+    for (const std::string circuit : {"loopback", "inverter"}) {
+        SCOPED_TRACE(circuit);
+        SimulatedBoard board({"--hex", hex, "--circuit", circuit});
+        ASSERT_FALSE(board.Path().empty());
+        ArduinoWiring wiring;
+        wiring.Device = board.Path();
+        FirmataCircuit arduino(host, wiring);
+        WriteSettings(SettingsRecord::Defaults());
+        auto& d = Start();
+        d.Cycle.SetConnection(arduino);
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        host.fileAnswers = {folder + "schleife.prt"};
+        d.ChooseMenu(ID_PROTOCOL_CHECK);
+        auto* w = dynamic_cast<CCircuitCheckDialog*>(host.modelessOpen.back());
+        ASSERT_NE(w, nullptr);
+        w->Click(IDC_CHECK_START);
+        host.AdvanceMs(1000);
+        std::vector<std::string> rows;
+        for (int r = 0; r < w->TableRowCount(IDC_CHECK_LIST); ++r) {
+            std::string row;
+            for (int c = 0; c < w->TableColumnCount(IDC_CHECK_LIST); ++c)
+                row += (c ? "\t" : "") + w->TableCell(IDC_CHECK_LIST, r, c);
+            rows.push_back(row);
+        }
+        const bool inverter = circuit == "inverter";
+        // an Uno has no A6 and A7: they read 0; a Nano's follow the inverted 0 of D8 and D9
+        const uint8_t high = GetParam() == "nano" ? 0xC0 : 0x00;
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < kRecorded.size(); ++k) {
+            const uint8_t measured = inverter ? uint8_t((~kRecorded[k].a1 & 0x3F) | high) : kRecorded[k].a1;
+            expected.push_back(
+                CheckRowText(CheckRow{k + 1, kRecorded[k].a1, kRecorded[k].a3, kRecorded[k].e1, measured}));
+        }
+        EXPECT_EQ(rows, expected);
+        EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY),
+                  inverter ? "0 von 4 Zeilen stimmen überein" : "4 von 4 Zeilen stimmen überein");
+        dlg.reset();
+    }
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });
-}  // namespace
