@@ -4,13 +4,16 @@
 // records every change of the twelve outputs with the simulated time.
 //
 //   firmata_board_sim --hex FILE [--circuit loopback|inverter|open]
-//                     [--record FILE] [--realtime]
+//                     [--record FILE] [--uart-log FILE] [--realtime]
 //   firmata_board_sim --echo | --silent    (a pseudo-terminal, no board)
 //
 // The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7),
 // A0-A5 as digital pins and through the ADC, A6 and A7 through the ADC only;
 // D10-D13 (A3) drive nothing. The record has one line per change:
-// "<nanoseconds> <A1 A3 as three hex digits>".
+// "<nanoseconds> <A1 A3 as three hex digits>". The UART log has one line per
+// byte the firmware gets (i) or sends (o): "<nanoseconds> i|o <hex>".
+// --realtime holds the simulation to the clock (else it runs as fast as it
+// can, several times real time).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,6 +32,7 @@
 #include "avr_adc.h"
 #include "avr_extint.h"
 #include "avr_ioport.h"
+#include "avr_uart.h"
 #include "sim_avr.h"
 #include "sim_hex.h"
 #include "sim_time.h"
@@ -49,6 +53,7 @@ struct Board {
     uint8_t drivenC = 0;   // the levels the circuit puts on A0-A5
     bool known = false;
     FILE* record = nullptr;
+    FILE* uartLog = nullptr;
     avr_irq_t* portC[6] = {};
     avr_irq_t* adc[8] = {};
 };
@@ -91,6 +96,11 @@ void OnPort(avr_irq_t*, uint32_t value, void* param) {
     board.known = true;
 }
 
+void OnUart(avr_irq_t*, uint32_t value, void* param) {
+    fprintf(board.uartLog, "%llu %c %02X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
+            param ? 'o' : 'i', value & 0xFF);
+}
+
 avr_irq_t* PinIrq(char port, int bit) { return avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ(port), bit); }
 
 // A pseudo-terminal that answers nothing, or sends back what it gets.
@@ -120,7 +130,7 @@ int RunPty(bool echo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string hex, recordPath;
+    std::string hex, recordPath, uartPath;
     bool realtime = false;
     int pty = 0;  // 1 silent, 2 echo
     for (int i = 1; i < argc; ++i) {
@@ -129,6 +139,8 @@ int main(int argc, char** argv) {
             hex = argv[++i];
         else if (a == "--record" && i + 1 < argc)
             recordPath = argv[++i];
+        else if (a == "--uart-log" && i + 1 < argc)
+            uartPath = argv[++i];
         else if (a == "--circuit" && i + 1 < argc) {
             const std::string c = argv[++i];
             board.wiring = c == "inverter" ? Wiring::Inverter : c == "open" ? Wiring::Open : Wiring::Loopback;
@@ -177,6 +189,10 @@ int main(int argc, char** argv) {
     avr_irq_register_notify(PinIrq('D', IOPORT_IRQ_REG_PORT), OnPort, nullptr);
     avr_irq_register_notify(PinIrq('B', IOPORT_IRQ_REG_PORT), OnPort, &board);
 
+    if (!uartPath.empty() && (board.uartLog = fopen(uartPath.c_str(), "w")) != nullptr) {
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT), OnUart, nullptr);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnUart, &board);
+    }
     uart_pty_t uart{};
     uart_pty_init(avr, &uart);
     uart_pty_connect(&uart, '0');
@@ -202,6 +218,7 @@ int main(int argc, char** argv) {
     // Not uart_pty_stop: its thread waits in select without a timeout and
     // would never join. Ending the process closes the line.
     if (board.record) fclose(board.record);
+    if (board.uartLog) fclose(board.uartLog);
     fflush(stderr);
     _exit(state == cpu_Crashed ? 3 : 0);
 }
