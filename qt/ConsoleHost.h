@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
 
 class ConsoleHost : public Host {
@@ -33,6 +34,10 @@ public:
     std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
     // The text on standard error, once per wait.
     void ShowBusy(const std::string& text) override;
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
 
 private:
     std::ostream& err_;
