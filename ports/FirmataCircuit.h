@@ -23,6 +23,11 @@ struct FirmataTimes {
     int measure = 250;  // for the inputs' values after the pause
 };
 
+// The wiring's pins are Firmata pin numbers; a negative one leaves its line
+// unused (an output written nowhere, an input that reads 0). A pin must be
+// one of the board's with the mode its line needs (output; digital input, or
+// analog input read against half the full scale); only E1 lines on A6/A7
+// (pins 20, 21), which an Uno lacks, read 0 with a note instead.
 class FirmataCircuit : public Circuit {
 public:
     FirmataCircuit(Host& host, ArduinoWiring wiring, FirmataTimes times = {});

@@ -140,5 +140,48 @@ TEST_P(FirmataWindow, TheCheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
 }
 }  // namespace
 
+namespace {
+// The USB cable pulled during a run: the measurement fails, the program is
+// reset as after a failed gameport measurement (pattern and protocol
+// stopped, the file whole up to the last line) and the box says why.
+TEST_P(FirmataWindow, TheBoardPulledDuringARunStopsPatternAndProtocolWithTheReason) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    ArduinoWiring wiring;
+    wiring.Device = board.Path();
+    FirmataCircuit arduino(host, wiring);
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.Cycle.SetConnection(arduino);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("vier.txt", kFourRows);
+    const std::string path = CreateProtocol("Abgezogen");
+    d.Click(IDC_PROTOCOL_WITH_PATTERN);
+    d.Click(IDC_PROTOCOL_OWN_CYCLE);
+    const size_t boxes = BoxCount();
+    d.Click(IDC_PROTOCOL_RUN);
+    host.AdvanceMs(750);  // two rows recorded
+    const std::string before = ReadFileBytes(path);
+    ASSERT_EQ(before,
+              Header() + Line(kRows[0].a1, kRows[0].a3, kRows[0].a1) + Line(kRows[1].a1, kRows[1].a3, kRows[1].a1));
+    board.Kill();
+    host.AdvanceMs(500);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    EXPECT_NE(LastBox().text.find("Die Verbindung zur Platine an " + wiring.Device + " ist abgebrochen"),
+              std::string::npos)
+        << LastBox().text;
+    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PROTOCOL_CYCLE}) EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+    EXPECT_EQ(ReadFileBytes(path), before);
+    host.AdvanceMs(1000);
+    EXPECT_EQ(BoxCount(), boxes + 1) << "said once";
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });
