@@ -5,6 +5,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/SerialDevices.h"
 
 class Dialog;
 class PortIo;
@@ -79,6 +82,11 @@ public:
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 
     virtual PortIo& Ports() = 0;
+
+    // ---- serial devices (boards on USB) ----
+    // The USB serial devices found, with their USB names; none where the
+    // host has no such devices.
+    virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
 
     // The picture a drawn control of dlg shows now, at its size in the
     // window, as the bytes of an image file; the program writes them itself

@@ -6,6 +6,7 @@
 
 #include "platform/Host.h"
 #include "platform/linux/LinuxPortIo.h"
+#include "platform/linux/SerialDeviceList.h"
 
 class ConsoleHost : public Host {
 public:
@@ -30,6 +31,7 @@ public:
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
 
 private:
     std::ostream& err_;

@@ -11,6 +11,7 @@
 
 #include "platform/Host.h"
 #include "platform/linux/LinuxPortIo.h"
+#include "platform/linux/SerialDeviceList.h"
 
 class Desktop;
 class DialogWindow;
@@ -44,6 +45,7 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
     // PNG at the screen's pixel ratio, SVG at its resolution.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
     std::string ClipboardText() override;

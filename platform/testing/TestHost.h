@@ -97,6 +97,8 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
+    // The real listing, of the tree at sysfsRoot (none while it is empty).
+    std::vector<SerialDeviceInfo> SerialDevices() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
     // drawn, one a line.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
@@ -144,6 +146,7 @@ public:
     LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
     std::string workingFolder;                     // empty: the program's folder
     std::string settingsFolder;                    // empty: the program's folder
+    std::string sysfsRoot;                         // a folder shaped as /sys; empty: no serial devices
 
 private:
     struct Timer {
