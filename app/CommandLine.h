@@ -16,6 +16,10 @@ struct CommandLine {
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
+    // --arduino: the board's serial device; --gpio: the chip (name, label or
+    // path). Either one instead of the PC ports; the wiring comes from Connection.txt.
+    std::string ArduinoDevice;
+    std::string GpioChip;
     int PeriodMs = 100;
     Criterion RunCriterion = Criterion::Endless;
     int RunCount = 0;  // steps, passes or milliseconds of --run
