@@ -7,7 +7,8 @@
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
-CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) {
+CMainDialog::CMainDialog(Host& host)
+    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, *this, PcConnection), Recorder(host) {
     AppIcon = IDI_MAIN;
 }
 
@@ -145,7 +146,7 @@ void CMainDialog::KillRunningTimers() {
 void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
 
 void CMainDialog::ResetState(bool useDefaults) {
-    if (Cycle.LptChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    if (Cycle.OutputsChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();
     } else if (!LoadSettings()) {
@@ -187,7 +188,7 @@ void CMainDialog::ResetState(bool useDefaults) {
     ProtocolTiming = ProtocolOwnCycle;
     PatternEndless = PatternLimited;
     OutputSignalMode = SignalOff;
-    Cycle.LptBaseAddress = 0;
+    PcConnection.LptBaseAddress = 0;
     PatternCounter.LastStepIndex = 0;
     Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;
 
@@ -223,7 +224,7 @@ void CMainDialog::ExitProgram() {
         if (!discard) return;
     }
     KillRunningTimers();
-    if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
+    Cycle.Active().SwitchOff();
     const bool recorded = Recorder.FileIsOpen();
     CloseProtocolFile();
     if (!UpdateData(true)) {  // range message shown; the window stays
@@ -240,7 +241,7 @@ void CMainDialog::ExitProgram() {
         }
         return;
     }
-    // only now: the zeros above must reach the port before it is let go
-    GetHost().Ports().Release();
+    // only now: the zeros above must reach the circuit before it is let go
+    Cycle.Connection().Release();
     EndDialog(IDOK);
 }

@@ -13,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
 #include "protocol/ProtocolListLines.h"
@@ -128,7 +129,9 @@ public:
     int MainWindowIcon = 0;
 
     ValueConverter Converter;
-    // The registers, inversions and chosen ports, and the cycle between them.
+    // The PC's ports, the connection to the circuit unless another is chosen.
+    PcPorts PcConnection;
+    // The registers, inversions and chosen sides, and the cycle between them.
     IoCycle Cycle;
     PatternProgram Pattern;
     PatternRunCounter PatternCounter;
@@ -190,13 +193,14 @@ protected:
     void CloseProtocolFile();
 
 private:
-    bool ClaimPorts(PortUse use, uint16_t first, uint16_t count);
+    bool OpenSide(CircuitSide side);
+    void ForgetOutputs();
     void ReadControls();  // validate and read; the caller carries on regardless
 
     // the points of an I/O cycle
     void OutputsWritten() override;
     void OutputValueRefused() override;
-    void GameportFailed(GameportResult result) override;
+    void InputsFailed(const MeasureResult& result) override;
     void InputsRead() override;
     void CycleEnded(CycleStep step, CycleRecord record) override;
 

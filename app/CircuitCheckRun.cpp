@@ -28,7 +28,7 @@ bool CMainDialog::CircuitCheckAllowed() {
                    "Hinweis", MsgIcon::Warning);
         return false;
     }
-    if (!Cycle.SimulatePorts && !(Cycle.LptChosen && Cycle.GameportChosen)) {
+    if (!Cycle.SimulatePorts && !(Cycle.OutputsChosen && Cycle.InputsChosen)) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
                    "Hinweis", MsgIcon::Warning);
@@ -104,8 +104,8 @@ void CMainDialog::RunCircuitCheckLine() {
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
         Cycle.RegisterA1 = a1;
         Cycle.RegisterA3 = a3;
-        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::GameportFailed)
-            return MeasuredInput{false, 0, GameportFailureText(Cycle.LastMeasurement)};
+        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
+            return MeasuredInput{false, 0, Cycle.LastMeasurement.Text};
         return MeasuredInput{true, Cycle.RegisterE1, {}};
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
@@ -129,8 +129,5 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     CheckWindow->RunEnded();
     if (!zeroOutputs) return;
     // as "Stop&p" leaves them
-    Cycle.WriteLptRawZeros();
-    Cycle.RegisterA1 = 0;
-    Cycle.RegisterA3 = 0;
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    Cycle.SwitchOffAndCycle();
 }

@@ -72,10 +72,7 @@ bool CMainDialog::CountPatternStep() {
 void CMainDialog::StopPattern() {
     StopTimer(ID_TIMER_PATTERN_STEP);
     StopTimer(ID_TIMER_PATTERN_DURATION);
-    Cycle.WriteLptRawZeros();
-    Cycle.RegisterA1 = 0;
-    Cycle.RegisterA3 = 0;
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    Cycle.SwitchOffAndCycle();
     PatternCounter.LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);

@@ -133,12 +133,14 @@ void CMainDialog::StopProtocol() {
     Cycle.RegisterA1 = 0;
     Cycle.RegisterA3 = 0;
     UpdateData(false);
+    // The other order than the pattern's stop: the connection's off state
+    // comes last here, as the recording's stop has always left it.
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    Cycle.WriteLptRawZeros();
+    Cycle.Active().SwitchOff();
 }
 
 void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
-    if (!Cycle.GameportChosen) return;
+    if (!Cycle.InputsChosen) return;
     // A replay against the circuit is no recording: it leaves the list alone.
     if (CircuitCheckRunning()) return;
 

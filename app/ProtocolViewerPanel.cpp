@@ -61,7 +61,7 @@ void CMainDialog::LoadProtocol() {
 
     ShowProtocolLine(0, false);
     for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS}) Enable(id, false);
-    Cycle.LptChosen = OutputPanelActive = Cycle.GameportChosen = InputPanelActive = true;
+    Cycle.OutputsChosen = OutputPanelActive = Cycle.InputsChosen = InputPanelActive = true;
     UpdateData(false);
     EnableE1Buttons(true);
     EnableA1Buttons(true);

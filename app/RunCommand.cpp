@@ -7,8 +7,8 @@
 #include "app/CommandPorts.h"
 #include "pattern/PatternProgram.h"
 #include "platform/Host.h"
-#include "platform/PortIo.h"
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -38,7 +38,8 @@ public:
             if (count_ >= cmd_.RunCount) limitReached = true;
         }
     }
-    void GameportFailed(GameportResult result) override { ShowGameportFailure(host_, result); }
+    void OutputValueRefused() override { ShowOutputRefusal(host_); }
+    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
 
     int32_t lastStepIndex = 0;
     bool limitReached = false;
@@ -69,12 +70,10 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     if (!pattern.ReadPatternFile(host, converter, cmd.Input)) return kExitRefused;  // nothing written
 
     CommandRun run(host, cmd, pattern);
-    IoCycle cycle(host, run);
-    ApplySettingsToCycle(settings, cycle);
-    PortIo& io = host.Ports();
-    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
-    cycle.LptChosen = true;
-    cycle.GameportChosen = cmd.GameportAddress != 0;
+    PcPorts pc(host);
+    IoCycle cycle(host, run, pc);
+    ApplySettingsToCycle(settings, cycle, pc);
+    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
 
     const bool timed = cmd.RunCriterion == CommandLine::Criterion::Ms;
     const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);
@@ -99,12 +98,10 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     }
 
     // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    cycle.WriteLptRawZeros();
-    if (result != CycleResult::GameportFailed) {
-        cycle.RegisterA1 = 0;
-        cycle.RegisterA3 = 0;
-        cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    }
-    io.Release();
+    if (result == CycleResult::InputsFailed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
     return result == CycleResult::Done ? 0 : kExitRefused;
 }

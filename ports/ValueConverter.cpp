@@ -1,7 +1,5 @@
 #include "ports/ValueConverter.h"
 
-#include "platform/Host.h"
-
 int32_t ValueConverter::ParseDecimal(const std::string& text) const {
     uint32_t value = 0;  // unsigned: wraps like the 32-bit register it models
     const size_t n = text.size();
@@ -18,14 +16,12 @@ void ValueConverter::ToBitText8(uint8_t value, std::string& text) const {
         if (value & (1u << i)) text[size_t(i)] = '1';
 }
 
-bool ValueConverter::ToBitText4(Host& host, uint8_t value, std::string& text) const {
+const char* const kFourBitErrorText =
+    "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden";
+
+bool ValueConverter::ToBitText4(uint8_t value, std::string& text) const {
     text.clear();
-    if (value > 15) {
-        host.MessageBoxWithoutOwner(
-            "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden", "Fehler",
-            MsgIcon::Error);
-        return false;
-    }
+    if (value > 15) return false;
     text.assign(4, '0');
     for (int i = 0; i < 4; ++i)
         if (value & (1u << i)) text[size_t(i)] = '1';
