@@ -2,11 +2,13 @@
 // What the platform gives the dialogs: boxes, file dialogs, modal runs,
 // timers, sleep, counter, clock, ports. Errors come back as results.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/GpioChip.h"
 #include "platform/SerialDevices.h"
 
 class Dialog;
@@ -87,6 +89,16 @@ public:
     // The USB serial devices found, with their USB names; none where the
     // host has no such devices.
     virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
+
+    // ---- GPIO chips (the kernel's character device) ----
+    // The chips found, with label, line count and line names; chips that may
+    // not be opened are left out.
+    virtual std::vector<GpioChipInfo> GpioChips() { return {}; }
+    // Opens the chip by path, name, label or a line name (see FindGpioChip).
+    virtual std::unique_ptr<GpioChip> OpenGpioChip(const std::string& /*wanted*/, std::string& reason) {
+        reason = "Dieses System bietet keine GPIO-Chips.";
+        return nullptr;
+    }
 
     // The picture a drawn control of dlg shows now, at its size in the
     // window, as the bytes of an image file; the program writes them itself

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
 #include "platform/linux/SerialDeviceList.h"
 
@@ -32,6 +33,10 @@ public:
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
     std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
 
 private:
     std::ostream& err_;

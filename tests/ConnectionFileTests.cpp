@@ -23,11 +23,11 @@ const std::string kDefaultFile = "# Quendrix: der Anschluss der Schaltung (Fenst
                                  "arduino.E1.0=14\narduino.E1.1=15\narduino.E1.2=16\narduino.E1.3=17\n"
                                  "arduino.E1.4=18\narduino.E1.5=19\narduino.E1.6=20\narduino.E1.7=21\n"
                                  "gpio.chip=\n"
-                                 "gpio.A1.0=\ngpio.A1.1=\ngpio.A1.2=\ngpio.A1.3=\n"
-                                 "gpio.A1.4=\ngpio.A1.5=\ngpio.A1.6=\ngpio.A1.7=\n"
-                                 "gpio.A3.0=\ngpio.A3.1=\ngpio.A3.2=\ngpio.A3.3=\n"
-                                 "gpio.E1.0=\ngpio.E1.1=\ngpio.E1.2=\ngpio.E1.3=\n"
-                                 "gpio.E1.4=\ngpio.E1.5=\ngpio.E1.6=\ngpio.E1.7=\n";
+                                 "gpio.A1.0=GPIO4\ngpio.A1.1=GPIO17\ngpio.A1.2=GPIO18\ngpio.A1.3=GPIO27\n"
+                                 "gpio.A1.4=GPIO22\ngpio.A1.5=GPIO23\ngpio.A1.6=GPIO24\ngpio.A1.7=GPIO25\n"
+                                 "gpio.A3.0=GPIO5\ngpio.A3.1=GPIO6\ngpio.A3.2=GPIO12\ngpio.A3.3=GPIO13\n"
+                                 "gpio.E1.0=GPIO19\ngpio.E1.1=GPIO16\ngpio.E1.2=GPIO26\ngpio.E1.3=GPIO20\n"
+                                 "gpio.E1.4=GPIO21\ngpio.E1.5=GPIO7\ngpio.E1.6=ID_SDA\ngpio.E1.7=ID_SCL\n";
 
 bool SameSetting(const ConnectionSetting& a, const ConnectionSetting& b) {
     return a.Kind == b.Kind && a.Arduino.Device == b.Arduino.Device && a.Arduino.Pins == b.Arduino.Pins &&
@@ -130,7 +130,7 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         {"kind=arduino\narduino.device=/dev/ttyACM0\r\r\n",
          "Zeile 2: Der Wert von \"arduino.device\" enthält ein Steuerzeichen."},
         {"kind=arduino\narduino.A1.0=3\n", "Pin 3 ist A1.0 und A1.1 zugeordnet."},
-        {"kind=gpio-chip\ngpio.A3.0=GPIO4\ngpio.E1.0=GPIO4\n", "Die Leitung \"GPIO4\" ist A3.0 und E1.0 zugeordnet."},
+        {"kind=gpio-chip\ngpio.A3.0=9\ngpio.E1.0=9\n", "Die Leitung \"9\" ist A3.0 und E1.0 zugeordnet."},
         {"kind=arduino\narduino.device=/dev/\xff\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\narduino.device=/dev/\xc3\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\narduino.device=/dev/\xc0\xaf\n", "Die Datei ist kein UTF-8-Text."},

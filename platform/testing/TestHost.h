@@ -10,6 +10,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/testing/SimulatedPortBus.h"
 
 struct RecordedBox {
@@ -99,6 +100,12 @@ public:
     PortIo& Ports() override { return bus; }
     // The real listing, of the tree at sysfsRoot (none while it is empty).
     std::vector<SerialDeviceInfo> SerialDevices() override;
+
+    // The real chips, so tests reach the kernel's driver where one is.
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
     // drawn, one a line.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
