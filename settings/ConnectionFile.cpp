@@ -229,14 +229,16 @@ ConnectionLoad LoadConnectionFile(Host& host) {
     const std::string tail = "\n\nEs werden die PC-Ports verwendet.";
     if (!read) {
         load.Result = ConnectionLoad::State::Unreadable;
-        load.Note = "Die Datei mit dem Anschluss kann nicht gelesen werden:\n" + path + tail;
+        load.Reason = "Die Datei mit dem Anschluss kann nicht gelesen werden:\n" + path;
+        load.Note = load.Reason + tail;
         return load;
     }
     const ConnectionParse parse =
         tooBig ? ConnectionParse{false, {}, 0, "Die Datei ist zu groß."} : ParseConnectionFile(bytes);
     if (!parse.Ok) {
         load.Result = ConnectionLoad::State::Bad;
-        load.Note = "Die Datei mit dem Anschluss ist fehlerhaft:\n" + path + "\n\n" + parse.Problem + tail;
+        load.Reason = "Die Datei mit dem Anschluss ist fehlerhaft:\n" + path + "\n\n" + parse.Problem;
+        load.Note = load.Reason + tail;
         return load;
     }
     load.Result = ConnectionLoad::State::Loaded;

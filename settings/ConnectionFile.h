@@ -43,6 +43,8 @@ struct ConnectionLoad {
     // German, for a box: why the file was not taken (empty when Loaded or
     // Missing: a first start has no file and needs no word about it).
     std::string Note;
+    // The same without its consequence, for a caller that does not fall back.
+    std::string Reason;
 };
 ConnectionLoad LoadConnectionFile(Host& host);
 
