@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/ConnectionKinds.h"
 #include "platform/GpioChip.h"
+#include "ports/FirmataCircuit.h"
 #include "ports/GpioCircuit.h"
 #include "ports/PcPorts.h"
 
@@ -65,7 +65,7 @@ bool TestGpioConnection(Host& host, const GpioWiring& wiring, std::string& text)
 std::unique_ptr<Circuit> MakeConnection(Host& host, const ConnectionSetting& setting, std::string& reason) {
     switch (setting.Kind) {
     case ConnectionKind::PcPorts: return std::make_unique<PcPorts>(host);
-    case ConnectionKind::Arduino: return MakeArduinoConnection(host, setting.Arduino, reason);
+    case ConnectionKind::Arduino: return std::make_unique<FirmataCircuit>(host, setting.Arduino);
     case ConnectionKind::GpioChip: return std::make_unique<GpioCircuit>(host, setting.Gpio);
     }
     reason = "Unbekannter Anschluss.";
@@ -75,7 +75,7 @@ std::unique_ptr<Circuit> MakeConnection(Host& host, const ConnectionSetting& set
 bool TestConnection(Host& host, const ConnectionSetting& setting, std::string& text) {
     switch (setting.Kind) {
     case ConnectionKind::PcPorts: break;
-    case ConnectionKind::Arduino: return TestArduinoConnection(host, setting.Arduino, text);
+    case ConnectionKind::Arduino: return FirmataCircuit(host, setting.Arduino).Test(text);
     case ConnectionKind::GpioChip: return TestGpioConnection(host, setting.Gpio, text);
     }
     text = "Die PC-Ports werden beim Wählen der Adressen im Hauptfenster geprüft.";

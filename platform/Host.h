@@ -11,6 +11,8 @@
 #include "platform/GpioChip.h"
 #include "platform/SerialDevices.h"
 
+#include "platform/SerialLine.h"
+
 class Dialog;
 class PortIo;
 
@@ -106,6 +108,19 @@ public:
     virtual std::optional<std::string> DrawnImage(Dialog& /*dlg*/, int /*id*/, ImageFormat /*format*/) {
         return std::nullopt;
     }
+
+    // ---- serial lines (a board on USB) ----
+    // Opens path raw at 57600 baud, 8N1. Nothing and a German reason (what is
+    // missing, who holds it) when it cannot be opened.
+    virtual std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) {
+        reason = "Serielle Schnittstellen (" + path + ") sind hier nicht erreichbar.";
+        return nullptr;
+    }
+    // Something takes a few seconds on the program's one thread (connecting to
+    // a board): the host shows text and a busy pointer until EndBusy. Calls
+    // nest; the host shows the innermost text.
+    virtual void ShowBusy(const std::string& /*text*/) {}
+    virtual void EndBusy() {}
 
     // The desktop's clipboard as text. A host without one keeps the text
     // for the program itself.

@@ -38,6 +38,10 @@ public:
         return OpenLinuxGpioChip(wanted, reason);
     }
 
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // The text on standard error, once per wait.
+    void ShowBusy(const std::string& text) override;
+
 private:
     std::ostream& err_;
     LinuxPortIo ports_;

@@ -7,6 +7,7 @@
 
 #include "platform/Path.h"
 #include "platform/linux/SerialDeviceList.h"
+#include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
 namespace {
@@ -206,4 +207,17 @@ LocalTime TestHost::Now() {
 std::vector<SerialDeviceInfo> TestHost::SerialDevices() {
     if (sysfsRoot.empty()) return {};
     return ListSerialDevices(sysfsRoot, "/dev");
+}
+
+std::unique_ptr<SerialLine> TestHost::OpenSerialLine(const std::string& path, std::string& reason) {
+    return OpenTermiosSerialLine(path, reason);
+}
+
+void TestHost::ShowBusy(const std::string& text) {
+    busyShown.push_back(text);
+    ++busyDepth;
+}
+
+void TestHost::EndBusy() {
+    if (busyDepth > 0) --busyDepth;
 }

@@ -106,6 +106,11 @@ public:
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
         return OpenLinuxGpioChip(wanted, reason);
     }
+
+    // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    void ShowBusy(const std::string& text) override;
+    void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
     // drawn, one a line.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
@@ -141,8 +146,10 @@ public:
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
-    std::vector<DeliveredTick> ticks;   // every tick a handler got, in order
-    std::vector<RecordedImage> images;  // pictures of drawn controls asked for
+    std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
+    std::vector<RecordedImage> images;   // pictures of drawn controls asked for
+    std::vector<std::string> busyShown;  // every busy text shown, in order
+    int busyDepth = 0;                   // busy texts shown and not yet ended
     SimulatedPortBus bus;
 
     // ---- settings ----
