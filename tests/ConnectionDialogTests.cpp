@@ -128,6 +128,35 @@ TEST_F(ConnectionDialogTest, AnArduinoIsChosenFromTheBoardsFoundAndItsPinsTyped)
     EXPECT_EQ(load.Setting.Arduino.Pins[0], 30);
     EXPECT_EQ(load.Setting.Arduino.Pins[12], 21);
     EXPECT_EQ(load.Setting.Arduino.Pins[19], 14);
+    // the two choices name the pins, in runs
+    EXPECT_EQ(Items(IDC_LPT_ADDRESS), std::vector<std::string>{"30, D3-D13"});
+    EXPECT_EQ(Items(IDC_GAMEPORT_ADDRESS), std::vector<std::string>{"A7, A1-A6, A0"});
+}
+
+// The default wiring as the two choices show it; a board that is not there
+// falls back to simulation with its reason, and its test says the same.
+TEST_F(ConnectionDialogTest, ABoardThatIsNotThereIsSaidByTheTestAndByTheChoice) {
+    auto& d = Start();
+    const size_t before = BoxCount();
+    Choose([](Dialog& w) {
+        w.Click(IDC_CONN_ARDUINO);
+        w.TypeText(IDC_CONN_DEVICE, "/dev/ttyACM97");
+        w.Click(IDC_CONN_TEST);
+        w.Click(IDOK);
+    });
+    ASSERT_GT(BoxCount(), before);
+    EXPECT_EQ(host.boxes[before].caption, "Verbindung testen");
+    EXPECT_EQ(host.boxes[before].icon, MsgIcon::Error);
+    EXPECT_NE(host.boxes[before].text.find("/dev/ttyACM97"), std::string::npos) << host.boxes[before].text;
+    EXPECT_EQ(Items(IDC_LPT_ADDRESS), std::vector<std::string>{"D2-D13"});
+    EXPECT_EQ(Items(IDC_GAMEPORT_ADDRESS), std::vector<std::string>{"A0-A7"});
+    const size_t chosen = BoxCount();
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    ASSERT_EQ(BoxCount(), chosen + 1);
+    EXPECT_NE(LastBox().text.find("/dev/ttyACM97"), std::string::npos) << LastBox().text;
+    EXPECT_TRUE(LastBox().text.ends_with("\n\nDie Ports werden jetzt simuliert."));
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
 }
 
 TEST_F(ConnectionDialogTest, WhatCannotBeSavedKeepsTheWindowOpen) {
