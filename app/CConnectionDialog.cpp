@@ -10,7 +10,7 @@
 
 namespace {
 // The chip list's first item: no chip named, the one with the wiring's lines is found.
-constexpr char kAnyChip[] = "automatisch (der Chip mit diesen Leitungen)";
+constexpr char kAnyChip[] = "automatisch (nach Leitungsnamen)";
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');

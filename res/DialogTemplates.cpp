@@ -309,7 +309,7 @@ DialogTemplate BuildConnection() {
         C(IDC_CONN_HINT, K::Label,
           "Arduino: D0-D13 und A0-A7 (Uno, Nano) oder die Firmata-Nummer des Pins.\n\n"
           "GPIO-Chip: der Name der Leitung (z. B. GPIO17) oder ihre Nummer.\n\n"
-          "Ein Doppelklick auf eine Zelle ändert sie.",
+          "Eine Zelle ändert sich durch Tippen oder Doppelklick.",
           199, 98, 94, 96),
         C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202, 94, 14),
         C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222, 94, 14),

@@ -224,7 +224,7 @@ TEST_F(ConnectionDialogTest, TheTestOfAChipThatIsNotThereSaysWhy) {
     const size_t before = BoxCount();
     Choose([&](Dialog& w) {
         w.Click(IDC_CONN_GPIO);
-        EXPECT_EQ(w.ComboItem(IDC_CONN_CHIP, 0), "automatisch (der Chip mit diesen Leitungen)");
+        EXPECT_EQ(w.ComboItem(IDC_CONN_CHIP, 0), "automatisch (nach Leitungsnamen)");
         w.TypeText(IDC_CONN_CHIP, "gpiochip99");
         w.Click(IDC_CONN_TEST);
         w.Click(IDCANCEL);
