@@ -131,21 +131,12 @@ void CMainDialog::ShowAboutBox() {
     about.DoModal(this);
 }
 
-void CMainDialog::StartTimer(int id, unsigned ms) {
-    SetTimer(id, ms);
-    TimerRunning[id - 1] = true;
-}
-
-void CMainDialog::StopTimer(int id) {
-    if (!TimerRunning[id - 1]) return;
-    KillTimer(id);
-    TimerRunning[id - 1] = false;
-}
-
+// The pattern's and the recording's timers. The check's timer is the check's
+// own: it ends with the check (EndCircuitCheck), a reset under it included.
 void CMainDialog::KillRunningTimers() {
     for (int id :
          {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
-        StopTimer(id);
+        KillTimer(id);
 }
 
 void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
@@ -180,7 +171,6 @@ void CMainDialog::ResetState(bool useDefaults) {
     EnableA3Buttons(false);
 
     PatternStatusText = " NICHT GELADEN";
-    for (bool& t : TimerRunning) t = false;
     OutputPanelActive = false;
     InputPanelActive = false;
     ListSuppressed = 0;
@@ -189,7 +179,6 @@ void CMainDialog::ResetState(bool useDefaults) {
     Cycle.A3BitText.clear();
     Recorder.LastListedA1.clear();
     Recorder.LastListedA3.clear();
-    PatternLoaded = false;
     ProtocolMode = ProtocolWithoutPattern;
     ProtocolTiming = ProtocolOwnCycle;
     PatternEndless = PatternLimited;

@@ -77,6 +77,8 @@ public:
     void StopPattern();
     // The panel takes a pattern now ("Muster laden" is offered).
     bool PatternLoadOffered() const;
+    // The panel holds a loaded pattern ("Ausführen" is offered).
+    bool PatternOffered() const;
     // Loads a pattern's text as "Muster laden" loads a file named fileName.
     bool LoadPatternText(const std::string& text, const std::string& fileName);
     // The window "Muster bearbeiten", beside the main window.
@@ -167,9 +169,7 @@ public:
     int ListSuppressed = 0;
 
     // run flags and counters
-    bool TimerRunning[4] = {};  // timers 1..4
     bool StopRequested = false;
-    bool PatternLoaded = false;
     bool PatternLoadOpen = false;  // a load's hint, file dialog or messages are open
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
@@ -201,9 +201,6 @@ protected:
     void StepViewerTo(int (*choose)(int c, int n));
     void EndFailedLoad();
     bool ChooseProtocolFile(std::string& chosen);
-    // Arm and stop the four timers with their running flags kept in step.
-    void StartTimer(int id, unsigned ms);
-    void StopTimer(int id);
     void CloseProtocolFile();
 
 private:

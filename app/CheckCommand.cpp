@@ -87,7 +87,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
                     const volatile std::sig_atomic_t* stopRequested, bool showProgress) {
     ProtocolReadResult read;
     if (!ReadProtocolFile(cmd.Input, read, false)) {
-        err << "Fehler beim Öffnen der Protokoll-Datei: " << cmd.Input << "\n";
+        err << kProtocolOpenErrorText << ": " << cmd.Input << "\n";
         return kExitRefused;
     }
     if (const char* refusal = ProtocolRefusalText(read.status)) {

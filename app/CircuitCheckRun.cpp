@@ -48,7 +48,7 @@ void CMainDialog::CheckAgainstCircuit() {
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
-        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
         return;
     }
     if (const char* refused = ProtocolRefusalText(read.status)) {
@@ -77,8 +77,8 @@ void CMainDialog::StartCircuitCheck() {
     if (!CheckWindow || CheckWindow->Running()) return;
     CheckPeriodMs = CheckWindow->PeriodMs();
     // Nothing else runs meanwhile; the stops leave their outputs at 0.
-    if (TimerRunning[ID_TIMER_PATTERN_STEP - 1] || TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) StopPattern();
-    if (Recorder.FileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] || TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
+    if (TimerRunning(ID_TIMER_PATTERN_STEP) || TimerRunning(ID_TIMER_PATTERN_DURATION)) StopPattern();
+    if (Recorder.FileIsOpen() || TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || TimerRunning(ID_TIMER_PROTOCOL_DURATION))
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
     if (!CircuitCheckAllowed()) return;

@@ -31,28 +31,19 @@ void CMainDialog::LoadProtocol() {
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
-        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
         SetText(IDC_VIEWER_LOAD, kLoadCaption);
         return;
     }
     ResetProtocolList();
     ProtocolLoaded = true;
 
-    switch (read.status) {
-    case ProtocolReadStatus::NoLineEnd: return;  // loaded, with an empty list, until the button closes it
-    case ProtocolReadStatus::InvalidCharacter:
-        MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
+    // loaded, with an empty list, until the button closes it
+    if (read.status == ProtocolReadStatus::NoLineEnd) return;
+    if (const char* refused = ProtocolRefusalText(read.status)) {
+        MessageBox(refused, "Fehler", MsgIcon::Warning);
         EndFailedLoad();
         return;
-    case ProtocolReadStatus::InvalidSequence:
-        MessageBox("Das Protokoll enthält eine ungültige Zeichenfolge", "Fehler", MsgIcon::Warning);
-        EndFailedLoad();
-        return;
-    case ProtocolReadStatus::NoData:
-        MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
-        EndFailedLoad();
-        return;
-    case ProtocolReadStatus::Loaded: break;
     }
 
     Viewer.Load(read);

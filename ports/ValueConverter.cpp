@@ -1,5 +1,7 @@
 #include "ports/ValueConverter.h"
 
+#include "platform/BitText.h"
+
 int32_t ValueConverter::ParseDecimal(const std::string& text) const {
     uint32_t value = 0;  // unsigned: wraps like the 32-bit register it models
     const size_t n = text.size();
@@ -11,9 +13,8 @@ int32_t ValueConverter::ParseDecimal(const std::string& text) const {
 }
 
 void ValueConverter::ToBitText8(uint8_t value, std::string& text) const {
-    text.assign(8, '0');
-    for (int i = 0; i < 8; ++i)
-        if (value & (1u << i)) text[size_t(i)] = '1';
+    text.clear();
+    AppendBitText(text, value, 8);
 }
 
 const char* const kFourBitErrorText =
@@ -22,8 +23,6 @@ const char* const kFourBitErrorText =
 bool ValueConverter::ToBitText4(uint8_t value, std::string& text) const {
     text.clear();
     if (value > 15) return false;
-    text.assign(4, '0');
-    for (int i = 0; i < 4; ++i)
-        if (value & (1u << i)) text[size_t(i)] = '1';
+    AppendBitText(text, value, 4);
     return true;
 }
