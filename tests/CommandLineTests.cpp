@@ -205,7 +205,7 @@ TEST(CommandLineTest, ArduinoAndGpioChip) {
         {{"--check", "in.prt", "--period=5", "--gpio=pinctrl-rp1"},
          OnBoard(Check("in.prt", false, 0, 0, 5), "", "pinctrl-rp1")},
         {{"--run", "m.txt", "--gpio", "/dev/gpiochip0", "--steps", "4"},
-         OnBoard(PatternRun("m.txt", false, 0, 0, CommandLine::Criterion::Steps, 4), "", "/dev/gpiochip0")},
+         OnBoard(PatternRun("m.txt", false, 0, 0, PatternCriterion::Steps, 4), "", "/dev/gpiochip0")},
         {{"--run", "m.txt", "--arduino=/dev/pts/7"}, OnBoard(PatternRun("m.txt", false, 0, 0), "/dev/pts/7", "")},
     };
     for (const auto& c : accepted) {
