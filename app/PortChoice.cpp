@@ -113,6 +113,12 @@ void CMainDialog::ShowConnectionSides() {
 
 void CMainDialog::ChooseConnection() {
     UpdateData(true);  // a refused field has shown its message; go on with what was read
+    // The new connection starts the program over, which the viewer does not let happen.
+    if (ProtocolLoaded) {
+        MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.",
+                   "Hinweis", MsgIcon::Warning);
+        return;
+    }
     CConnectionDialog choice(GetHost(), Connection);
     if (choice.DoModal(this) != IDOK) return;
     // The old connection is left off and lets go of its devices (another

@@ -292,6 +292,22 @@ TEST_F(ConnectionDialogTest, BackToThePcPortsTheAddressesReturn) {
     EXPECT_EQ(PortBytes(888), (std::vector<int>{0x01}));
 }
 
+// A new connection starts the program over: not while the viewer holds a protocol.
+TEST_F(ConnectionDialogTest, NotWhileTheViewerShowsAProtocol) {
+    auto& d = Start();
+    WriteFileBytes(folder + "v.prt", "Register A1/3\tRegister E1\r\n10000000 0000\t10000000\r\n");
+    host.fileAnswers.push_back(folder + "v.prt");
+    d.Click(IDC_VIEWER_LOAD);
+    ASSERT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll schließen");
+    d.ChooseMenu(ID_SETTINGS_CONNECTION);
+    EXPECT_TRUE(host.modalRuns.empty());
+    EXPECT_EQ(LastBox().text,
+              "Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.");
+    d.Click(IDC_VIEWER_LOAD);  // closes
+    Choose([](Dialog& w) { w.Click(IDCANCEL); });
+    EXPECT_EQ(host.modalRuns, std::vector<int>{IDD_CONNECTION});
+}
+
 // The file is read at start: its connection is used, a bad one says why and
 // leaves the PC ports.
 TEST_F(ConnectionDialogTest, TheFileDecidesAtStartAndABadOneIsSaid) {
