@@ -137,12 +137,16 @@ void GpioCircuit::SwitchOff() {
 }
 
 MeasureResult GpioCircuit::MeasureInputs(uint8_t& e1) {
-    if (!inputsOpen_ || !lines_) return {};
+    if (!lines_) return {};
+    // A write the chip did not take fails the cycle, with or without inputs.
     std::string reason = lost_;
-    uint32_t bits = 0;
-    if (reason.empty() && lines_->GetInputs(bits, reason)) {
-        e1 = uint8_t(bits & 0xFF);
-        return {};
+    if (reason.empty()) {
+        if (!inputsOpen_) return {};
+        uint32_t bits = 0;
+        if (lines_->GetInputs(bits, reason)) {
+            e1 = uint8_t(bits & 0xFF);
+            return {};
+        }
     }
     Drop();  // the chip is gone; a later open looks for it again
     return {MeasureStatus::Failed, reason};

@@ -57,5 +57,5 @@ private:
     std::unique_ptr<GpioRequest> lines_;
     bool outputsOpen_ = false;
     bool inputsOpen_ = false;
-    std::string lost_;  // why the last write failed, told by the next measurement
+    std::string lost_;  // why a write failed, told by the next measurement (inputs open or not)
 };
