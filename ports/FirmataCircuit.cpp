@@ -216,7 +216,12 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
             continue;
         }
         if (pin < kMaxPins) usedBy[size_t(pin)] = k;
-        if (pin >= int(pins.size()) || pins[size_t(pin)].modes.empty()) {
+        if (pin < int(pins.size()) && pins[size_t(pin)].modes.empty()) {
+            problems += "\n" + what + ": die Firmware gibt den Pin nicht frei" +
+                        (pin <= 1 ? " (D0 und D1 tragen die serielle Verbindung)." : ".");
+            continue;
+        }
+        if (pin >= int(pins.size())) {
             if (!output && IsNanoOnlyPin(pin)) {
                 line.use = LineUse::Missing;
                 missing += std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinName(pin) + ")";
@@ -346,28 +351,18 @@ MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
     if (!lost_.empty()) return failed();
     if (!inputsOpen_ || !line_) return result;
     const BoardState& st = parser_.State();
-    bool askPorts = false;
-    for (int p = 0; p < kMaxPorts; ++p) askPorts = askPorts || inputMask_[size_t(p)];
-    bool answered;
-    if (askPorts && st.Protocol() >= 204) {
-        // From 2.4 on, switching a port's reporting on sends its value.
-        const auto before = st.portMessages;
-        Bytes ask;
+    // From 2.4 on, switching a port's reporting on sends its value as the
+    // pins are once the writes before it are done; older firmware reports
+    // changes only. Either way the version report asked last marks the end:
+    // what came before it is the answer, nothing of an earlier cycle is left.
+    Bytes ask;
+    if (st.Protocol() >= 204)
         for (int p = 0; p < kMaxPorts; ++p)
             if (inputMask_[size_t(p)]) Append(ask, ReportDigital(p, true));
-        if (!Send(ask)) return failed();
-        answered = WaitFor(times_.measure, [&] {
-            for (int p = 0; p < kMaxPorts; ++p)
-                if (inputMask_[size_t(p)] && st.portMessages[size_t(p)] == before[size_t(p)]) return false;
-            return true;
-        });
-    } else {
-        // Older firmware reports changes only: its version report is the mark
-        // after which every change it saw before the question is in.
-        const uint32_t before = st.versionReports;
-        if (!Send(QueryVersion())) return failed();
-        answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
-    }
+    Append(ask, QueryVersion());
+    const uint32_t before = st.versionReports;
+    if (!Send(ask)) return failed();
+    const bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
     if (!line_) return failed();
     if (!answered) {
         Lost("Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in " +

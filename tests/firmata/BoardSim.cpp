@@ -4,13 +4,16 @@
 // records every change of the twelve outputs with the simulated time.
 //
 //   firmata_board_sim --hex FILE [--circuit loopback|inverter|open]
-//                     [--record FILE] [--realtime]
+//                     [--record FILE] [--uart-log FILE] [--realtime]
 //   firmata_board_sim --echo | --silent    (a pseudo-terminal, no board)
 //
 // The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7),
 // A0-A5 as digital pins and through the ADC, A6 and A7 through the ADC only;
 // D10-D13 (A3) drive nothing. The record has one line per change:
-// "<nanoseconds> <A1 A3 as three hex digits>".
+// "<nanoseconds> <A1 A3 as three hex digits>". The UART log has one line per
+// byte the firmware gets (i) or sends (o): "<nanoseconds> i|o <hex>".
+// --realtime holds the simulation to the clock (else it runs as fast as it
+// can, several times real time).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -29,6 +32,7 @@
 #include "avr_adc.h"
 #include "avr_extint.h"
 #include "avr_ioport.h"
+#include "avr_uart.h"
 #include "sim_avr.h"
 #include "sim_hex.h"
 #include "sim_time.h"
@@ -46,35 +50,55 @@ struct Board {
     avr_t* avr = nullptr;
     Wiring wiring = Wiring::Loopback;
     unsigned outputs = 0;  // A1 bits 0-7, A3 bits 8-11
+    uint8_t drivenC = 0;   // the levels the circuit puts on A0-A5
     bool known = false;
     FILE* record = nullptr;
+    FILE* uartLog = nullptr;
     avr_irq_t* portC[6] = {};
     avr_irq_t* adc[8] = {};
 };
 Board board;
 
-// The inputs follow output k (D2+k) at once: a wire or an inverter.
+// The inputs follow output k (D2+k) at once: a wire or an inverter. A0-A5
+// are declared driven from outside with their level, or a write of the port
+// register (its pull-ups) would set them back.
 void Drive(int k, bool out) {
     if (board.wiring == Wiring::Open) return;
     const bool in = board.wiring == Wiring::Inverter ? !out : out;
-    if (k < 6) avr_raise_irq(board.portC[k], in ? 1 : 0);
+    if (k < 6) {
+        board.drivenC = uint8_t(in ? board.drivenC | (1u << k) : board.drivenC & ~(1u << k));
+        avr_ioport_external_t ext{};
+        ext.name = 'C';
+        ext.mask = 0x3F;
+        ext.value = board.drivenC;
+        avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('C'), &ext);
+        avr_raise_irq(board.portC[k], in ? 1 : 0);
+    }
     avr_raise_irq(board.adc[k], in ? 5000 : 0);
 }
 
-void OnOutput(avr_irq_t*, uint32_t value, void* param) {
-    const int bit = int(intptr_t(param));  // 0-11: A1.0-A3.3 (D2-D13)
+// A pin of D2-D9 changed: the circuit follows at once.
+void OnOutput(avr_irq_t*, uint32_t value, void* param) { Drive(int(intptr_t(param)), value != 0); }
+
+// A port register written (all its pins at once): one record per change of the
+// twelve outputs, not one per pin.
+void OnPort(avr_irq_t*, uint32_t value, void* param) {
     const unsigned before = board.outputs;
-    if (value)
-        board.outputs |= 1u << bit;
-    else
-        board.outputs &= ~(1u << bit);
-    if (bit < 8) Drive(bit, value != 0);
+    if (param == nullptr)  // port D: D2-D7 are A1.0-A1.5
+        board.outputs = (board.outputs & ~0x03Fu) | ((value >> 2) & 0x3F);
+    else  // port B: D8-D13 are A1.6-A3.3
+        board.outputs = (board.outputs & ~0xFC0u) | ((value & 0x3F) << 6);
     if (board.record && (board.outputs != before || !board.known)) {
         fprintf(board.record, "%llu %03X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
                 board.outputs);
         fflush(board.record);
     }
     board.known = true;
+}
+
+void OnUart(avr_irq_t*, uint32_t value, void* param) {
+    fprintf(board.uartLog, "%llu %c %02X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
+            param ? 'o' : 'i', value & 0xFF);
 }
 
 avr_irq_t* PinIrq(char port, int bit) { return avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ(port), bit); }
@@ -106,7 +130,7 @@ int RunPty(bool echo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string hex, recordPath;
+    std::string hex, recordPath, uartPath;
     bool realtime = false;
     int pty = 0;  // 1 silent, 2 echo
     for (int i = 1; i < argc; ++i) {
@@ -115,6 +139,8 @@ int main(int argc, char** argv) {
             hex = argv[++i];
         else if (a == "--record" && i + 1 < argc)
             recordPath = argv[++i];
+        else if (a == "--uart-log" && i + 1 < argc)
+            uartPath = argv[++i];
         else if (a == "--circuit" && i + 1 < argc) {
             const std::string c = argv[++i];
             board.wiring = c == "inverter" ? Wiring::Inverter : c == "open" ? Wiring::Open : Wiring::Loopback;
@@ -155,18 +181,18 @@ int main(int argc, char** argv) {
 
     for (int k = 0; k < 6; ++k) board.portC[k] = PinIrq('C', k);
     for (int k = 0; k < 8; ++k) board.adc[k] = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0 + k);
-    // The driven pins are outside: a pull-up does not override them.
-    avr_ioport_external_t ext{};
-    ext.name = 'C';
-    ext.mask = 0x3F;
-    ext.value = board.wiring == Wiring::Inverter ? 0x3F : 0;
-    if (board.wiring != Wiring::Open) avr_ioctl(avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('C'), &ext);
     for (int k = 0; k < 8; ++k) Drive(k, false);
-    for (int bit = 0; bit < 12; ++bit) {
-        const int pin = 2 + bit;  // D2-D13
-        avr_irq_register_notify(pin < 8 ? PinIrq('D', pin) : PinIrq('B', pin - 8), OnOutput, (void*)intptr_t(bit));
+    for (int k = 0; k < 8; ++k) {
+        const int pin = 2 + k;  // D2-D9
+        avr_irq_register_notify(pin < 8 ? PinIrq('D', pin) : PinIrq('B', pin - 8), OnOutput, (void*)intptr_t(k));
     }
+    avr_irq_register_notify(PinIrq('D', IOPORT_IRQ_REG_PORT), OnPort, nullptr);
+    avr_irq_register_notify(PinIrq('B', IOPORT_IRQ_REG_PORT), OnPort, &board);
 
+    if (!uartPath.empty() && (board.uartLog = fopen(uartPath.c_str(), "w")) != nullptr) {
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT), OnUart, nullptr);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnUart, &board);
+    }
     uart_pty_t uart{};
     uart_pty_init(avr, &uart);
     uart_pty_connect(&uart, '0');
@@ -189,7 +215,10 @@ int main(int argc, char** argv) {
     if (getenv("QUENDRIX_SIM_SPEED"))
         fprintf(stderr, "simulated %.3f s in %.3f s\n", avr_cycles_to_nsec(avr, avr->cycle) / 1e9,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    uart_pty_stop(&uart);
+    // Not uart_pty_stop: its thread waits in select without a timeout and
+    // would never join. Ending the process closes the line.
     if (board.record) fclose(board.record);
-    return state == cpu_Crashed ? 3 : 0;
+    if (board.uartLog) fclose(board.uartLog);
+    fflush(stderr);
+    _exit(state == cpu_Crashed ? 3 : 0);
 }

@@ -360,6 +360,31 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     EXPECT_FALSE(dlg->IsEnded());
 }
 
+// Connecting to a board blocks the one thread for seconds: a bar across the
+// window's foot says so and the pointer is busy, painted before the wait.
+TEST_F(QtMainWindowTest, BusyShowsItsTextAcrossTheWindowAndABusyPointerUntilItEnds) {
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.ShowBusy("Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    EXPECT_EQ(host.BusyText(), "Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    QLabel* shown = nullptr;
+    for (auto* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == host.BusyText()) shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(shown->width(), window->width());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    host.ShowBusy("innen");
+    EXPECT_EQ(host.BusyText(), "innen");
+    host.EndBusy();
+    EXPECT_EQ(host.BusyText(), "Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    host.EndBusy();
+    EXPECT_EQ(host.BusyText(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.EndBusy();  // one too many does nothing
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(QtHostFilters, WindowsFiltersBecomeQtNameFilters) {
     struct Case {
         std::string in;
