@@ -1,6 +1,7 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -103,7 +104,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     PcPorts pc(host);
     IoCycle cycle(host, events, pc);
     ApplySettingsToCycle(settings, cycle, pc);
-    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
+    std::unique_ptr<Circuit> board;  // --arduino, --gpio
+    if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
     cycle.InputsChosen = true;
 
     CircuitCheck check(std::move(lines));

@@ -17,6 +17,10 @@ struct CommandLine {
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
+    // --arduino: the board's serial device; --gpio: the chip (name, label or
+    // path). Either one instead of the PC ports; the wiring comes from Connection.txt.
+    std::string ArduinoDevice;
+    std::string GpioChip;
     int PeriodMs = 100;
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/GpioChip.h"
+#include "platform/SerialDevices.h"
 
 #include "platform/SerialLine.h"
 
@@ -85,6 +86,11 @@ public:
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 
     virtual PortIo& Ports() = 0;
+
+    // ---- serial devices (boards on USB) ----
+    // The USB serial devices found, with their USB names; none where the
+    // host has no such devices.
+    virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
 
     // ---- GPIO chips (the kernel's character device) ----
     // The chips found, with label, line count and line names; chips that may

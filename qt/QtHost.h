@@ -14,6 +14,7 @@
 #include "platform/Host.h"
 #include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
+#include "platform/linux/SerialDeviceList.h"
 
 class Desktop;
 class DialogWindow;
@@ -47,6 +48,7 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
     std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
         return OpenLinuxGpioChip(wanted, reason);

@@ -16,6 +16,7 @@ const DialogTemplate& SettingsDialogTemplate();
 const DialogTemplate& TimingDiagramTemplate();
 const DialogTemplate& CircuitCheckDialogTemplate();
 const DialogTemplate& PatternEditorTemplate();
+const DialogTemplate& ConnectionDialogTemplate();
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.

@@ -41,7 +41,7 @@ TEST(Mnemonics, EachWindowUsesEachLetterOnce) {
     const Window windows[] = {{&MainDialogTemplate(), &MainMenuTemplate()}, {&AboutDialogTemplate(), nullptr},
                               {&CalibrateDialogTemplate(), nullptr},        {&SettingsDialogTemplate(), nullptr},
                               {&TimingDiagramTemplate(), nullptr},          {&CircuitCheckDialogTemplate(), nullptr},
-                              {&PatternEditorTemplate(), nullptr}};
+                              {&PatternEditorTemplate(), nullptr},          {&ConnectionDialogTemplate(), nullptr}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.dialog->caption);
         std::multimap<std::string, std::string> owners;  // letter -> caption

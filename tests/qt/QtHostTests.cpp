@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "app/CCircuitCheckDialog.h"
+#include "app/CConnectionDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/LineStore.h"
 #include "qt/Desktop.h"
@@ -713,6 +714,46 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     dlg->CheckWindow.reset();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window "Anschluss" on real widgets: each button, label and cell shows
+// its whole text.
+TEST_F(QtMainWindowTest, TheConnectionWindowShowsEveryTextWhole) {
+    ConnectionSetting arduino;
+    arduino.Kind = ConnectionKind::Arduino;
+    arduino.Arduino.Device = "/dev/ttyACM0";
+    auto choice = std::make_unique<CConnectionDialog>(host, arduino);
+    auto view = host.Show(*choice, dlg.get());
+    QCoreApplication::processEvents();
+    for (const ControlState& c : choice->Controls()) {
+        QWidget* w = c.tpl->id > 0 ? view->Widget(c.tpl->id) : nullptr;
+        if (!w) continue;
+        SCOPED_TRACE(c.tpl->caption);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_GE(b->width(), b->sizeHint().width());
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            const bool fits =
+                l->wordWrap() ? l->height() >= l->heightForWidth(l->width()) : l->width() >= l->sizeHint().width();
+            EXPECT_TRUE(fits) << l->width() << "x" << l->height();
+        }
+    }
+    auto* table = qobject_cast<QTableView*>(view->Widget(IDC_CONN_MAPPING));
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* m = table->model();
+    ASSERT_EQ(m->rowCount(), 20);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(table->horizontalHeader()->sectionSize(c),
+                  table->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+        for (int r = 0; r < m->rowCount(); ++r)
+            EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(m->index(r, c).data().toString()))
+                << r;
+    }
+    view.reset();  // the window goes before its dialog
+    choice.reset();
+    QCoreApplication::processEvents();
 }
 
 // Counts a widget's paints and keeps what a label showed at its last one.
