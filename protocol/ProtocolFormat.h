@@ -33,7 +33,8 @@ private:
     std::ofstream file_;
 };
 
-// Header and lines, CR LF each. False when the file cannot be created.
+// Header and lines, CR LF each, written whole or not at all. False when the
+// file cannot be written.
 bool WriteProtocolFile(const std::string& path, const std::vector<std::string_view>& lines);
 
 // ---- reading ----
