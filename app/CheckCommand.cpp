@@ -18,6 +18,7 @@ namespace {
 constexpr int kExitRefused = 2;
 // A signal is looked at this often while the next line waits.
 constexpr int kSleepSliceMs = 20;
+constexpr int64_t kNsPerMs = 1000000;
 
 bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
 
@@ -79,6 +80,28 @@ private:
     Host& host_;
 };
 
+// The host's counter in nanoseconds. Without a counter only the sleeps count,
+// and the cycles stretch the pace.
+class LineClock {
+public:
+    explicit LineClock(Host& host) : host_(host) {}
+    int64_t NowNs() {
+        const auto counter = host_.QueryCounter();
+        const auto frequency = host_.QueryFrequency();
+        if (!counter || !frequency || *frequency <= 0) return sleptNs_;
+        // in two parts, so a large count does not overflow
+        return *counter / *frequency * 1000000000 + *counter % *frequency * 1000000000 / *frequency;
+    }
+    void SleepMs(int ms) {
+        host_.SleepMs(unsigned(ms));
+        sleptNs_ += int64_t(ms) * kNsPerMs;
+    }
+
+private:
+    Host& host_;
+    int64_t sleptNs_ = 0;
+};
+
 }  // namespace
 
 int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::ostream& err,
@@ -115,18 +138,23 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
     Progress progress(err, showProgress, check);
+    LineClock clock(host);
     bool written = true;
+    int64_t dueNs = clock.NowNs();
+    int64_t beganNs = dueNs;
     while (!check.Finished()) {
-        int wait = check.PaceMs(check.NextLine(), cmd.PeriodMs);
-        while (wait > 0 && !Requested(stopRequested)) {
-            const int slice = std::min(wait, kSleepSliceMs);
-            host.SleepMs(unsigned(slice));
-            wait -= slice;
-        }
+        // A line is due a pace after the line before was due, so the cycle's
+        // pause and measurement do not stretch it; a line begun more than its
+        // pace late sets the grid anew, as the window's timer does.
+        const int64_t paceNs = int64_t(check.PaceMs(check.NextLine(), cmd.PeriodMs)) * kNsPerMs;
+        if (check.NextLine() > 0) dueNs = beganNs - dueNs > paceNs ? beganNs + paceNs : dueNs + paceNs;
+        for (int64_t left = dueNs - clock.NowNs(); left > 0 && !Requested(stopRequested); left = dueNs - clock.NowNs())
+            clock.SleepMs(int(std::min<int64_t>((left + kNsPerMs - 1) / kNsPerMs, kSleepSliceMs)));
         if (Requested(stopRequested)) {
             check.Stop();
             break;
         }
+        beganNs = clock.NowNs();
         const size_t k = check.NextLine();
         check.Step(runLine);
         const auto& rows = check.Result().Rows;
