@@ -118,6 +118,15 @@ wait $!
 status=$?
 expect "SIGTERM ends an endless run" 0 && data_zero "SIGTERM ends an endless run"
 
+# A closed terminal (SIGHUP) ends it the same way.
+su -s /bin/sh anna -c "$P --run $D/still.txt --lpt 888" >/tmp/out 2>/tmp/err &
+pid=$(running)
+sleep 2
+kill -HUP $pid
+wait $!
+status=$?
+expect "SIGHUP ends an endless run" 0 && data_zero "SIGHUP ends an endless run"
+
 # ---- a binary given cap_sys_rawio+ep keeps only its ports ----
 mkdir -p /opt/cap
 mount -t tmpfs cap /opt/cap
