@@ -111,6 +111,8 @@ public:
     void SelectViewerLine(int k);
     void OpenTimingDiagram();
     void UpdateTimingDiagram();
+    // The check's differing lines into the diagram, also while it is hidden.
+    void MarkCheckInTimingDiagram();
     void ExportVcd();
     void ExportVcdWithVectors();  // the registers as vectors too
     void ExportVcdFile(bool vectors);

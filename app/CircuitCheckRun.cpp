@@ -71,6 +71,7 @@ void CMainDialog::CheckAgainstCircuit() {
     CheckWindow =
         std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path), timed, CheckPeriodMs);
     CheckWindow->Create(this);
+    MarkCheckInTimingDiagram();
 }
 
 void CMainDialog::StartCircuitCheck() {
@@ -84,6 +85,7 @@ void CMainDialog::StartCircuitCheck() {
     if (!CircuitCheckAllowed()) return;
     EnableWindow(false);
     CheckWindow->RunBegins();
+    MarkCheckInTimingDiagram();
     RunCircuitCheckLine();
 }
 
@@ -110,6 +112,7 @@ void CMainDialog::RunCircuitCheckLine() {
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
     CheckWindow->RowAdded();
+    MarkCheckInTimingDiagram();
     if (more && !IsEnded()) return;
     // A failed measurement has written the zeros and reset the program already.
     EndCircuitCheck(check.Result().RunState != CheckResult::State::Failed && !IsEnded());

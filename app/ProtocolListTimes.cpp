@@ -2,6 +2,7 @@
 // VCD export.
 #include <algorithm>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/FileChoice.h"
@@ -53,10 +54,15 @@ void CMainDialog::OpenTimingDiagram() {
     // main dialog.
     TimingDiagram->Create(nullptr);
     if (hidden) TimingDiagram->Sync();
+    MarkCheckInTimingDiagram();
 }
 
 void CMainDialog::UpdateTimingDiagram() {
     if (TimingDiagram && !TimingDiagram->IsEnded()) TimingDiagram->Sync();
+}
+
+void CMainDialog::MarkCheckInTimingDiagram() {
+    if (TimingDiagram) TimingDiagram->ShowCheck(CheckWindow ? &CheckWindow->Check() : nullptr);
 }
 
 void CMainDialog::ExportVcd() { ExportVcdFile(false); }
