@@ -552,6 +552,10 @@ TEST_F(CircuitCheckRunTest, TimingDiagramMarksTheDifferingLines) {
     host.AdvanceMs(3000);
     EXPECT_EQ(Fills(render(), TimingChart::kMarkColor, left).size(), 2u);
     // a changed list clears them: the marks were of its earlier lines
+    d.Click(IDC_MODE_MANUAL);
+    ToggleA1(3);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 6);
+    EXPECT_TRUE(Fills(render(), TimingChart::kMarkColor, left).empty());
     d.Click(IDC_LIST_CLEAR);
     ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
     EXPECT_TRUE(Fills(render(), TimingChart::kMarkColor, left).empty());
