@@ -7,7 +7,8 @@
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
-CMainDialog::CMainDialog(Host& host) : Dialog(host, MainDialogTemplate()), Cycle(host, *this), Recorder(host) {
+CMainDialog::CMainDialog(Host& host)
+    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, *this, PcConnection), Recorder(host) {
     AppIcon = IDI_MAIN;
 }
 
@@ -125,27 +126,18 @@ void CMainDialog::ShowAboutBox() {
     about.DoModal(this);
 }
 
-void CMainDialog::StartTimer(int id, unsigned ms) {
-    SetTimer(id, ms);
-    TimerRunning[id - 1] = true;
-}
-
-void CMainDialog::StopTimer(int id) {
-    if (!TimerRunning[id - 1]) return;
-    KillTimer(id);
-    TimerRunning[id - 1] = false;
-}
-
+// The pattern's and the recording's timers. The check's timer is the check's
+// own: it ends with the check (EndCircuitCheck), a reset under it included.
 void CMainDialog::KillRunningTimers() {
     for (int id :
          {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
-        StopTimer(id);
+        KillTimer(id);
 }
 
 void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
 
 void CMainDialog::ResetState(bool useDefaults) {
-    if (Cycle.LptChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    if (Cycle.OutputsChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();
     } else if (!LoadSettings()) {
@@ -173,7 +165,6 @@ void CMainDialog::ResetState(bool useDefaults) {
     EnableA3Buttons(false);
 
     PatternStatusText = " NICHT GELADEN";
-    for (bool& t : TimerRunning) t = false;
     OutputPanelActive = false;
     InputPanelActive = false;
     ListSuppressed = 0;
@@ -182,12 +173,11 @@ void CMainDialog::ResetState(bool useDefaults) {
     Cycle.A3BitText.clear();
     Recorder.LastListedA1.clear();
     Recorder.LastListedA3.clear();
-    PatternLoaded = false;
     ProtocolMode = ProtocolWithoutPattern;
     ProtocolTiming = ProtocolOwnCycle;
     PatternEndless = PatternLimited;
     OutputSignalMode = SignalOff;
-    Cycle.LptBaseAddress = 0;
+    PcConnection.LptBaseAddress = 0;
     PatternCounter.LastStepIndex = 0;
     Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;
 
@@ -223,7 +213,7 @@ void CMainDialog::ExitProgram() {
         if (!discard) return;
     }
     KillRunningTimers();
-    if (Cycle.LptWritable()) Cycle.WriteLptRawZeros();
+    Cycle.Active().SwitchOff();
     const bool recorded = Recorder.FileIsOpen();
     CloseProtocolFile();
     if (!UpdateData(true)) {  // range message shown; the window stays
@@ -240,7 +230,7 @@ void CMainDialog::ExitProgram() {
         }
         return;
     }
-    // only now: the zeros above must reach the port before it is let go
-    GetHost().Ports().Release();
+    // only now: the zeros above must reach the circuit before it is let go
+    Cycle.Connection().Release();
     EndDialog(IDOK);
 }

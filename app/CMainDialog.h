@@ -13,6 +13,7 @@
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
 #include "protocol/ProtocolListLines.h"
@@ -66,6 +67,8 @@ public:
     void StopPattern();
     // The panel takes a pattern now ("Muster laden" is offered).
     bool PatternLoadOffered() const;
+    // The panel holds a loaded pattern ("Ausführen" is offered).
+    bool PatternOffered() const;
     // Loads a pattern's text as "Muster laden" loads a file named fileName.
     bool LoadPatternText(const std::string& text, const std::string& fileName);
     // The window "Muster bearbeiten", beside the main window.
@@ -130,7 +133,9 @@ public:
     int MainWindowIcon = 0;
 
     ValueConverter Converter;
-    // The registers, inversions and chosen ports, and the cycle between them.
+    // The PC's ports, the connection to the circuit unless another is chosen.
+    PcPorts PcConnection;
+    // The registers, inversions and chosen sides, and the cycle between them.
     IoCycle Cycle;
     PatternProgram Pattern;
     PatternRunCounter PatternCounter;
@@ -152,9 +157,7 @@ public:
     int ListSuppressed = 0;
 
     // run flags and counters
-    bool TimerRunning[4] = {};  // timers 1..4
     bool StopRequested = false;
-    bool PatternLoaded = false;
     bool PatternLoadOpen = false;  // a load's hint, file dialog or messages are open
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
@@ -186,19 +189,17 @@ protected:
     void StepViewerTo(int (*choose)(int c, int n));
     void EndFailedLoad();
     bool ChooseProtocolFile(std::string& chosen);
-    // Arm and stop the four timers with their running flags kept in step.
-    void StartTimer(int id, unsigned ms);
-    void StopTimer(int id);
     void CloseProtocolFile();
 
 private:
-    bool ClaimPorts(PortUse use, uint16_t first, uint16_t count);
+    bool OpenSide(CircuitSide side);
+    void ForgetOutputs();
     void ReadControls();  // validate and read; the caller carries on regardless
 
     // the points of an I/O cycle
     void OutputsWritten() override;
     void OutputValueRefused() override;
-    void GameportFailed(GameportResult result) override;
+    void InputsFailed(const MeasureResult& result) override;
     void InputsRead() override;
     void CycleEnded(CycleStep step, CycleRecord record) override;
 

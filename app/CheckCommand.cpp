@@ -7,8 +7,8 @@
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
 #include "platform/Host.h"
-#include "platform/PortIo.h"
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "protocol/CircuitCheck.h"
 #include "protocol/ConvertProtocol.h"
 #include "settings/SettingsFile.h"
@@ -74,7 +74,8 @@ private:
 class CheckCycleEvents : public IoCycleEvents {
 public:
     explicit CheckCycleEvents(Host& host) : host_(host) {}
-    void GameportFailed(GameportResult result) override { ShowGameportFailure(host_, result); }
+    void OutputValueRefused() override { ShowOutputRefusal(host_); }
+    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
 
 private:
     Host& host_;
@@ -108,7 +109,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
                     const volatile std::sig_atomic_t* stopRequested, bool showProgress) {
     ProtocolReadResult read;
     if (!ReadProtocolFile(cmd.Input, read, false)) {
-        err << "Fehler beim Öffnen der Protokoll-Datei: " << cmd.Input << "\n";
+        err << kProtocolOpenErrorText << ": " << cmd.Input << "\n";
         return kExitRefused;
     }
     if (const char* refusal = ProtocolRefusalText(read.status)) {
@@ -122,19 +123,18 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     SettingsRecord settings = SettingsRecord::Defaults();
     LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
     CheckCycleEvents events(host);
-    IoCycle cycle(host, events);
-    ApplySettingsToCycle(settings, cycle);
-    PortIo& io = host.Ports();
-    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
-    cycle.LptChosen = true;
-    cycle.GameportChosen = true;
+    PcPorts pc(host);
+    IoCycle cycle(host, events, pc);
+    ApplySettingsToCycle(settings, cycle, pc);
+    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
+    cycle.InputsChosen = true;
 
     CircuitCheck check(std::move(lines));
     const auto runLine = [&cycle](uint8_t a1, uint8_t a3) {
         cycle.RegisterA1 = a1;
         cycle.RegisterA3 = a3;
-        if (cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::GameportFailed)
-            return MeasuredInput{false, 0, GameportFailureText(cycle.LastMeasurement)};
+        if (cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
+            return MeasuredInput{false, 0, cycle.LastMeasurement.Text};
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
     Progress progress(err, showProgress, check);
@@ -175,13 +175,11 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     progress.Clear();
 
     // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    cycle.WriteLptRawZeros();
-    if (check.Result().RunState != CheckResult::State::Failed) {
-        cycle.RegisterA1 = 0;
-        cycle.RegisterA3 = 0;
-        cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    }
-    io.Release();
+    if (check.Result().RunState == CheckResult::State::Failed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
     if (written) {
         out << CheckSummaryText(check.Result());
         out.flush();

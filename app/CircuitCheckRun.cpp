@@ -28,7 +28,7 @@ bool CMainDialog::CircuitCheckAllowed() {
                    "Hinweis", MsgIcon::Warning);
         return false;
     }
-    if (!Cycle.SimulatePorts && !(Cycle.LptChosen && Cycle.GameportChosen)) {
+    if (!Cycle.SimulatePorts && !(Cycle.OutputsChosen && Cycle.InputsChosen)) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
                    "Hinweis", MsgIcon::Warning);
@@ -48,7 +48,7 @@ void CMainDialog::CheckAgainstCircuit() {
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
-        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
         return;
     }
     if (const char* refused = ProtocolRefusalText(read.status)) {
@@ -78,8 +78,8 @@ void CMainDialog::StartCircuitCheck() {
     if (!CheckWindow || CheckWindow->Running()) return;
     CheckPeriodMs = CheckWindow->PeriodMs();
     // Nothing else runs meanwhile; the stops leave their outputs at 0.
-    if (TimerRunning[ID_TIMER_PATTERN_STEP - 1] || TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) StopPattern();
-    if (Recorder.FileOpen || TimerRunning[ID_TIMER_PROTOCOL_CYCLE - 1] || TimerRunning[ID_TIMER_PROTOCOL_DURATION - 1])
+    if (TimerRunning(ID_TIMER_PATTERN_STEP) || TimerRunning(ID_TIMER_PATTERN_DURATION)) StopPattern();
+    if (Recorder.FileIsOpen() || TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || TimerRunning(ID_TIMER_PROTOCOL_DURATION))
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
     if (!CircuitCheckAllowed()) return;
@@ -106,8 +106,8 @@ void CMainDialog::RunCircuitCheckLine() {
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
         Cycle.RegisterA1 = a1;
         Cycle.RegisterA3 = a3;
-        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::GameportFailed)
-            return MeasuredInput{false, 0, GameportFailureText(Cycle.LastMeasurement)};
+        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
+            return MeasuredInput{false, 0, Cycle.LastMeasurement.Text};
         return MeasuredInput{true, Cycle.RegisterE1, {}};
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
@@ -132,8 +132,5 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     CheckWindow->RunEnded();
     if (!zeroOutputs) return;
     // as "Stop&p" leaves them
-    Cycle.WriteLptRawZeros();
-    Cycle.RegisterA1 = 0;
-    Cycle.RegisterA3 = 0;
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    Cycle.SwitchOffAndCycle();
 }

@@ -77,7 +77,7 @@ struct Options {
     bool simulate = false;
     std::optional<uint16_t> lpt, gameport;
     std::optional<int> period;
-    std::optional<std::pair<CommandLine::Criterion, int>> criterion;
+    std::optional<std::pair<PatternCriterion, int>> criterion;
 };
 
 std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run, Options& o) {
@@ -133,9 +133,9 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         if (!number)
             return Fail("Ungültige Anzahl " + Quoted(*value) + " für " + name +
                         ": erwartet wird eine ganze Zahl von 1 bis 100000.");
-        o.criterion = {name == "--steps"    ? CommandLine::Criterion::Steps
-                       : name == "--passes" ? CommandLine::Criterion::Passes
-                                            : CommandLine::Criterion::Ms,
+        o.criterion = {name == "--steps"    ? PatternCriterion::Steps
+                       : name == "--passes" ? PatternCriterion::Passes
+                                            : PatternCriterion::Milliseconds,
                        *number};
     }
     return std::nullopt;

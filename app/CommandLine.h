@@ -2,13 +2,14 @@
 // The program's options: converting and checking protocols and running a
 // pattern from a script, without a window. Parsing only; main() runs what it returns.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pattern/PatternRunCounter.h"
+
 struct CommandLine {
     enum class Mode { Window, Help, Vcd, Check, Run };
-    // How a --run ends by itself: never (endless), or as the window's criteria.
-    enum class Criterion { Endless, Steps, Passes, Ms };
     Mode Action = Mode::Window;
     std::string Input;     // the protocol of --vcd and --check, the pattern of --run
     std::string Output;    // the VCD file of --vcd
@@ -17,7 +18,8 @@ struct CommandLine {
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
     int PeriodMs = 100;
-    Criterion RunCriterion = Criterion::Endless;
+    // How a --run ends by itself: as the window's criteria, or never (none).
+    std::optional<PatternCriterion> RunCriterion;
     int RunCount = 0;  // steps, passes or milliseconds of --run
     bool operator==(const CommandLine&) const = default;
 };

@@ -1,19 +1,22 @@
 #pragma once
-// The ports of --check and --run, the same way for both: what the command line
-// names is claimed and set on the I/O cycle, and a failed measurement is shown.
+// The connection of --check and --run, the same way for both: what the
+// command line names is opened and set on the I/O cycle, and a failure of
+// the cycle is shown.
 #include <iosfwd>
 
-#include "ports/Gameport.h"
+#include "ports/Circuit.h"
 
 struct CommandLine;
 class Host;
 class IoCycle;
-class PortIo;
+class PcPorts;
 
-// Sets the simulation of cmd on the cycle; without it claims the parallel
-// port and the gameport (an address of 0 is not used) and sets them on the
-// cycle. A refusal is told on err and leaves nothing claimed: false.
-bool ClaimCommandPorts(const CommandLine& cmd, PortIo& io, IoCycle& cycle, std::ostream& err);
+// Sets the simulation of cmd on the cycle; without it opens the PC ports'
+// outputs and inputs at the addresses named (an address of 0 is not used).
+// A refusal is told on err and leaves nothing claimed: false.
+bool ClaimCommandPorts(const CommandLine& cmd, PcPorts& pc, IoCycle& cycle, std::ostream& err);
 
 // Without a window a failed measurement says so in a box of its own.
-void ShowGameportFailure(Host& host, GameportResult result);
+void ShowInputFailure(Host& host, const MeasureResult& result);
+// Without a window the value refused by register A3 says so in a box of its own.
+void ShowOutputRefusal(Host& host);

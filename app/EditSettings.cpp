@@ -24,9 +24,9 @@ void CMainDialog::EditSettings() {
 
     CEinstellungen settings(GetHost());
     static_cast<SettingsRecord&>(settings) = static_cast<const SettingsRecord&>(*this);
-    settings.GameportChosen = Cycle.GameportChosen;
+    settings.GameportChosen = Cycle.InputsChosen;
     settings.SimulatePorts = Cycle.SimulatePorts ? 1 : 0;
-    settings.GameportAddress = Cycle.GameportAddress;
+    settings.GameportAddress = PcConnection.GameportAddress;
 
     if (settings.DoModal(this) != IDOK) return;
 

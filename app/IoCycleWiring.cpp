@@ -1,7 +1,7 @@
 // What the main dialog does at the points of an I/O cycle.
 #include "app/CMainDialog.h"
 
-void CMainDialog::ConfigureIoCycle() { ApplySettingsToCycle(*this, Cycle); }
+void CMainDialog::ConfigureIoCycle() { ApplySettingsToCycle(*this, Cycle, PcConnection); }
 
 // The icons show the registers, not the inverted bytes.
 void CMainDialog::OutputsWritten() {
@@ -12,20 +12,21 @@ void CMainDialog::OutputsWritten() {
 
 // Both stops run a cycle with zeros of their own, so they cannot fail again.
 void CMainDialog::OutputValueRefused() {
+    MessageBox(Owner::None, kFourBitErrorText, "Fehler", MsgIcon::Error);
     StopPattern();
     StopProtocol();
 }
 
-void CMainDialog::GameportFailed(GameportResult result) {
-    if (result == GameportResult::CounterFailed) {
-        MessageBox(kCounterErrorText, "Initialisationsfehler", MsgIcon::Error);
+void CMainDialog::InputsFailed(const MeasureResult& result) {
+    if (result.Status == MeasureStatus::HostFailed) {
+        MessageBox(result.Text, "Initialisationsfehler", MsgIcon::Error);
         ExitProgram();
         return;
     }
-    // the reset forgets the port: a check leaves its outputs at 0 first
-    if (CircuitCheckRunning()) Cycle.WriteLptRawZeros();
+    // the reset forgets the outputs: a check leaves them off first
+    if (CircuitCheckRunning()) Cycle.Active().SwitchOff();
     ResetProgram();
-    MessageBox(kGameportErrorText, "Fehler", MsgIcon::Error);
+    MessageBox(result.Text, "Fehler", MsgIcon::Error);
 }
 
 void CMainDialog::InputsRead() {

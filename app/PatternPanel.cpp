@@ -1,5 +1,6 @@
 #include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
+#include "app/PatternLoading.h"
 #include "res/ResourceIds.h"
 
 void CMainDialog::OnLoadPattern() {
@@ -10,12 +11,11 @@ void CMainDialog::OnLoadPattern() {
     UpdateData(true);
     // A load whose panel was switched off meanwhile ("Aus", a reset) counts
     // as cancelled.
-    const bool loaded = Pattern.LoadPattern(GetHost(), this, Converter, PatternStatusText);
+    const bool loaded = LoadPattern(GetHost(), this, Pattern, Converter, PatternStatusText);
     PatternLoadOpen = false;
     if (loaded && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
         ResetProtocolList();
-        PatternLoaded = true;
         SetPatternPanel(true);
         UpdateData(false);
         return;
@@ -34,6 +34,10 @@ void CMainDialog::OpenPatternEditor() {
     if (hidden) PatternEditorWindow->Reopened();
 }
 
+// The panel holds the pattern from its load until it returns to "ready to
+// load" or "Aus"; the tables may stay loaded beyond (a run goes on behind it).
+bool CMainDialog::PatternOffered() const { return Pattern.Loaded && IsEnabled(IDC_PATTERN_RUN); }
+
 bool CMainDialog::PatternLoadOffered() const {
     return IsEnabled(IDC_PATTERN_LOAD) && IsWindowEnabled() && !PatternLoadOpen;
 }
@@ -44,10 +48,9 @@ bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fi
     if (!PatternLoadOffered()) return false;
     UpdateData(true);
     PatternStatusText = " " + fileName;
-    if (Pattern.LoadPatternText(GetHost(), Converter, text)) {
+    if (::LoadPatternText(GetHost(), Pattern, Converter, text)) {
         UpdateData(false);
         ResetProtocolList();
-        PatternLoaded = true;
         SetPatternPanel(true);
         UpdateData(false);
         return true;
@@ -65,7 +68,6 @@ void CMainDialog::SetPatternPanel(bool enable) {
         PatternStatusText = " NICHT GELADEN";
         PatternEndless = PatternLimited;
         StopRequested = false;
-        PatternLoaded = false;
         Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
         Cycle.RegisterA1 = 0;
     }
@@ -79,8 +81,8 @@ void CMainDialog::SetPatternPanel(bool enable) {
 
 void CMainDialog::SwitchOutputsOff() {
     UpdateData(true);
-    StopTimer(ID_TIMER_PATTERN_STEP);
-    StopTimer(ID_TIMER_PATTERN_DURATION);
+    KillTimer(ID_TIMER_PATTERN_STEP);
+    KillTimer(ID_TIMER_PATTERN_DURATION);
     SetPatternPanel(false);
     Enable(IDC_PATTERN_LOAD, false);
     Enable(IDC_PATTERN_CREATE, false);

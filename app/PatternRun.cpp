@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/CMainDialog.h"
+#include "app/PatternLoading.h"
 #include "res/ResourceIds.h"
 
 void CMainDialog::OnPatternLimited() {
@@ -22,7 +23,7 @@ void CMainDialog::RunPattern() {
     UpdateData(true);
     // The timers tick under a box of that read: a recording that ended
     // meanwhile took the panel to "Aus" and the pattern with it.
-    if (!PatternLoaded) return;
+    if (!PatternOffered()) return;
     for (int id : {IDC_PATTERN_LIMITED, IDC_PATTERN_DURATION, IDC_PATTERN_CRITERION, IDC_PATTERN_ENDLESS})
         Enable(id, false);
     PatternCounter.Start();
@@ -32,20 +33,20 @@ void CMainDialog::RunPattern() {
     if (PatternCriterion(ComboSelection(IDC_PATTERN_CRITERION)) == PatternCriterion::Milliseconds &&
         DefaultPatternDuration < 10)
         DefaultPatternDuration = 10;
-    StartTimer(ID_TIMER_PATTERN_STEP, 1);
+    SetTimer(ID_TIMER_PATTERN_STEP, 1);
     if (PatternEndless == PatternLimited && PatternCriterion(DefaultPatternCriterion) == PatternCriterion::Milliseconds)
-        StartTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(DefaultPatternDuration, 0)));
+        SetTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(DefaultPatternDuration, 0)));
     UpdateData(false);
 }
 
 void CMainDialog::PatternStepTick() {
     if (StopRequested) {
         StopPattern();
-        if (Recorder.FileOpen) StopProtocol();
+        if (Recorder.FileIsOpen()) StopProtocol();
         return;
     }
     PatternCounter.StepBegins(Pattern.Cursor);
-    if (!Pattern.AdvancePatternStep(GetHost())) {
+    if (!AdvancePatternStep(GetHost(), Pattern)) {
         ResetProgram();
         return;
     }
@@ -53,7 +54,7 @@ void CMainDialog::PatternStepTick() {
     Cycle.RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
     Cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
     // the cycle stops the run when it refuses the value
-    if (TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StartTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
+    if (TimerRunning(ID_TIMER_PATTERN_STEP)) SetTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
 }
 
 // Counting for the stop criterion, at the end of a step's cycle. Returns
@@ -66,16 +67,13 @@ bool CMainDialog::CountPatternStep() {
     const auto criterion = PatternCriterion(DefaultPatternCriterion);
     if (!PatternCounter.CountStep(criterion, DefaultPatternDuration, Pattern.Cursor)) return false;
     StopRequested = true;
-    return criterion == PatternCriterion::Passes && ProtocolMode == ProtocolWithoutPattern && Recorder.FileOpen;
+    return criterion == PatternCriterion::Passes && ProtocolMode == ProtocolWithoutPattern && Recorder.FileIsOpen();
 }
 
 void CMainDialog::StopPattern() {
-    StopTimer(ID_TIMER_PATTERN_STEP);
-    StopTimer(ID_TIMER_PATTERN_DURATION);
-    Cycle.WriteLptRawZeros();
-    Cycle.RegisterA1 = 0;
-    Cycle.RegisterA3 = 0;
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    KillTimer(ID_TIMER_PATTERN_STEP);
+    KillTimer(ID_TIMER_PATTERN_DURATION);
+    Cycle.SwitchOffAndCycle();
     PatternCounter.LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);

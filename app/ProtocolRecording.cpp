@@ -49,7 +49,7 @@ void CMainDialog::SelectProtocolWithoutPattern() {
 
 void CMainDialog::SelectProtocolWithPattern() {
     Enable(IDC_PROTOCOL_SYNCHRONOUS, true);
-    if (PatternLoaded) return;
+    if (PatternOffered()) return;
     MessageBox("Das Ausgabemuster muß erst geladen werden", "Hinweis", MsgIcon::Warning);
     UpdateData(true);
     ProtocolTiming = ProtocolOwnCycle;
@@ -71,7 +71,7 @@ void CMainDialog::RunProtocol() {
     UpdateData(true);
     // "mit Ausgangsmuster" was chosen with a pattern loaded; "Aus" or a stop
     // may have unloaded it since: refused as at the choice, nothing starts.
-    if (ProtocolMode == ProtocolWithPattern && !PatternLoaded) {
+    if (ProtocolMode == ProtocolWithPattern && !PatternOffered()) {
         SelectProtocolWithPattern();
         return;
     }
@@ -83,40 +83,40 @@ void CMainDialog::RunProtocol() {
     // A limit reached before this run (lines written while the protocol was
     // idle, or an earlier recording ended by its line count) must not end it
     // at its first tick. With a pattern running the flag may be its own.
-    if (!TimerRunning[ID_TIMER_PATTERN_STEP - 1]) StopRequested = false;
+    if (!TimerRunning(ID_TIMER_PATTERN_STEP)) StopRequested = false;
     // Lines already in the list keep their origin, so their times go on.
     ListTimes.RecordingStartUs = CounterNowUs();
     if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimes.OriginUs = ListTimes.RecordingStartUs;
     if (ProtocolMode == ProtocolWithoutPattern) {
-        StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
+        SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
         OutputSignalMode = SignalManual;
     } else {
         RunPattern();
-        if (ProtocolTiming == ProtocolOwnCycle) StartTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
+        if (ProtocolTiming == ProtocolOwnCycle) SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
     }
     const bool timeLimited = ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
-    if (timeLimited) StartTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
+    if (timeLimited) SetTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(DefaultProtocolDuration) * 1000));
     Recorder.RunBegins(timeLimited);
     UpdateData(false);
 }
 
 void CMainDialog::StopProtocol() {
     UpdateData(true);
-    StopTimer(ID_TIMER_PROTOCOL_CYCLE);
-    StopTimer(ID_TIMER_PROTOCOL_DURATION);
+    KillTimer(ID_TIMER_PROTOCOL_CYCLE);
+    KillTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
     ListTimes.RecordingStartUs.reset();
     if (ProtocolMode == ProtocolWithPattern) {
         SwitchOutputsOff();
         OutputSignalMode = SignalOff;
-    } else if (PatternLoaded || IsEnabled(IDC_PATTERN_LOAD) || TimerRunning[ID_TIMER_PATTERN_STEP - 1] ||
-               TimerRunning[ID_TIMER_PATTERN_DURATION - 1]) {
+    } else if (PatternOffered() || IsEnabled(IDC_PATTERN_LOAD) || TimerRunning(ID_TIMER_PATTERN_STEP) ||
+               TimerRunning(ID_TIMER_PATTERN_DURATION)) {
         // The end puts the outputs to "Aus" (below), and under "Aus" no
         // pattern runs, stays loaded or is offered for loading: one beside a
         // recording of its own goes off as "Aus" takes it. The cycle below
         // writes the zeros.
-        StopTimer(ID_TIMER_PATTERN_STEP);
-        StopTimer(ID_TIMER_PATTERN_DURATION);
+        KillTimer(ID_TIMER_PATTERN_STEP);
+        KillTimer(ID_TIMER_PATTERN_DURATION);
         SetPatternPanel(false);
         Enable(IDC_PATTERN_LOAD, false);
         Enable(IDC_PATTERN_CREATE, false);
@@ -133,12 +133,14 @@ void CMainDialog::StopProtocol() {
     Cycle.RegisterA1 = 0;
     Cycle.RegisterA3 = 0;
     UpdateData(false);
+    // The other order than the pattern's stop: the connection's off state
+    // comes last here, as the recording's stop has always left it.
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    Cycle.WriteLptRawZeros();
+    Cycle.Active().SwitchOff();
 }
 
 void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
-    if (!Cycle.GameportChosen) return;
+    if (!Cycle.InputsChosen) return;
     // A replay against the circuit is no recording: it leaves the list alone.
     if (CircuitCheckRunning()) return;
 
@@ -151,7 +153,7 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
         AddProtocolListLine(ProtocolLine(a1, a3, Cycle.E1BitText));
 
-    if (Recorder.FileOpen && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
+    if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
         Recorder.WriteLine(a1, a3, Cycle.E1BitText) && Recorder.CountWrittenLine(DefaultProtocolDuration))
         StopRequested = true;
     // The pass that ends the recording is recorded first: stopping runs a

@@ -31,28 +31,19 @@ void CMainDialog::LoadProtocol() {
 
     ProtocolReadResult read;
     if (!ReadProtocolFile(path, read)) {
-        MessageBox("Fehler beim Öffnen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
         SetText(IDC_VIEWER_LOAD, kLoadCaption);
         return;
     }
     ResetProtocolList();
     ProtocolLoaded = true;
 
-    switch (read.status) {
-    case ProtocolReadStatus::NoLineEnd: return;  // loaded, with an empty list, until the button closes it
-    case ProtocolReadStatus::InvalidCharacter:
-        MessageBox("Das Protokoll enthält ungültige Zeichen", "Fehler", MsgIcon::Warning);
+    // loaded, with an empty list, until the button closes it
+    if (read.status == ProtocolReadStatus::NoLineEnd) return;
+    if (const char* refused = ProtocolRefusalText(read.status)) {
+        MessageBox(refused, "Fehler", MsgIcon::Warning);
         EndFailedLoad();
         return;
-    case ProtocolReadStatus::InvalidSequence:
-        MessageBox("Das Protokoll enthält eine ungültige Zeichenfolge", "Fehler", MsgIcon::Warning);
-        EndFailedLoad();
-        return;
-    case ProtocolReadStatus::NoData:
-        MessageBox("Das Protokoll enthält keine Daten", "Fehler", MsgIcon::Warning);
-        EndFailedLoad();
-        return;
-    case ProtocolReadStatus::Loaded: break;
     }
 
     Viewer.Load(read);
@@ -61,7 +52,7 @@ void CMainDialog::LoadProtocol() {
 
     ShowProtocolLine(0, false);
     for (int id : {IDC_SIMULATE, IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS}) Enable(id, false);
-    Cycle.LptChosen = OutputPanelActive = Cycle.GameportChosen = InputPanelActive = true;
+    Cycle.OutputsChosen = OutputPanelActive = Cycle.InputsChosen = InputPanelActive = true;
     UpdateData(false);
     EnableE1Buttons(true);
     EnableA1Buttons(true);

@@ -61,7 +61,7 @@ void CMainDialog::OnInvertAllInputs() {
 }
 
 void CMainDialog::OnOutputPanelClick() {
-    if (!Cycle.LptChosen) return;
+    if (!Cycle.OutputsChosen) return;
     if (OutputPanelActive) {
         OutputPanelActive = false;
         Cycle.RegisterA1 = 0;
@@ -77,7 +77,7 @@ void CMainDialog::OnOutputPanelClick() {
 }
 
 void CMainDialog::OnInputPanelClick() {
-    if (!Cycle.GameportChosen) return;
+    if (!Cycle.InputsChosen) return;
     if (InputPanelActive) {
         InputPanelActive = false;
         Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);

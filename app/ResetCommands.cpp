@@ -27,14 +27,14 @@ bool CMainDialog::ApplyIconIndices() {
 
 void CMainDialog::ResetProgram() {
     if (ProtocolLoaded) return;  // the viewer holds the program
-    Cycle.LptChosen = false;
+    ForgetOutputs();
     KillRunningTimers();
     CloseProtocolFile();
     ResetState(false);
 }
 
 void CMainDialog::ApplyDefaultSettings() {
-    Cycle.LptChosen = false;
+    ForgetOutputs();
     KillRunningTimers();
     CloseProtocolFile();
     ResetState(true);

@@ -5,10 +5,12 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
+#include "app/PatternLoading.h"
 #include "pattern/PatternProgram.h"
+#include "pattern/PatternRunCounter.h"
 #include "platform/Host.h"
-#include "platform/PortIo.h"
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -22,32 +24,28 @@ constexpr int kShortestRunMs = 10;
 bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
 
 // The run of one pattern: counts the steps and passes of the cycles it makes
-// and tells how the run ended. Counting needs no gameport here, unlike in the
-// window, where nothing is counted before a gameport is chosen.
+// as the window's run does, and tells how the run ended. Counting needs no
+// gameport here, unlike in the window, where nothing is counted before a
+// gameport is chosen.
 class CommandRun : public IoCycleEvents {
 public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
     void CycleEnded(CycleStep step, CycleRecord) override {
-        if (step != CycleStep::Pattern) return;
-        if (cmd_.RunCriterion == CommandLine::Criterion::Steps) {
-            if (++count_ >= cmd_.RunCount) limitReached = true;
-        } else if (cmd_.RunCriterion == CommandLine::Criterion::Passes) {
-            if (uint32_t(lastStepIndex) > uint32_t(pattern_.Cursor)) ++count_;  // jumped back: a pass
-            if (count_ >= cmd_.RunCount) limitReached = true;
-        }
+        if (step != CycleStep::Pattern || !cmd_.RunCriterion) return;
+        if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
-    void GameportFailed(GameportResult result) override { ShowGameportFailure(host_, result); }
+    void OutputValueRefused() override { ShowOutputRefusal(host_); }
+    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
 
-    int32_t lastStepIndex = 0;
+    PatternRunCounter counter;
     bool limitReached = false;
 
 private:
     Host& host_;
     const CommandLine& cmd_;
     const PatternProgram& pattern_;
-    int count_ = 0;
 };
 
 // Milliseconds since start on the host's counter; 0 when it has none.
@@ -66,17 +64,15 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
     PatternProgram pattern;
     const ValueConverter converter;
-    if (!pattern.ReadPatternFile(host, converter, cmd.Input)) return kExitRefused;  // nothing written
+    if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
 
     CommandRun run(host, cmd, pattern);
-    IoCycle cycle(host, run);
-    ApplySettingsToCycle(settings, cycle);
-    PortIo& io = host.Ports();
-    if (!ClaimCommandPorts(cmd, io, cycle, err)) return kExitRefused;
-    cycle.LptChosen = true;
-    cycle.GameportChosen = cmd.GameportAddress != 0;
+    PcPorts pc(host);
+    IoCycle cycle(host, run, pc);
+    ApplySettingsToCycle(settings, cycle, pc);
+    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
 
-    const bool timed = cmd.RunCriterion == CommandLine::Criterion::Ms;
+    const bool timed = cmd.RunCriterion == PatternCriterion::Milliseconds;
     const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);
     const int64_t start = host.QueryCounter().value_or(0);
     const auto over = [&] { return Requested(stopRequested) || (timed && ElapsedMs(host, start) >= durationMs); };
@@ -84,8 +80,8 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     // One step tick after another, as the window's step timer: the row's
     // value through the cycle, then the row's time on the outputs.
     while (!run.limitReached && !over()) {
-        run.lastStepIndex = pattern.Cursor;
-        pattern.AdvancePatternStep(host);
+        run.counter.StepBegins(pattern.Cursor);
+        AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
@@ -99,12 +95,10 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     }
 
     // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    cycle.WriteLptRawZeros();
-    if (result != CycleResult::GameportFailed) {
-        cycle.RegisterA1 = 0;
-        cycle.RegisterA3 = 0;
-        cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
-    }
-    io.Release();
+    if (result == CycleResult::InputsFailed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
     return result == CycleResult::Done ? 0 : kExitRefused;
 }

@@ -494,10 +494,6 @@ private:
                      " Zeilen");
         }
         if (depth_ > 0) return;  // the rest may wait for the handler under the box
-        for (int id = ID_TIMER_PATTERN_STEP; id <= ID_TIMER_PROTOCOL_DURATION; ++id)
-            if (host_.TimerArmed(d, id) != probe::TimerFlag(d, id))
-                Fail("Timer " + std::to_string(id) + (host_.TimerArmed(d, id) ? " läuft" : " steht") +
-                     ", sein Merker sagt anderes");
         const bool patternTimer =
             host_.TimerArmed(d, ID_TIMER_PATTERN_STEP) || host_.TimerArmed(d, ID_TIMER_PATTERN_DURATION);
         // "Automatik" lets a run go on behind a panel ready to load; "Aus" still stops it.
@@ -507,8 +503,6 @@ private:
             host_.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE) || host_.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION);
         if (protocolTimer && !d.IsEnabled(IDC_PROTOCOL_STOP)) Fail("Protokoll-Timer läuft, \"&Beenden\" ist gesperrt");
         const bool open = probe::ProtocolFileIsOpen(d);
-        if (open != probe::ProtocolFileFlag(d))
-            Fail(std::string("Protokolldatei ") + (open ? "offen" : "zu") + ", ihr Merker sagt anderes");
         const bool panelRecords = d.GetText(IDC_PROTOCOL_STATUS) != " NICHT ERSTELLT";
         if (open != panelRecords)
             Fail(std::string("Protokolldatei ") + (open ? "offen" : "zu") + ", die Anzeige sagt " +

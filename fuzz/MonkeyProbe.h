@@ -11,11 +11,6 @@ namespace probe {
 
 inline bool SimulateOn(const CMainDialog& d) { return d.Cycle.SimulatePorts; }
 
-// The run flag the dialog keeps for timer id (1..4).
-inline bool TimerFlag(const CMainDialog& d, int id) { return d.TimerRunning[id - 1]; }
-
-inline bool PatternLoadedFlag(const CMainDialog& d) { return d.PatternLoaded; }
-
 struct PatternTables {
     bool loaded = false;
     int64_t cursor = 0;
@@ -27,6 +22,5 @@ inline PatternTables Pattern(const CMainDialog& d) {
 }
 
 inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.Recorder.FileIsOpen(); }
-inline bool ProtocolFileFlag(const CMainDialog& d) { return d.Recorder.FileOpen; }
 
 }  // namespace probe

@@ -3,32 +3,15 @@
 #include <utility>
 
 #include "pattern/PatternFormat.h"
-#include "platform/FileChoice.h"
 #include "platform/FileIo.h"
-#include "platform/Host.h"
-#include "platform/Path.h"
-#include "ports/ValueConverter.h"
 
-bool PatternProgram::ParsePatternTable(Host& host, const ValueConverter& converter, const std::string& text) {
-    const PatternParse result = ParsePatternText(converter, text, NextSteps, Values, Times);
-    if (result == PatternParse::Ok) return true;
-    host.MessageBoxWithoutOwner(PatternParseMessage(result), "Fehler",
-                                result == PatternParse::InvalidData ? MsgIcon::Error : MsgIcon::Warning);
-    return false;
-}
-
-bool PatternProgram::LoadPattern(Host& host, Dialog* owner, const ValueConverter& converter, std::string& statusText) {
-    const FileDialogRequest req = OpenFileRequest(host, "TXT Tabellen (*.txt)|*.txt||", "txt");
-    host.MessageBoxWithoutOwner(
+PatternMessage PatternProgram::LoadHint() {
+    return {
         "Es können nur Musterprogramme in Form von TXT Tabellen verarbeitet werden\n\nSiehe Beispiel: 4BitZähler.txt",
-        "Hinweis", MsgIcon::Information);
-    const auto chosen = ChooseFileWithExtension(host, owner, req, "TXT");
-    if (!chosen) return false;
-    statusText = " " + PathFileName(*chosen);
-    return ReadPatternFile(host, converter, *chosen);
+        "Hinweis", MsgIcon::Information};
 }
 
-bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter, const std::string& path) {
+PatternLoad PatternProgram::ReadFile(const ValueConverter& converter, const std::string& path) {
     std::string text;
     bool invalidByte = false;
     const bool read = ReadRegularFile(path, [&](std::string_view piece) {
@@ -40,55 +23,57 @@ bool PatternProgram::ReadPatternFile(Host& host, const ValueConverter& converter
         text.append(piece);
         return true;
     });
+    PatternLoad refused;
     if (invalidByte) {
-        // the earlier pattern stays as it was
-        host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
-        return false;
+        refused.Refusals.push_back({kPatternInvalidBytes, "Fehler", MsgIcon::Error});
+        return refused;
     }
     if (!read) {
-        host.MessageBoxWithoutOwner(kPatternOpenError, "Fehler", MsgIcon::Error);
-        return false;
+        refused.Refusals.push_back({kPatternOpenError, "Fehler", MsgIcon::Error});
+        return refused;
     }
-    return TakePatternText(host, converter, text);
+    return ParseAndCheck(converter, text);
 }
 
-bool PatternProgram::LoadPatternText(Host& host, const ValueConverter& converter, const std::string& text) {
+PatternLoad PatternProgram::FromText(const ValueConverter& converter, const std::string& text) {
     for (char c : text)
         if (!IsPatternByte(static_cast<unsigned char>(c))) {
-            host.MessageBoxWithoutOwner(kPatternInvalidBytes, "Fehler", MsgIcon::Error);
-            return false;
+            PatternLoad refused;
+            refused.Refusals.push_back({kPatternInvalidBytes, "Fehler", MsgIcon::Error});
+            return refused;
         }
-    return TakePatternText(host, converter, text);
+    return ParseAndCheck(converter, text);
 }
 
-bool PatternProgram::TakePatternText(Host& host, const ValueConverter& converter, const std::string& text) {
-    // Parsed and checked aside: a run may go on while the messages below are
-    // open, and its steps keep to the tables it runs on until the load is
-    // decided, so no row of a refused file reaches the outputs. Loaded turns
-    // false only after the messages, so a step under them does not take the
-    // pattern for never loaded.
-    PatternProgram parsed;
-    bool ok = parsed.ParsePatternTable(host, converter, text);
-    if (!ok) {
-        host.MessageBoxWithoutOwner(kPatternLoadFailed, "Fehler", MsgIcon::Warning);
-    } else if (const PatternCheck check = CheckPatternTables(parsed.NextSteps); check.kind != PatternCheck::Kind::Ok) {
-        host.MessageBoxWithoutOwner(PatternCheckMessage(check), "Fehler", MsgIcon::Warning);
-        ok = false;
+PatternLoad PatternProgram::ParseAndCheck(const ValueConverter& converter, const std::string& text) {
+    PatternLoad load;
+    load.TakesTables = true;
+    const PatternParse parse = ParsePatternText(converter, text, load.NextSteps, load.Values, load.Times);
+    if (parse != PatternParse::Ok) {
+        load.Refusals.push_back({PatternParseMessage(parse), "Fehler",
+                                 parse == PatternParse::InvalidData ? MsgIcon::Error : MsgIcon::Warning});
+        load.Refusals.push_back({kPatternLoadFailed, "Fehler", MsgIcon::Warning});
+    } else if (const PatternCheck check = CheckPatternTables(load.NextSteps); check.kind != PatternCheck::Kind::Ok) {
+        load.Refusals.push_back({PatternCheckMessage(check), "Fehler", MsgIcon::Warning});
+    } else {
+        load.Ok = true;
     }
-    NextSteps = std::move(parsed.NextSteps);
-    Values = std::move(parsed.Values);
-    Times = std::move(parsed.Times);
+    return load;
+}
+
+std::optional<PatternMessage> PatternProgram::Take(PatternLoad&& load) {
+    if (!load.TakesTables) return std::nullopt;
+    NextSteps = std::move(load.NextSteps);
+    Values = std::move(load.Values);
+    Times = std::move(load.Times);
     Cursor = 0;
-    Loaded = ok;
-    if (ok) host.MessageBoxWithoutOwner(kPatternLoaded, "Hinweis", MsgIcon::Information);
-    return ok;
+    Loaded = load.Ok;
+    if (!Loaded) return std::nullopt;
+    return PatternMessage{kPatternLoaded, "Hinweis", MsgIcon::Information};
 }
 
-bool PatternProgram::AdvancePatternStep(Host& host) {
-    if (!Loaded) {
-        host.MessageBoxWithoutOwner("Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning);
-        return false;
-    }
+std::optional<PatternMessage> PatternProgram::AdvancePatternStep() {
+    if (!Loaded) return PatternMessage{"Das Muster wurde nicht geladen", "Fehler", MsgIcon::Warning};
     // A loaded pattern's steps stay inside its tables; should one not, the
     // row outside them is the zero row (value 0, time 0, next step 0).
     const size_t r = size_t(uint32_t(Cursor));
@@ -96,5 +81,5 @@ bool PatternProgram::AdvancePatternStep(Host& host) {
     CurrentTime = inside ? Times[r] : 0;
     CurrentValue = inside ? Values[r] : 0;
     Cursor = inside ? int32_t(NextSteps[r]) : 0;
-    return true;
+    return std::nullopt;
 }

@@ -263,8 +263,19 @@ void Dialog::OnSysCommand(unsigned code) {
 // ---------------------------------------------------------------- timers
 
 // Both hosts get the same period: 0 would be a busy loop on a real event loop.
-void Dialog::SetTimer(int id, unsigned ms) { host_.SetTimer(*this, id, std::max(ms, kShortestTimerMs)); }
-void Dialog::KillTimer(int id) { host_.KillTimer(*this, id); }
+void Dialog::SetTimer(int id, unsigned ms) {
+    host_.SetTimer(*this, id, std::max(ms, kShortestTimerMs));
+    if (!TimerRunning(id)) runningTimers_.push_back(id);
+}
+
+void Dialog::KillTimer(int id) {
+    host_.KillTimer(*this, id);
+    std::erase(runningTimers_, id);
+}
+
+bool Dialog::TimerRunning(int id) const {
+    return std::find(runningTimers_.begin(), runningTimers_.end(), id) != runningTimers_.end();
+}
 
 bool Dialog::TickRunning(int id) const {
     return std::find(timersInTick_.begin(), timersInTick_.end(), id) != timersInTick_.end();

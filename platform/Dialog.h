@@ -132,6 +132,8 @@ public:
     static constexpr unsigned kShortestTimerMs = 1;
     void SetTimer(int id, unsigned ms);  // below the shortest period: the shortest
     void KillTimer(int id);
+    // Set by SetTimer until KillTimer: the one record of which timers run.
+    bool TimerRunning(int id) const;
     void DeliverTimer(int id);
     // A tick of this timer is being handled (its handler waits in a box).
     bool TickRunning(int id) const;
@@ -320,6 +322,7 @@ private:
     int windowDisabled_ = 0;
     int result_ = 0;
     std::vector<int> timersInTick_;
+    std::vector<int> runningTimers_;
     std::vector<MenuItem> systemMenu_;
 };
 

@@ -1,13 +1,14 @@
 #pragma once
-// The I/O cycle: the one road from the output registers to the parallel port
-// and back from the gameport. It owns the registers, the inversions, the
-// chosen ports and the timing it needs; its owner is told at each point of a
-// cycle what to show, stop or record, so the window, the circuit check and
-// the command line all drive the same object.
+// The I/O cycle: the one road from the output registers to the circuit and
+// back. It owns the registers, the inversions and the pause, and reaches the
+// circuit through one connection (or the loop-back of "Ports simulieren");
+// its owner is told at each point of a cycle what to show, stop or record, so
+// the window, the circuit check and the command line all drive the same object.
 #include <cstdint>
 #include <string>
 
-#include "ports/Gameport.h"
+#include "ports/Circuit.h"
+#include "ports/LoopBack.h"
 #include "ports/ValueConverter.h"
 
 class Host;
@@ -28,10 +29,10 @@ class IoCycleEvents {
 public:
     // The outputs were written: show the output bits.
     virtual void OutputsWritten() {}
-    // Register A3 held more than four bits; its message has been shown.
+    // Register A3 held more than four bits (kFourBitErrorText says so).
     virtual void OutputValueRefused() {}
-    // The gameport measurement failed; the cycle ends after this.
-    virtual void GameportFailed(GameportResult) {}
+    // The measurement of the inputs failed; the cycle ends after this.
+    virtual void InputsFailed(const MeasureResult&) {}
     // Register E1 holds the new inputs: show the input bits.
     virtual void InputsRead() {}
     // The last step of a complete cycle: the protocol bookkeeping.
@@ -41,26 +42,28 @@ protected:
     ~IoCycleEvents() = default;
 };
 
-enum class CycleResult { Done, OutputRefused, GameportFailed };
+enum class CycleResult { Done, OutputRefused, InputsFailed };
 
 class IoCycle {
 public:
-    IoCycle(Host& host, IoCycleEvents& events) : host_(host), events_(events) {}
+    // connection: what reaches the circuit while the ports are not simulated.
+    IoCycle(Host& host, IoCycleEvents& events, Circuit& connection)
+        : host_(host), events_(events), connection_(&connection) {}
 
     // Writes A1 and A3, pauses, measures (or loops back) E1, inverts, builds
     // the bit texts and tells the owner at each point.
     CycleResult RunIoCycle(CycleStep step, CycleRecord record);
-    // One measurement of E1 with the thresholds of X1, Y1, X2, Y2 in seconds;
-    // a failure is told to the owner and gives false, E1 unchanged.
-    bool ReadGameport(double x1, double y1, double x2, double y2);
+    // Every stop's end: the outputs switched off as they are, then a cycle of
+    // zeros through the inversions, which cannot be refused.
+    CycleResult SwitchOffAndCycle();
     void InvertOutputBits(uint8_t& a1, uint8_t& a3) const;
     void InvertInputBits(uint8_t& e1) const;
 
-    // The one rule for every port access.
-    bool LptWritable() const { return !SimulatePorts && LptBaseAddress != 0 && LptChosen; }
-    bool GameportMeasurable() const { return !SimulatePorts && GameportAddress != 0; }
-    // Zeros to the data and control register, bypassing the inversions.
-    void WriteLptRawZeros();
+    // The connection the cycles use from now on.
+    void SetConnection(Circuit& connection) { connection_ = &connection; }
+    Circuit& Connection() const { return *connection_; }
+    // What the cycle reaches now: the loop-back while simulated.
+    Circuit& Active() { return SimulatePorts ? static_cast<Circuit&>(loopBack_) : *connection_; }
 
     // registers
     uint8_t RegisterA1 = 0, RegisterA3 = 0, RegisterE1 = 0;
@@ -73,27 +76,24 @@ public:
     int InvertOutputBit[12] = {};  // A1 bits 0-7, then A3 bits 0-3
     int InvertInputBit[8] = {};
 
-    // ports
+    // "Ports simulieren": the user's switch, the loop-back on every connection.
     bool SimulatePorts = false;
-    uint16_t LptBaseAddress = 0;
-    uint16_t GameportAddress = 0;
-    bool LptChosen = false;
-    bool GameportChosen = false;
+    // The user's choice of the two sides in the main window (an LPT address,
+    // a gameport address, or a board's outputs and inputs), for the owners.
+    bool OutputsChosen = false;
+    bool InputsChosen = false;
 
-    // timing, given by the owner from the settings
+    // given by the owner from the settings
     uint32_t PauseMs = 0;
-    uint32_t GameportLoopLimit = 0;
-    double GameportCalibration[4] = {0.0, 0.0, 0.0, 0.0};  // X1, Y1, X2, Y2 in seconds
 
-    // The outcome of the last gameport measurement.
-    GameportResult LastMeasurement = GameportResult::Ok;
+    // The outcome of the last measurement of the inputs.
+    MeasureResult LastMeasurement;
 
     ValueConverter Converter;
 
 private:
     Host& host_;
     IoCycleEvents& events_;
+    Circuit* connection_;
+    LoopBack loopBack_;
 };
-
-// The German message of a failed measurement, as its box shows it.
-const char* GameportFailureText(GameportResult result);

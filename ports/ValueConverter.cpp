@@ -1,6 +1,6 @@
 #include "ports/ValueConverter.h"
 
-#include "platform/Host.h"
+#include "platform/BitText.h"
 
 int32_t ValueConverter::ParseDecimal(const std::string& text) const {
     uint32_t value = 0;  // unsigned: wraps like the 32-bit register it models
@@ -13,21 +13,16 @@ int32_t ValueConverter::ParseDecimal(const std::string& text) const {
 }
 
 void ValueConverter::ToBitText8(uint8_t value, std::string& text) const {
-    text.assign(8, '0');
-    for (int i = 0; i < 8; ++i)
-        if (value & (1u << i)) text[size_t(i)] = '1';
+    text.clear();
+    AppendBitText(text, value, 8);
 }
 
-bool ValueConverter::ToBitText4(Host& host, uint8_t value, std::string& text) const {
+const char* const kFourBitErrorText =
+    "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden";
+
+bool ValueConverter::ToBitText4(uint8_t value, std::string& text) const {
     text.clear();
-    if (value > 15) {
-        host.MessageBoxWithoutOwner(
-            "Es ist ein zu großer Ausgebewert aufgetreten\n\nEs können nur 4Bit Werte verarbeitet werden", "Fehler",
-            MsgIcon::Error);
-        return false;
-    }
-    text.assign(4, '0');
-    for (int i = 0; i < 4; ++i)
-        if (value & (1u << i)) text[size_t(i)] = '1';
+    if (value > 15) return false;
+    AppendBitText(text, value, 4);
     return true;
 }

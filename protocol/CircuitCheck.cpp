@@ -4,13 +4,7 @@
 #include <string_view>
 #include <utility>
 
-namespace {
-
-void AppendBits(std::string& out, uint8_t value, int width) {
-    for (int bit = 0; bit < width; ++bit) out += (value >> bit) & 1 ? '1' : '0';
-}
-
-}  // namespace
+#include "platform/BitText.h"
 
 size_t CheckResult::AgreeingCount() const {
     size_t n = 0;
@@ -95,13 +89,13 @@ std::string CheckHeaderText() { return "Zeile\tA1\tA3\tE1 aufgezeichnet\tE1 geme
 std::string CheckRowText(const CheckRow& row) {
     std::string out = std::to_string(row.LineNumber);
     out += '\t';
-    AppendBits(out, row.A1, 8);
+    AppendBitText(out, row.A1, 8);
     out += '\t';
-    AppendBits(out, row.A3, 4);
+    AppendBitText(out, row.A3, 4);
     out += '\t';
-    AppendBits(out, row.RecordedE1, 8);
+    AppendBitText(out, row.RecordedE1, 8);
     out += '\t';
-    AppendBits(out, row.MeasuredE1, 8);
+    AppendBitText(out, row.MeasuredE1, 8);
     out += '\t';
     out += DifferingBitsText(row);
     return out;

@@ -33,8 +33,7 @@ ConversionResult ConvertProtocolToVcd(const std::string& protocolPath, const std
                        ": Die VCD-Datei ist die Protokolldatei selbst; das Protokoll bleibt "
                        "unverändert.\n"};
     ProtocolReadResult read;
-    if (!ReadProtocolFile(protocolPath, read, false))
-        return refuse("Fehler beim Öffnen der Protokoll-Datei", protocolPath);
+    if (!ReadProtocolFile(protocolPath, read, false)) return refuse(kProtocolOpenErrorText, protocolPath);
     if (const char* refused = ProtocolRefusalText(read.status)) return refuse(refused, protocolPath);
     VcdOptions options;
     options.RegisterVectors = vectors;

@@ -9,8 +9,12 @@
 // lines stay empty.
 bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result, bool keepTexts = true);
 
-// What a refused protocol says, for every reader outside the viewer (a file
-// without a line end holds nothing to work on); nullptr for a loaded one.
+// What a file ReadProtocolFile cannot open says.
+inline constexpr char kProtocolOpenErrorText[] = "Fehler beim Öffnen der Protokoll-Datei";
+
+// What a refused protocol says, for every reader (a file without a line end
+// holds nothing to work on; the viewer alone shows it as an empty list);
+// nullptr for a loaded one.
 const char* ProtocolRefusalText(ProtocolReadStatus status);
 
 struct ConversionResult {

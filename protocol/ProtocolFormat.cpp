@@ -1,10 +1,11 @@
 #include "protocol/ProtocolFormat.h"
 
-#include "platform/FileIo.h"
-#include "protocol/RecordedLine.h"
-
 #include <algorithm>
 #include <charconv>
+
+#include "platform/BitText.h"
+#include "platform/FileIo.h"
+#include "protocol/RecordedLine.h"
 
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
     std::string line;
@@ -87,21 +88,17 @@ namespace {
 // scanned as if one blank were appended to it; that blank ends the last field.
 ProtocolScan ScanField(std::string_view line, size_t& pos, bool tabEnds, size_t length, uint8_t& value,
                        std::string& display) {
-    size_t count = 0;
-    unsigned weight = 1;
+    const size_t start = display.size();
     for (;; ++pos) {
         if (pos > line.size()) return ProtocolScan::InvalidCharacter;  // the text ended
         const char c = pos == line.size() ? ' ' : line[pos];
         if (c == ' ' || (tabEnds && c == '\t')) break;
         if (c < '0' || c > '9') return ProtocolScan::InvalidCharacter;
         display += c;
-        if (count < 8) {
-            if (c == '1') value = uint8_t(value + weight);
-            weight <<= 1;
-        }
-        ++count;
     }
-    if (count != length) return ProtocolScan::InvalidSequence;
+    const std::string_view field = std::string_view(display).substr(start);
+    value = BitTextValue(field);
+    if (field.size() != length) return ProtocolScan::InvalidSequence;
     ++pos;
     return ProtocolScan::Ok;
 }
@@ -195,19 +192,11 @@ void ProtocolReader::TakeLine(std::string_view line) {
     // The writer's own lines, checked and taken as they are.
     if (HasProtocolLineLayout(line)) {
         using L = ProtocolLineLayout;
-        unsigned a1 = 0, a3 = 0, e1 = 0;
-        bool digits = true;
-        for (size_t i = 0; i < 8; ++i) {
-            const char c1 = line[L::A1At + i], c3 = line[L::A3At + (i & 3)], ce = line[L::E1At + i];
-            digits = digits && c1 >= '0' && c1 <= '9' && c3 >= '0' && c3 <= '9' && ce >= '0' && ce <= '9';
-            a1 |= unsigned(c1 == '1') << i;
-            e1 |= unsigned(ce == '1') << i;
-            if (i < 4) a3 |= unsigned(c3 == '1') << i;
-        }
-        if (digits) {
-            result_.a1.push_back(uint8_t(a1));
-            result_.a3.push_back(uint8_t(a3));
-            result_.e1.push_back(uint8_t(e1));
+        const std::string_view a1 = line.substr(L::A1At, 8), a3 = line.substr(L::A3At, 4), e1 = line.substr(L::E1At, 8);
+        if (IsDigitBitText(a1) && IsDigitBitText(a3) && IsDigitBitText(e1)) {
+            result_.a1.push_back(BitTextValue(a1));
+            result_.a3.push_back(BitTextValue(a3));
+            result_.e1.push_back(BitTextValue(e1));
             if (keepTexts_) result_.lines.push_back(line);
             return;
         }

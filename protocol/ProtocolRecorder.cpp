@@ -8,14 +8,12 @@ bool ProtocolRecorder::Create(const std::string& path) {
     RecordedPath = path;
     RecordedLineTimesUs.clear();
     StartCount = host_.QueryCounter();
-    FileOpen = true;
     LinesLimited = false;  // lines are written from now on, but only a run sets their limit
     file_.WriteLine(ProtocolHeader);
     return true;
 }
 
 void ProtocolRecorder::Close() {
-    FileOpen = false;
     LinesLimited = false;
     if (file_.IsOpen()) file_.Close();
 }

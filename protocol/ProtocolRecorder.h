@@ -35,7 +35,6 @@ public:
     // After a written line: true when a run limited by lines has its limit.
     bool CountWrittenLine(int32_t limit);
 
-    bool FileOpen = false;
     // the outputs of the line listed and the line written last
     std::string LastListedA1, LastListedA3;
     std::string LastWrittenA1, LastWrittenA3;

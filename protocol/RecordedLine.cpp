@@ -1,27 +1,16 @@
 #include "protocol/RecordedLine.h"
 
-namespace {
-
-bool ReadBits(std::string_view field, uint8_t& value) {
-    value = 0;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '1')
-            value = uint8_t(value | (1u << i));
-        else if (field[i] != '0')
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
+#include "platform/BitText.h"
 
 std::optional<RecordedLine> ParseRecordedLine(std::string_view text) {
     using L = ProtocolLineLayout;
     if (!HasProtocolLineLayout(text)) return std::nullopt;
+    const std::string_view a1 = text.substr(L::A1At, 8), a3 = text.substr(L::A3At, 4), e1 = text.substr(L::E1At, 8);
+    if (!IsStrictBitText(a1) || !IsStrictBitText(a3) || !IsStrictBitText(e1)) return std::nullopt;
     RecordedLine line;
-    if (!ReadBits(text.substr(L::A1At, 8), line.A1) || !ReadBits(text.substr(L::A3At, 4), line.A3) ||
-        !ReadBits(text.substr(L::E1At, 8), line.E1))
-        return std::nullopt;
+    line.A1 = BitTextValue(a1);
+    line.A3 = BitTextValue(a3);
+    line.E1 = BitTextValue(e1);
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "ports/IoCycle.h"
+#include "ports/PcPorts.h"
 #include "res/ResourceIds.h"
 
 SettingsRecord SettingsRecord::Defaults() {
@@ -25,9 +26,9 @@ SettingsRecord SettingsRecord::Defaults() {
     return r;
 }
 
-void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle) {
+void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle, PcPorts& pc) {
     cycle.PauseMs = settings.PauseMs;
-    cycle.GameportLoopLimit = settings.GameportLoopLimit;
+    pc.GameportLoopLimit = settings.GameportLoopLimit;
     std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
-              std::begin(cycle.GameportCalibration));
+              std::begin(pc.GameportCalibration));
 }

@@ -25,6 +25,8 @@ struct SettingsRecord {
 };
 
 class IoCycle;
+class PcPorts;
 
-// The values the I/O cycle works with: pause, loop limit and calibration.
-void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle);
+// The values the I/O cycle works with (the pause) and those of the PC
+// ports' gameport (loop limit and calibration).
+void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle, PcPorts& pc);

@@ -20,7 +20,7 @@ TEST_F(ActionOrderTest, RefusedExitLeavesNoProtocolOnThePanel) {
     ASSERT_EQ(BoxCount(), boxes + 1);
     EXPECT_EQ(LastBox().text, "Bitte eine ganze Zahl zwischen 0 und 1000 eingeben.");
     EXPECT_FALSE(d.IsEnded());
-    EXPECT_FALSE(d.Recorder.FileOpen);
+    EXPECT_FALSE(d.Recorder.FileIsOpen());
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     for (int id : {IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_SYNCHRONOUS})

@@ -28,7 +28,7 @@ CommandLine Check(std::string in, bool simulate, uint16_t lpt, uint16_t gameport
 }
 
 CommandLine PatternRun(std::string in, bool simulate, uint16_t lpt, uint16_t gameport,
-                       CommandLine::Criterion criterion = CommandLine::Criterion::Endless, int count = 0) {
+                       std::optional<PatternCriterion> criterion = std::nullopt, int count = 0) {
     CommandLine c;
     c.Action = CommandLine::Mode::Run;
     c.Input = std::move(in);
@@ -73,11 +73,10 @@ TEST(CommandLineTest, Accepted) {
         {{"--run", "m.txt", "--simulate"}, PatternRun("m.txt", true, 0, 0)},
         {{"--run", "m.txt", "--lpt", "888"}, PatternRun("m.txt", false, 888, 0)},
         {{"--run", "m.txt", "--lpt=0x378", "--gameport", "513", "--steps", "12"},
-         PatternRun("m.txt", false, 888, 513, CommandLine::Criterion::Steps, 12)},
-        {{"--run", "m.txt", "--passes=2", "--simulate"},
-         PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Passes, 2)},
+         PatternRun("m.txt", false, 888, 513, PatternCriterion::Steps, 12)},
+        {{"--run", "m.txt", "--passes=2", "--simulate"}, PatternRun("m.txt", true, 0, 0, PatternCriterion::Passes, 2)},
         {{"--run", "m.txt", "--simulate", "--ms", "100000"},
-         PatternRun("m.txt", true, 0, 0, CommandLine::Criterion::Ms, 100000)},
+         PatternRun("m.txt", true, 0, 0, PatternCriterion::Milliseconds, 100000)},
     };
     for (const auto& c : cases) {
         const CommandLineParse parsed = ParseCommandLine(c.args);

@@ -34,7 +34,7 @@ protected:
         d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);  // 513
         d.SelectItem(IDC_LPT_ADDRESS, 1);       // 888
         d.Click(IDC_MODE_MANUAL);
-        d.Cycle.GameportLoopLimit = loopLimit;  // normally from Settings.dat
+        d.PcConnection.GameportLoopLimit = loopLimit;  // normally from Settings.dat
         host.bus.ClearLog();
         boxesBefore = host.boxes.size();
         return d;
@@ -85,7 +85,7 @@ TEST_F(GameportTest, MeasurementGivesAxisAndButtonBits) {
         ASSERT_EQ(trig.size(), 1u);
         EXPECT_EQ(trig[0].value, c.trigger);
         EXPECT_EQ(host.bus.ReadCount(kGameport), c.reads);
-        EXPECT_TRUE(d.Cycle.LptChosen);
+        EXPECT_TRUE(d.Cycle.OutputsChosen);
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(GameportTest, LoopLimitResetsTheProgramThenReports) {
         std::optional<bool> idleWhileShown;
         auto watch = [&] {
             if (host.boxes.back().text == kGameportError)
-                idleWhileShown = d.IsEnabled(IDC_LPT_ADDRESS) && !d.IsEnabled(IDC_A1_BIT0) && !d.Cycle.LptChosen;
+                idleWhileShown = d.IsEnabled(IDC_LPT_ADDRESS) && !d.IsEnabled(IDC_A1_BIT0) && !d.Cycle.OutputsChosen;
         };
         for (int i = 0; i < 3; ++i) host.Answer({0, 0, watch});
         d.Click(IDC_A1_BIT0);

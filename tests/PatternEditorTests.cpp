@@ -1,5 +1,6 @@
 // The pattern editor's table without a window: edits, undo, the clipboard,
 // the load's own checks at their cells, and files that round-trip with the load.
+#include "app/PatternLoading.h"
 #include "pattern/PatternEditor.h"
 #include "pattern/PatternProgram.h"
 #include "ports/ValueConverter.h"
@@ -32,7 +33,7 @@ protected:
         host.boxes.clear();
         PatternProgram p;
         Load l;
-        l.loaded = p.ReadPatternFile(host, converter, folder + "laden.txt");
+        l.loaded = ReadPatternFile(host, p, converter, folder + "laden.txt");
         for (const auto& b : host.boxes) l.boxes.push_back(b.text);
         l.next = p.NextSteps;
         l.values = p.Values;
@@ -427,14 +428,14 @@ TEST_F(PatternEditorTest, SavingIsWholeOrNothing) {
 TEST_F(PatternEditorTest, TextLoadsAsAFileWould) {
     PatternProgram p;
     host.boxes.clear();
-    ASSERT_TRUE(p.LoadPatternText(host, converter, kFourRows));
+    ASSERT_TRUE(LoadPatternText(host, p, converter, kFourRows));
     EXPECT_EQ(p.NextSteps, (std::vector<uint32_t>{1, 2, 3, 0, 0}));
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Das Muster wurde erfolgreich geladen");
     EXPECT_EQ(host.boxes[0].caption, "Hinweis");
 
     host.boxes.clear();
-    EXPECT_FALSE(p.LoadPatternText(host, converter, "1\t1\tx\r\n"));
+    EXPECT_FALSE(LoadPatternText(host, p, converter, "1\t1\tx\r\n"));
     EXPECT_TRUE(p.Loaded);  // refused bytes keep the earlier pattern, as from a file
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Das gewählte Musterprogramm enthält ungültige Zeichen");

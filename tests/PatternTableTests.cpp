@@ -2,6 +2,7 @@
 // a plain class here, driven without a dialog.
 #include <optional>
 
+#include "app/PatternLoading.h"
 #include "pattern/PatternFormat.h"
 #include "pattern/PatternProgram.h"
 #include "ports/ValueConverter.h"
@@ -32,7 +33,7 @@ protected:
     bool Read(const std::string& bytes) {
         WriteFileBytes(folder + "p.txt", bytes);
         host.boxes.clear();
-        return pattern.ReadPatternFile(host, converter, folder + "p.txt");
+        return ReadPatternFile(host, pattern, converter, folder + "p.txt");
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;
@@ -61,7 +62,7 @@ TEST_F(PatternTableTest, FourRowExampleHoldsTheZeroEntryAndStepsRound) {
     std::vector<uint16_t> values;
     for (int i = 0; i < 6; ++i) {
         rows.push_back(pattern.Cursor);
-        ASSERT_TRUE(pattern.AdvancePatternStep(host));
+        ASSERT_TRUE(AdvancePatternStep(host, pattern));
         values.push_back(pattern.CurrentValue);
     }
     EXPECT_EQ(rows, (std::vector<int>{0, 1, 2, 3, 0, 1}));
@@ -168,7 +169,7 @@ TEST_F(PatternTableTest, IconsAndCaptionsOfTheFailures) {
         }
     }
     host.boxes.clear();
-    EXPECT_FALSE(pattern.ReadPatternFile(host, converter, folder + "fehlt.txt"));
+    EXPECT_FALSE(ReadPatternFile(host, pattern, converter, folder + "fehlt.txt"));
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Fehler beim Öffnen der Muster-Datei");
     EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
@@ -176,9 +177,9 @@ TEST_F(PatternTableTest, IconsAndCaptionsOfTheFailures) {
 
 TEST_F(PatternTableTest, RefusedBytesAndUnopenableFilesKeepTheEarlierPattern) {
     ASSERT_TRUE(Read(kFourRows));
-    pattern.AdvancePatternStep(host);
+    AdvancePatternStep(host, pattern);
     EXPECT_FALSE(Read(kFourRows + "x"));
-    EXPECT_FALSE(pattern.ReadPatternFile(host, converter, folder + "fehlt.txt"));
+    EXPECT_FALSE(ReadPatternFile(host, pattern, converter, folder + "fehlt.txt"));
     EXPECT_TRUE(pattern.Loaded);
     EXPECT_EQ(pattern.Cursor, 1);
     EXPECT_EQ(pattern.Values, (std::vector<uint16_t>{1, 2, 260, 8, 0}));
@@ -188,7 +189,7 @@ TEST_F(PatternTableTest, RefusedBytesAndUnopenableFilesKeepTheEarlierPattern) {
     EXPECT_FALSE(pattern.Loaded);
     EXPECT_EQ(pattern.Cursor, 0);
     host.boxes.clear();
-    EXPECT_FALSE(pattern.AdvancePatternStep(host));
+    EXPECT_FALSE(AdvancePatternStep(host, pattern));
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Das Muster wurde nicht geladen");
     EXPECT_EQ(host.boxes[0].icon, MsgIcon::Warning);
@@ -207,7 +208,7 @@ TEST_F(PatternTableTest, NextStepNOutputsZeroForNoTimeThenRowZero) {
     ASSERT_TRUE(Read("3\t1\t5\r\n2\t2\t5\r\n0\t3\t5"));
     std::vector<std::pair<uint16_t, uint32_t>> steps;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(pattern.AdvancePatternStep(host));
+        ASSERT_TRUE(AdvancePatternStep(host, pattern));
         steps.push_back({pattern.CurrentValue, pattern.CurrentTime});
     }
     EXPECT_EQ(steps, (std::vector<std::pair<uint16_t, uint32_t>>{{1, 5}, {0, 0}, {1, 5}}));

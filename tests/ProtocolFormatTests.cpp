@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "Fixture.h"
+#include "ports/ValueConverter.h"
 #include "protocol/ProtocolFormat.h"
+#include "protocol/RecordedLine.h"
 
 TEST(ProtocolFormat, LineHeaderAndFileName) {
     // A1 = 5, A3 = 2, E1 = 129, bit 0 first
@@ -86,6 +88,37 @@ TEST(ProtocolFormat, ScanOfOneDataLine) {
         EXPECT_EQ(v.e1, c.e1);
         EXPECT_EQ(shown, std::string("x") + c.shown);
     }
+}
+
+// A line made of the cycle's bit texts reads back as its values in each of
+// the readers: the file's, the list's and the timing diagram's.
+TEST(ProtocolFormat, EveryLineTheCycleMakesReadsBackToItsValues) {
+    const ValueConverter converter;
+    for (int a1 = 0; a1 < 256; a1 += 17)
+        for (int a3 = 0; a3 < 16; ++a3)
+            for (const int e1 : {0, 1, 128, 170, 255}) {
+                std::string a1Bits, a3Bits, e1Bits;
+                converter.ToBitText8(uint8_t(a1), a1Bits);
+                ASSERT_TRUE(converter.ToBitText4(uint8_t(a3), a3Bits));
+                converter.ToBitText8(uint8_t(e1), e1Bits);
+                const std::string line = ProtocolLine(a1Bits, a3Bits, e1Bits);
+                SCOPED_TRACE(line);
+
+                const auto parsed = ParseRecordedLine(line);
+                ASSERT_TRUE(parsed);
+                EXPECT_EQ(*parsed, (RecordedLine{uint8_t(a1), uint8_t(a3), uint8_t(e1), std::nullopt}));
+
+                ProtocolValues scanned;
+                std::string shown;
+                ASSERT_EQ(ScanProtocolLine(line, scanned, shown), ProtocolScan::Ok);
+                EXPECT_EQ(shown, line);
+                EXPECT_EQ((std::vector<int>{scanned.a1, scanned.a3, scanned.e1}), (std::vector<int>{a1, a3, e1}));
+
+                const ProtocolReadResult read = ReadProtocol(std::string(ProtocolHeader) + "\r\n" + line + "\r\n");
+                ASSERT_EQ(read.status, ProtocolReadStatus::Loaded);
+                EXPECT_EQ((std::vector<int>{read.a1.at(0), read.a3.at(0), read.e1.at(0)}),
+                          (std::vector<int>{a1, a3, e1}));
+            }
 }
 
 TEST(ProtocolFormat, ReadingWholeFiles) {

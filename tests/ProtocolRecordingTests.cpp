@@ -58,7 +58,7 @@ TEST_F(ProtocolTest, CancelledOrUncreatableProtocolLeavesNoProtocol) {
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     ToggleA1(0);  // nothing to write to
-    EXPECT_FALSE(d.Recorder.FileOpen);
+    EXPECT_FALSE(d.Recorder.FileIsOpen());
 }
 
 TEST_F(ProtocolTest, ConstantOutputsAddNothingWhateverTheInputsDo) {

@@ -211,7 +211,7 @@ TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
     Load(path);  // the very file being recorded
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
-    EXPECT_FALSE(d.Recorder.FileOpen);
+    EXPECT_FALSE(d.Recorder.FileIsOpen());
     EXPECT_EQ(ListLines(), (std::vector<std::string>{"01000000 0000\t01000000", "01100000 0000\t01100000"}));
     host.AdvanceMs(1000);
     EXPECT_EQ(ReadFileBytes(path),

@@ -46,7 +46,7 @@ TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
     EXPECT_EQ(d.GetIcon(IDC_A1_BIT0 + 4), IDI_ROUND_GREEN_OFF);
     EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);  // left as it was
-    EXPECT_FALSE(d.Cycle.LptChosen);
+    EXPECT_FALSE(d.Cycle.OutputsChosen);
     host.AdvanceMs(1000);  // nothing ticks any more
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
 }
@@ -111,5 +111,5 @@ TEST_F(ResetTest, StandardSettingsKeepTheLoadedAddressListsUntilTheNextReset) {
     EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "777");
     EXPECT_EQ(d.LptAddresses, "100 200 ");
     d.SelectItem(IDC_LPT_ADDRESS, 1);
-    EXPECT_EQ(d.Cycle.LptBaseAddress, 200);
+    EXPECT_EQ(d.PcConnection.LptBaseAddress, 200);
 }

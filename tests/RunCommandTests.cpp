@@ -13,7 +13,8 @@ const std::string kPattern = "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250
 class RunCommandTest : public CommandTest {
 protected:
     RunCommandTest() { WriteFileBytes(folder + "m.txt", kPattern); }
-    static CommandLine Cmd(CommandLine::Criterion criterion, int count, uint16_t gameport = 0, bool simulate = false) {
+    static CommandLine Cmd(std::optional<PatternCriterion> criterion, int count, uint16_t gameport = 0,
+                           bool simulate = false) {
         CommandLine c;
         c.Action = CommandLine::Mode::Run;
         c.Input = "m.txt";
@@ -51,7 +52,7 @@ protected:
 // Steps and passes count the rows output, with or without a gameport; the
 // last row keeps its time before the stop, as in the window.
 TEST_F(RunCommandTest, StepsAndPassesEndTheRunWithTheOutputsAtZero) {
-    using C = CommandLine::Criterion;
+    using C = PatternCriterion;
     const struct {
         CommandLine cmd;
         Writes writes;
@@ -63,7 +64,7 @@ TEST_F(RunCommandTest, StepsAndPassesEndTheRunWithTheOutputsAtZero) {
         {Cmd(C::Passes, 1, kGameport), Rows({0, 1, 2, 3})},
     };
     for (const auto& c : cases) {
-        const std::string name = std::to_string(int(c.cmd.RunCriterion)) + "/" + std::to_string(c.cmd.RunCount) + "/" +
+        const std::string name = std::to_string(int(*c.cmd.RunCriterion)) + "/" + std::to_string(c.cmd.RunCount) + "/" +
                                  std::to_string(c.cmd.GameportAddress);
         const int64_t started = host.NowMs();
         EXPECT_EQ(Start(c.cmd), 0) << name;
@@ -84,7 +85,7 @@ TEST_F(RunCommandTest, StepsAndPassesEndTheRunWithTheOutputsAtZero) {
 // --ms: raised to 10 like the window's field, and the end comes within a row's time.
 TEST_F(RunCommandTest, DurationEndsTheRunInTheMiddleOfARow) {
     const int64_t started = host.NowMs();
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Ms, 5)), 0);
+    EXPECT_EQ(Start(Cmd(PatternCriterion::Milliseconds, 5)), 0);
     EXPECT_EQ(LptWrites(), Rows({0}));
     EXPECT_EQ(host.NowMs() - started, 10 + 3);  // the closing cycle's pause after the end
 }
@@ -98,13 +99,13 @@ TEST_F(RunCommandTest, SignalEndsAnEndlessRunWithExitStatusZero) {
         if (passed && data == 4) stop = 1;  // row 2 of the second pass
         return data;
     };
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0, kGameport), &stop), 0);
+    EXPECT_EQ(Start(Cmd(std::nullopt, 0, kGameport), &stop), 0);
     EXPECT_EQ(LptWrites(), Rows({0, 1, 2, 3, 0, 1, 2}));
 }
 
 TEST_F(RunCommandTest, SimulatedRunTouchesNoPortAndCountsWithoutAGameport) {
     const int64_t started = host.NowMs();
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2, 0, true)), 0);
+    EXPECT_EQ(Start(Cmd(PatternCriterion::Steps, 2, 0, true)), 0);
     EXPECT_TRUE(host.bus.log.empty());
     EXPECT_EQ(host.NowMs() - started, 500 + 500 + 3 * 3);
 }
@@ -112,13 +113,13 @@ TEST_F(RunCommandTest, SimulatedRunTouchesNoPortAndCountsWithoutAGameport) {
 // A refused file or port: exit 2 and no port written.
 TEST_F(RunCommandTest, RefusedFileOrPortWritesNothing) {
     WriteFileBytes(folder + "m.txt", "Schritt\tWert\tZeit\r\n1\t1\t1\r\n");
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2)), 2);
+    EXPECT_EQ(Start(Cmd(PatternCriterion::Steps, 2)), 2);
     EXPECT_EQ(LastBox().text, "Das gewählte Musterprogramm enthält ungültige Zeichen");
     EXPECT_TRUE(host.bus.log.empty());
 
     WriteFileBytes(folder + "m.txt", kPattern);
     host.bus.refuseClaims = true;
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Steps, 2, kGameport)), 2);
+    EXPECT_EQ(Start(Cmd(PatternCriterion::Steps, 2, kGameport)), 2);
     EXPECT_EQ(err.str(), "Kein Zugriff auf die Ports ab Adresse 888.\n\nDer Zugriff wurde verweigert.\n");
     EXPECT_TRUE(host.bus.log.empty());
 }
@@ -127,13 +128,13 @@ TEST_F(RunCommandTest, RefusedFileOrPortWritesNothing) {
 // message, the outputs at 0 and exit status 2.
 TEST_F(RunCommandTest, GameportFailureOrRefusedValueEndsTheRunWithTwo) {
     settings.GameportLoopLimit = 1;  // every measurement fails
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0, kGameport)), 2);
+    EXPECT_EQ(Start(Cmd(std::nullopt, 0, kGameport)), 2);
     EXPECT_EQ(LastBox().text, kGameportErrorText);
     EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1}, {kLpt + 2, 0x0B}, {kLpt, 0}, {kLpt + 2, 0}}));
 
     settings.GameportLoopLimit = 100000;
     WriteFileBytes(folder + "m.txt", "1\t1\t5\r\n0\t4096\t5\r\n");
-    EXPECT_EQ(Start(Cmd(CommandLine::Criterion::Endless, 0)), 2);
+    EXPECT_EQ(Start(Cmd(std::nullopt, 0)), 2);
     EXPECT_NE(LastBox().text.find("zu großer Ausgebewert"), std::string::npos) << LastBox().text;
     EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1},
                                    {kLpt + 2, 0x0B},

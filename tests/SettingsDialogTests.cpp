@@ -130,7 +130,7 @@ TEST_F(SettingsDialogTest, CancelChangesNothing) {
         });
         EXPECT_EQ(File(), kDefaultsFile);
         EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
-        EXPECT_TRUE(d.Cycle.LptChosen);
+        EXPECT_TRUE(d.Cycle.OutputsChosen);
         EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
         EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 4);
         EXPECT_EQ(d.A1IconOff, IDI_ROUND_GREEN_OFF);
@@ -301,7 +301,7 @@ TEST_F(SettingsDialogTest, OkResetsTheProgram) {
     d.SelectItem(IDC_LPT_ADDRESS, 1);
     Edit([](Dialog& s) { s.Click(IDOK); });
     EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
-    EXPECT_FALSE(d.Cycle.LptChosen);
+    EXPECT_FALSE(d.Cycle.OutputsChosen);
     EXPECT_FALSE(d.IsEnabled(IDC_A1_BIT0));
 }
 

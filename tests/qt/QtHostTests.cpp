@@ -135,7 +135,7 @@ TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
     ASSERT_EQ(lpt->itemText(1), "888");
     lpt->setCurrentIndex(1);
     emit lpt->activated(1);
-    EXPECT_EQ(dlg->Cycle.LptBaseAddress, 888);
+    EXPECT_EQ(dlg->PcConnection.LptBaseAddress, 888);
     EXPECT_FALSE(lpt->isEnabled());
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(W(IDC_A1_BIT0 + i)->isEnabled()) << i;
 

@@ -1,0 +1,19 @@
+#pragma once
+// "Ports simulieren": the outputs come back as the inputs, on every connection.
+#include "ports/Circuit.h"
+
+class LoopBack : public Circuit {
+public:
+    bool Open(CircuitSide, std::string&) override { return true; }
+    void WriteOutputs(uint8_t a1, uint8_t) override { a1_ = a1; }
+    void SwitchOff() override {}
+    MeasureResult MeasureInputs(uint8_t& e1) override {
+        e1 = a1_;
+        return {};
+    }
+    void Close(CircuitSide) override {}
+    void Release() override {}
+
+private:
+    uint8_t a1_ = 0;
+};
