@@ -1,6 +1,7 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -74,10 +75,21 @@ private:
 class CheckCycleEvents : public IoCycleEvents {
 public:
     explicit CheckCycleEvents(Host& host) : host_(host) {}
-    void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
+    void OutputValueRefused() override {
+        BeforeMessage();
+        ShowOutputRefusal(host_);
+    }
+    void InputsFailed(const MeasureResult& result) override {
+        BeforeMessage();
+        ShowInputFailure(host_, result);
+    }
+    // The progress line makes room, so a message starts a line of its own.
+    std::function<void()> beforeMessage;
 
 private:
+    void BeforeMessage() {
+        if (beforeMessage) beforeMessage();
+    }
     Host& host_;
 };
 
@@ -138,6 +150,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
     Progress progress(err, showProgress, check);
+    events.beforeMessage = [&progress] { progress.Clear(); };
     LineClock clock(host);
     bool written = true;
     int64_t dueNs = clock.NowNs();
@@ -170,7 +183,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
                 break;
             }
         }
-        progress.Show(k, check.PaceMs(k, cmd.PeriodMs), cmd.PeriodMs);
+        // a line whose measurement failed is not one done
+        if (rows.size() > k) progress.Show(k, check.PaceMs(k, cmd.PeriodMs), cmd.PeriodMs);
     }
     progress.Clear();
 

@@ -156,6 +156,21 @@ TEST_F(CheckCommandTest, AReportThatCannotBeWrittenEndsWithAMessageAndTwo) {
     }
 }
 
+// On a terminal the progress line is cleared before the failure's message, so
+// the message starts a line of its own.
+TEST_F(CheckCommandTest, GameportFailureClearsTheProgressLineFirst) {
+    host.bus.circuit.longNs = int64_t(1) << 40;  // the second line's axis never ends
+    std::optional<std::string> errAtBox;
+    host.Answer({0, 0, [&] { errAtBox = err.str(); }});
+    PrepareRun();
+    EXPECT_EQ(RunCheckCommand(Check(false), host, out, err, nullptr, true), 2);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    ASSERT_TRUE(errAtBox);
+    const std::string shown = "\rZeile 1 von 5, noch etwa 1 s";
+    EXPECT_EQ(*errAtBox, shown + "\r" + std::string(shown.size() - 1, ' ') + "\r");
+    EXPECT_EQ(err.str(), *errAtBox);  // nothing after it
+}
+
 // The failure's message once, on the first line or later.
 TEST_F(CheckCommandTest, GameportFailureIsToldOnce) {
     for (const bool later : {false, true}) {
