@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CPatternEditorDialog.h"
+#include "app/CTimingDiagram.h"
 #include "protocol/ConvertProtocol.h"
 #include "tests/ProtocolTestFixture.h"
 
@@ -22,9 +24,17 @@ protected:
     };
 
     // The settings, the pattern editor's "Speichern unter", the list's
-    // "Speichern" and "Speichern unter" and the VCD of a protocol.
+    // "Speichern" and "Speichern unter", the VCD of a protocol, the pattern
+    // form, the timing diagram's picture and the check's result.
     std::vector<Writer> Writers() {
         auto& d = StartWithPorts();
+        WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0000", "10100000"));
+        host.fileAnswers = {folder + "p.prt"};
+        d.ChooseMenu(ID_PROTOCOL_CHECK);
+        EXPECT_TRUE(d.CheckWindow);
+        CCircuitCheckDialog& check = *d.CheckWindow;
+        check.Click(IDC_CHECK_START);
+        host.AdvanceMs(500);
         ToggleA1(0);
         ToggleA1(1);
         d.SetListSelection(IDC_PROTOCOL_LIST, {0, 1}, 1);
@@ -34,7 +44,9 @@ protected:
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorNext, "0"));
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorValue, "5"));
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorTime, "500"));
-        WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0000", "10100000"));
+        d.ChooseMenu(ID_PROTOCOL_TIMING);
+        EXPECT_TRUE(d.TimingDiagram);
+        CTimingDiagram& diagram = *d.TimingDiagram;
 
         const auto saidSaved = [this](size_t boxes) {
             return BoxCount() == boxes + 1 && LastBox().text == "Die Daten wurden erfolgreich gespeichert";
@@ -64,6 +76,30 @@ protected:
              }},
             {"VCD", folder + "p.vcd",
              [this] { return ConvertProtocolToVcd(folder + "p.prt", folder + "p.vcd").ExitStatus == 0; }},
+            {"pattern form", folder + "form.xls",
+             [&d, this] {
+                 const size_t opened = host.openedDocuments.size();
+                 d.Click(IDC_MODE_AUTOMATIC);
+                 host.Answer({IDYES, 0, nullptr});
+                 host.fileAnswers.push_back(folder + "form.xls");
+                 d.Click(IDC_PATTERN_CREATE);
+                 d.Click(IDC_MODE_MANUAL);
+                 return host.openedDocuments.size() == opened + 1;
+             }},
+            {"timing diagram's picture", folder + "bild.png",
+             [&diagram, saidSaved, this] {
+                 const size_t boxes = BoxCount();
+                 host.fileAnswers.push_back(folder + "bild.png");
+                 diagram.Click(IDC_TIMING_SAVE_IMAGE);
+                 return saidSaved(boxes);
+             }},
+            {"check's result", folder + "ergebnis.txt",
+             [&check, saidSaved, this] {
+                 const size_t boxes = BoxCount();
+                 host.fileAnswers.push_back(folder + "ergebnis.txt");
+                 check.Click(IDC_CHECK_SAVE_AS);
+                 return saidSaved(boxes);
+             }},
         };
     }
 
