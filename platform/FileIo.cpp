@@ -106,6 +106,10 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(const File
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // The owner stays where the system lets us keep it (root replacing a user's file).
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+    }
     bool ok = ::fchmod(fd, mode) == 0;
     ok = ok && Produce(fd, produce);
     ok = ok && ::fsync(fd) == 0;

@@ -1,6 +1,8 @@
 // Every file the program writes replaces the earlier one whole or not at all,
 // and leaves the other files of its folder alone.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "tests/ProtocolTestFixture.h"
 
 namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
 
 namespace {
 class FileWritingTest : public ProtocolTest {
@@ -132,9 +136,19 @@ TEST_F(FileWritingTest, ReplacesTheFileWholeKeepsItsModeAndLeavesTheUsersFilesAl
                 fs::create_directory(old);
             else
                 WriteFileBytes(old, "meins");
+            // root replacing another user's file keeps its owner
+            const bool asRoot = ::geteuid() == 0;
+            if (asRoot) {
+                ASSERT_EQ(::chown(w.target.c_str(), kNobody, kNobody), 0);
+            }
             ASSERT_TRUE(w.save());
             EXPECT_EQ(ReadFileBytes(w.target), bytes);
             EXPECT_EQ(fs::status(w.target).permissions(), fs::perms(0640));
+            struct stat st {};
+            ASSERT_EQ(::stat(w.target.c_str(), &st), 0);
+            if (asRoot) {
+                EXPECT_EQ(std::pair(st.st_uid, st.st_gid), std::pair(kNobody, kNobody));
+            }
             if (folderInTheWay)
                 EXPECT_TRUE(fs::is_directory(old));
             else
