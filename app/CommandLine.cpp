@@ -259,7 +259,7 @@ std::string CommandLineHelp() {
            "  --simulate          Ports simulieren (die Ausgänge kommen als Eingänge zurück)\n"
            "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
            "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n"
-           "  --period MS         alle MS Millisekunden beginnt eine Zeile, 1 bis 100000 (Standard 100)\n"
+           "  --period MS         eine Zeile alle MS Millisekunden, 1 bis 100000 (Standard 100)\n"
            "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
            "\n"
            "Optionen von --run:\n"
