@@ -2,9 +2,13 @@
 // What the platform gives the dialogs: boxes, file dialogs, modal runs,
 // timers, sleep, counter, clock, ports. Errors come back as results.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/GpioChip.h"
 
 class Dialog;
 class PortIo;
@@ -79,6 +83,16 @@ public:
     virtual bool OpenDocument(const std::string& path, std::string& reason) = 0;
 
     virtual PortIo& Ports() = 0;
+
+    // ---- GPIO chips (the kernel's character device) ----
+    // The chips found, with label, line count and line names; chips that may
+    // not be opened are left out.
+    virtual std::vector<GpioChipInfo> GpioChips() { return {}; }
+    // Opens the chip by path, name, label or a line name (see FindGpioChip).
+    virtual std::unique_ptr<GpioChip> OpenGpioChip(const std::string& /*wanted*/, std::string& reason) {
+        reason = "Dieses System bietet keine GPIO-Chips.";
+        return nullptr;
+    }
 
     // The picture a drawn control of dlg shows now, at its size in the
     // window, as the bytes of an image file; the program writes them itself

@@ -26,7 +26,10 @@ struct ArduinoWiring {
 struct GpioWiring {
     std::string Chip;  // name ("gpiochip0"), label or path
     // Line names where the chip names them ("GPIO4"), else decimal offsets.
-    std::array<std::string, kCircuitLines> Lines;
+    std::array<std::string, kCircuitLines> Lines = {"GPIO4",  "GPIO17", "GPIO18", "GPIO27", "GPIO22",
+                                                    "GPIO23", "GPIO24", "GPIO25", "GPIO5",  "GPIO6",
+                                                    "GPIO12", "GPIO13", "GPIO19", "GPIO16", "GPIO26",
+                                                    "GPIO20", "GPIO21", "GPIO7",  "ID_SDA", "ID_SCL"};
 };
 
 struct ConnectionSetting {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
 
 class ConsoleHost : public Host {
@@ -30,6 +31,10 @@ public:
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
 
 private:
     std::ostream& err_;

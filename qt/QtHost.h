@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
 
 class Desktop;
@@ -44,6 +45,10 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
     // PNG at the screen's pixel ratio, SVG at its resolution.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
     std::string ClipboardText() override;

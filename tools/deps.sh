@@ -20,6 +20,9 @@ packages+=(qt6-translations-l10n)
 packages+=(man-db groff-base mandoc appstream lintian)
 # The test in a virtual machine: QEMU, a static busybox for the guest, cpio for its initramfs.
 packages+=(qemu-system-x86 busybox-static cpio)
+# The GPIO test in a virtual machine: gpioset holds a line; the kernel's GPIO
+# simulator is built from the kernel's source (fetched into the test's cache).
+packages+=(gpiod make gcc-12 xz-utils libelf1 libssl3)
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -10,6 +10,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Host.h"
+#include "platform/linux/GpioChipLinux.h"
 #include "platform/testing/SimulatedPortBus.h"
 
 struct RecordedBox {
@@ -97,6 +98,11 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
+    // The real chips, so tests reach the kernel's driver where one is.
+    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
+    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
+        return OpenLinuxGpioChip(wanted, reason);
+    }
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
     // drawn, one a line.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;

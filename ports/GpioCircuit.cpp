@@ -1,0 +1,172 @@
+#include "ports/GpioCircuit.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "platform/Host.h"
+
+namespace {
+constexpr int kOutputLines = 12;
+constexpr int kInputLines = 8;
+static_assert(kOutputLines + kInputLines == kCircuitLines);
+
+// Header pin of GPIO0 ... GPIO27 on every 40-pin Raspberry Pi.
+constexpr int kHeaderPins[28] = {27, 28, 3,  5,  7,  29, 31, 26, 24, 21, 19, 23, 32, 33,
+                                 8,  10, 36, 11, 12, 35, 38, 40, 15, 16, 18, 22, 37, 13};
+
+bool ParseOffset(const std::string& s, unsigned& offset) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, offset);
+    return !s.empty() && ec == std::errc() && p == end;
+}
+
+std::string LineText(const GpioChipInfo& chip, unsigned offset) {
+    const std::string& name = offset < chip.LineNames.size() ? chip.LineNames[offset] : std::string();
+    return "Leitung " + std::to_string(offset) + (name.empty() ? "" : " (" + name + ")");
+}
+}  // namespace
+
+std::string GpioLineRole(int index) {
+    if (index < 8) return "A1." + std::to_string(index);
+    if (index < kOutputLines) return "A3." + std::to_string(index - 8);
+    return "E1." + std::to_string(index - kOutputLines);
+}
+
+int RaspberryPiHeaderPin(std::string_view lineName) {
+    if (lineName == "ID_SDA" || lineName == "ID_SD") return kHeaderPins[0];
+    if (lineName == "ID_SCL" || lineName == "ID_SC") return kHeaderPins[1];
+    if (lineName.substr(0, 4) != "GPIO" || lineName.size() < 5 || (lineName.size() > 5 && lineName[4] == '0')) return 0;
+    unsigned n = 0;
+    const char* end = lineName.data() + lineName.size();
+    auto [p, ec] = std::from_chars(lineName.data() + 4, end, n);
+    return ec == std::errc() && p == end && n < std::size(kHeaderPins) ? kHeaderPins[n] : 0;
+}
+
+std::string GpioChipWanted(const GpioWiring& wiring) {
+    if (!wiring.Chip.empty()) return wiring.Chip;
+    unsigned offset = 0;
+    for (const auto& line : wiring.Lines)
+        if (!line.empty() && !ParseOffset(line, offset)) return line;
+    return {};
+}
+
+bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::array<unsigned, kCircuitLines>& offsets,
+                      std::string& reason) {
+    const std::string title = GpioChipTitle(chip);
+    for (int i = 0; i < kCircuitLines; ++i) {
+        const std::string& entry = wiring.Lines[size_t(i)];
+        const auto named = std::find(chip.LineNames.begin(), chip.LineNames.end(), entry);
+        unsigned offset = 0;
+        if (entry.empty()) {
+            reason = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
+            return false;
+        }
+        if (named != chip.LineNames.end()) {
+            offset = unsigned(named - chip.LineNames.begin());
+        } else if (!ParseOffset(entry, offset)) {
+            reason = "Der GPIO-Chip " + title + " hat keine Leitung „" + entry + "“ (für " + GpioLineRole(i) + ").";
+            return false;
+        } else if (offset >= chip.LineCount) {
+            reason = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
+                     entry + " gelegt, die höchste ist " +
+                     (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
+            if (chip.LineCount < kCircuitLines)
+                reason += " Die Schaltung braucht " + std::to_string(kCircuitLines) + " Leitungen.";
+            return false;
+        }
+        for (int j = 0; j < i; ++j)
+            if (offsets[size_t(j)] == offset) {
+                reason = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
+                         GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
+                return false;
+            }
+        offsets[size_t(i)] = offset;
+    }
+    return true;
+}
+
+GpioCircuit::GpioCircuit(Host& host, GpioWiring wiring) : host_(host), wiring_(std::move(wiring)) {}
+
+GpioCircuit::~GpioCircuit() { Release(); }
+
+const GpioChipInfo* GpioCircuit::Chip() const { return chip_ ? &chip_->Info() : nullptr; }
+
+bool GpioCircuit::Claim(std::string& reason) {
+    if (lines_) return true;
+    const std::string wanted = GpioChipWanted(wiring_);
+    if (wanted.empty()) {
+        reason = "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.";
+        return false;
+    }
+    std::unique_ptr<GpioChip> chip = host_.OpenGpioChip(wanted, reason);
+    if (!chip) return false;
+    std::array<unsigned, kCircuitLines> offsets{};
+    const GpioChipInfo& info = chip->Info();
+    if (info.LineCount < kCircuitLines) {
+        reason = "Der GPIO-Chip " + GpioChipTitle(info) + " hat zu wenige Leitungen: die Schaltung braucht " +
+                 std::to_string(kCircuitLines) + ".";
+        return false;
+    }
+    if (!ResolveGpioLines(info, wiring_, offsets, reason)) return false;
+    const std::vector<unsigned> outputs(offsets.begin(), offsets.begin() + kOutputLines);
+    const std::vector<unsigned> inputs(offsets.begin() + kOutputLines, offsets.end());
+    std::unique_ptr<GpioRequest> lines = chip->Request(outputs, inputs, reason);
+    if (!lines) return false;
+    chip_ = std::move(chip);
+    lines_ = std::move(lines);
+    lost_.clear();
+    return true;
+}
+
+bool GpioCircuit::Open(CircuitSide side, std::string& reason) {
+    if (!Claim(reason)) return false;
+    (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = true;
+    return true;
+}
+
+void GpioCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !lines_ || !lost_.empty()) return;
+    lines_->SetOutputs(uint32_t(a1) | uint32_t(a3 & 0x0F) << 8, lost_);
+}
+
+void GpioCircuit::SwitchOff() {
+    if (!outputsOpen_ || !lines_) return;
+    std::string ignored;
+    lines_->SetOutputs(0, ignored);
+}
+
+MeasureResult GpioCircuit::MeasureInputs(uint8_t& e1) {
+    if (!lines_) return {};
+    // A write the chip did not take fails the cycle, with or without inputs.
+    std::string reason = lost_;
+    if (reason.empty()) {
+        if (!inputsOpen_) return {};
+        uint32_t bits = 0;
+        if (lines_->GetInputs(bits, reason)) {
+            e1 = uint8_t(bits & 0xFF);
+            return {};
+        }
+    }
+    Drop();  // the chip is gone; a later open looks for it again
+    return {MeasureStatus::Failed, reason};
+}
+
+void GpioCircuit::Close(CircuitSide side) { (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = false; }
+
+void GpioCircuit::Release() {
+    // Zeros while the lines are still held: released lines fall back to
+    // their pull, which may be high.
+    if (lines_ && lost_.empty()) {
+        std::string ignored;
+        lines_->SetOutputs(0, ignored);
+    }
+    Drop();
+}
+
+void GpioCircuit::Drop() {
+    lines_.reset();
+    chip_.reset();
+    outputsOpen_ = inputsOpen_ = false;
+    lost_.clear();
+}

@@ -1,0 +1,214 @@
+// The GPIO circuit in the test guest, on the real host and the kernel's
+// gpio-sim, driven as the command line's pattern run drives a circuit:
+//   vm_gpio chips                          the chips found, one a line
+//   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern (endless without STEPS; SIGTERM ends it)
+//   vm_gpio measure CHIP VALUE             sets the twelve outputs, measures E1 and prints it
+//   vm_gpio watch CHIP [outputs]           cycles until a measurement fails (only the outputs open)
+//   vm_gpio bench CHIP CYCLES              a cycle of the circuit against the bare pair of ioctls
+// CHIP "-" leaves the chip to the wiring's first line name. With
+// QUENDRIX_GPIO_OFFSETS set the lines are wired by offset 0-19.
+// Exit status 0 done, 2 refused or failed (the German text on standard error).
+#include <fcntl.h>
+#include <linux/gpio.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/PatternLoading.h"
+#include "ports/GpioCircuit.h"
+#include "ports/IoCycle.h"
+#include "ports/ValueConverter.h"
+#include "qt/ConsoleHost.h"
+
+namespace {
+volatile std::sig_atomic_t g_stop = 0;
+extern "C" void RequestStop(int) { g_stop = 1; }
+
+GpioWiring Wiring(const char* chip) {
+    GpioWiring w;
+    w.Chip = std::strcmp(chip, "-") == 0 ? "" : chip;
+    if (std::getenv("QUENDRIX_GPIO_OFFSETS"))
+        for (int i = 0; i < kCircuitLines; ++i) w.Lines[size_t(i)] = std::to_string(i);
+    return w;
+}
+
+bool OpenBoth(GpioCircuit& circuit) {
+    std::string reason;
+    if (circuit.Open(CircuitSide::Outputs, reason) && circuit.Open(CircuitSide::Inputs, reason)) return true;
+    std::cerr << reason << "\n";
+    return false;
+}
+
+int Chips(Host& host) {
+    for (const GpioChipInfo& chip : host.GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
+    return 0;
+}
+
+// As the command line's pattern run, through the same I/O cycle with the
+// chip as its connection: each row's value through a cycle, the row's time
+// waited; every end leaves the outputs at 0 as "Stop&p" does.
+class RunEvents : public IoCycleEvents {
+public:
+    void InputsFailed(const MeasureResult& r) override { std::cerr << r.Text << "\n"; }
+};
+
+int Run(Host& host, const char* chip, const char* file, long steps) {
+    PatternProgram pattern;
+    const ValueConverter converter;
+    if (!ReadPatternFile(host, pattern, converter, file)) return 2;
+    GpioCircuit circuit(host, Wiring(chip));
+    RunEvents events;
+    IoCycle cycle(host, events, circuit);
+    if (!OpenBoth(circuit)) return 2;
+    cycle.OutputsChosen = cycle.InputsChosen = true;
+    std::cerr << "held " << circuit.Chip()->Name << "\n";
+    CycleResult result = CycleResult::Done;
+    for (long done = 0; !g_stop && (steps <= 0 || done < steps); ++done) {
+        AdvancePatternStep(host, pattern);
+        cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
+        cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        if (result != CycleResult::Done) break;
+        for (uint32_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !g_stop;) {
+            const uint32_t slice = std::min<uint32_t>(wait, 20);
+            host.SleepMs(slice);
+            wait -= slice;
+        }
+    }
+    if (result == CycleResult::InputsFailed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
+    return result == CycleResult::Done ? 0 : 2;
+}
+
+int Measure(Host& host, const char* chip, const char* value) {
+    GpioCircuit circuit(host, Wiring(chip));
+    if (!OpenBoth(circuit)) return 2;
+    const unsigned v = unsigned(std::strtoul(value, nullptr, 0));
+    circuit.WriteOutputs(uint8_t(v & 0xFF), uint8_t(v >> 8));
+    uint8_t e1 = 0;
+    if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
+        std::cerr << r.Text << "\n";
+        return 2;
+    }
+    std::printf("E1 %d\n", e1);
+    return 0;
+}
+
+int Watch(Host& host, const char* chip, bool outputsOnly) {
+    GpioCircuit circuit(host, Wiring(chip));
+    std::string reason;
+    if (outputsOnly ? !circuit.Open(CircuitSide::Outputs, reason) : !OpenBoth(circuit)) {
+        std::cerr << reason << "\n";
+        return 2;
+    }
+    std::cerr << "held " << circuit.Chip()->Name << "\n";
+    for (unsigned n = 0; !g_stop; ++n) {
+        circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
+        uint8_t e1 = 0;
+        if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
+            std::cerr << r.Text << "\n";
+            return r.Status == MeasureStatus::Failed ? 3 : 2;
+        }
+        host.SleepMs(5);
+    }
+    return 0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// The bare pair: one request of the same twenty lines, set and get on it.
+double BareCycles(const std::string& path, const std::vector<unsigned>& offsets, long cycles) {
+    const int chip = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    gpio_v2_line_request req{};
+    for (size_t i = 0; i < offsets.size(); ++i) req.offsets[i] = offsets[i];
+    req.num_lines = uint32_t(offsets.size());
+    std::strcpy(req.consumer, "bare");
+    req.config.flags = GPIO_V2_LINE_FLAG_INPUT;
+    req.config.num_attrs = 1;
+    req.config.attrs[0].attr.id = GPIO_V2_LINE_ATTR_ID_FLAGS;
+    req.config.attrs[0].attr.flags = GPIO_V2_LINE_FLAG_OUTPUT;
+    req.config.attrs[0].mask = 0xFFF;
+    if (chip < 0 || ioctl(chip, GPIO_V2_GET_LINE_IOCTL, &req) != 0) {
+        std::perror("bare request");
+        std::exit(2);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    unsigned sink = 0;
+    for (long n = 0; n < cycles; ++n) {
+        gpio_v2_line_values set{uint64_t(n) & 0xFFF, 0xFFF};
+        gpio_v2_line_values get{0, 0xFF000};
+        ioctl(req.fd, GPIO_V2_LINE_SET_VALUES_IOCTL, &set);
+        ioctl(req.fd, GPIO_V2_LINE_GET_VALUES_IOCTL, &get);
+        sink += unsigned(get.bits >> 12);
+    }
+    const double s = Seconds(start);
+    close(req.fd);
+    close(chip);
+    return s + 0 * sink;
+}
+
+double CircuitCycles(Host& host, const char* chip, long cycles, std::vector<unsigned>& offsets, std::string& path) {
+    GpioCircuit circuit(host, Wiring(chip));
+    if (!OpenBoth(circuit)) std::exit(2);
+    std::array<unsigned, kCircuitLines> resolved{};
+    std::string reason;
+    ResolveGpioLines(*circuit.Chip(), circuit.Wiring(), resolved, reason);
+    offsets.assign(resolved.begin(), resolved.end());
+    path = circuit.Chip()->Path;
+    const auto start = std::chrono::steady_clock::now();
+    uint8_t e1 = 0;
+    for (long n = 0; n < cycles; ++n) {
+        circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
+        circuit.MeasureInputs(e1);
+    }
+    return Seconds(start);
+}
+
+int Bench(Host& host, const char* chip, long cycles) {
+    std::vector<unsigned> offsets;
+    std::string path;
+    double circuitBest = 1e9, bareBest = 1e9;
+    for (int turn = 0; turn < 5; ++turn) {  // in turns, so a busy moment hits both
+        circuitBest = std::min(circuitBest, CircuitCycles(host, chip, cycles, offsets, path));
+        bareBest = std::min(bareBest, BareCycles(path, offsets, cycles));
+    }
+    const double ratio = circuitBest / bareBest;
+    std::printf("GPIO cycle: %.2f us, bare ioctl pair: %.2f us, ratio %.2f (target at most 1.2): %s\n",
+                circuitBest / double(cycles) * 1e6, bareBest / double(cycles) * 1e6, ratio,
+                ratio <= 1.2 ? "met" : "missed");
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+    ConsoleHost host(std::cerr);
+    host.SetProgramName("Quendrix");
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "chips" && argc == 2) return Chips(host);
+    if (what == "run" && (argc == 4 || argc == 5))
+        return Run(host, argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
+    if (what == "measure" && argc == 4) return Measure(host, argv[2], argv[3]);
+    if (what == "watch" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "outputs") == 0)))
+        return Watch(host, argv[2], argc == 4);
+    if (what == "bench" && argc == 4) return Bench(host, argv[2], std::atol(argv[3]));
+    std::fprintf(stderr,
+                 "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | measure CHIP VALUE | watch CHIP [outputs] | "
+                 "bench CHIP CYCLES\n");
+    return 2;
+}
