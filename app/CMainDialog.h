@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main dialog: owns the subsystems (the I/O cycle, the pattern, the
 // protocol) and wires the controls to them. Its handlers live in app/, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window "Zeitdiagramm": the lines of list box 1000 as waveforms of the
 // three registers and their twenty bits. It follows the list and its current

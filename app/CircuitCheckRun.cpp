@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaying a protocol against the circuit: the main dialog's side. The lines
 // go through the one I/O cycle on the check timer; the window shows the rows.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beside the list: the times of its lines, the timing diagram window and the
 // VCD export.
 #include <algorithm>

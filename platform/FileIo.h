@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files read in pieces and written whole. A reader must not trust a file's
 // size: a folder, a named pipe or a device counts as a file that cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive protocol's text: one line per recorded cycle, the file with its
 // header, the timestamp file names, and the reader the viewer uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The waveform chart as a drawn control: each register as a bus row with its
 // value in hex, its bits below (foldable), under a time (or line) axis,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quendrix --check without a window, on the test host's port bus.
 #include <numeric>
 #include <optional>

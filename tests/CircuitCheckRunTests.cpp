@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Gegen die Schaltung prüfen...": a protocol replayed against a circuit on
 // the simulated port bus, through the program's own I/O cycle.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the program writes replaces the earlier one whole or not at all,
 // and leaves the other files of its folder alone.
 #include <sys/resource.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern editor's table without a window: edits, undo, the clipboard,
 // the load's own checks at their cells, and files that round-trip with the load.
 #include "app/PatternLoading.h"

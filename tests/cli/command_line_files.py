@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's --vcd and --check as a careless script calls them:
 files that are no protocols, outputs that are the input, writes that fail,
 long protocols, single-dash options.  No display: Qt must never start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timing diagram window on the Qt host: it fills its window when resized,
 // and clicks, the wheel and keys reach the dialog.
 #include <gtest/gtest.h>

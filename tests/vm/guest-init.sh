@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # PID 1 of the test guest: the kernel's parport drivers, the emulated parallel
 # port at 888 (QEMU writes every strobed data byte into a host file) and the
 # program run by root and by two users, one in group lp (anna), one not
