@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window "Anschluss": which connection reaches the circuit (the PC ports,
 // an Arduino with StandardFirmata, a GPIO chip), its device or chip from those

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main dialog: owns the subsystems (the I/O cycle, the pattern, the
 // protocol) and wires the controls to them. Its handlers live in app/, one
@@ -124,6 +125,8 @@ public:
     void SelectViewerLine(int k);
     void OpenTimingDiagram();
     void UpdateTimingDiagram();
+    // The check's differing lines into the diagram, also while it is hidden.
+    void MarkCheckInTimingDiagram();
     void ExportVcd();
     void ExportVcdWithVectors();  // the registers as vectors too
     void ExportVcdFile(bool vectors);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ std::string CommandLineHelp() {
            "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE] |\n"
            "                             --arduino GERÄT | --gpio CHIP) [--steps N | --passes N | --ms N]\n"
            "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
-           "      Strg+C oder SIGTERM; danach stehen die Ausgänge auf 0.\n"
+           "      Strg+C, SIGTERM oder SIGHUP; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
            "      zeigt diese Hilfe.\n"
            "\n"
@@ -285,7 +286,7 @@ std::string CommandLineHelp() {
            "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n"
            "  --arduino GERÄT     Arduino mit StandardFirmata an diesem seriellen Gerät, z. B. /dev/ttyACM0\n"
            "  --gpio CHIP         GPIO-Chip: Name, Bezeichnung oder Pfad, z. B. gpiochip0 oder pinctrl-rp1\n"
-           "  --period MS         Abstand der Zeilen in Millisekunden, 1 bis 100000 (Standard 100)\n"
+           "  --period MS         eine Zeile alle MS Millisekunden, 1 bis 100000 (Standard 100)\n"
            "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
            "\n"
            "Optionen von --run:\n"
@@ -307,7 +308,7 @@ std::string CommandLineHelp() {
            "Rückgabewerte:\n"
            "  --vcd:    0 umgewandelt; 1 Protokoll abgelehnt oder VCD-Datei nicht schreibbar;\n"
            "            2 falscher Aufruf oder VCD-Datei gleich der Protokolldatei\n"
-           "  --run:    0 Muster ausgegeben (auch nach Strg+C oder SIGTERM); 2 Muster abgelehnt,\n"
+           "  --run:    0 Muster ausgegeben (auch nach Strg+C, SIGTERM, SIGHUP); 2 Muster abgelehnt,\n"
            "            fehlendes Recht auf die Ports, Arduino oder GPIO-Chip nicht erreichbar,\n"
            "            Gameport- oder Messfehler oder falscher Aufruf\n"
            "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's options: converting and checking protocols and running a
 // pattern from a script, without a window. Parsing only; main() runs what it returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The connection of --check and --run, the same way for both: what the
 // command line names is opened and set on the I/O cycle, and a failure of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What differs between the kinds of connection, in one place: making the
 // circuit, testing it for the window "Anschluss", and how the main window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the two sides of the connection (for the PC ports the two
 // addresses) and the simulation switch: each side is opened first.
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Arduino connection on the wire: StandardFirmata (the Uno build) in
 // simavr held to real time, a loop-back between its pins.
 //

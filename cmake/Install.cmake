@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing like a Linux desktop program, and the .deb built from it.
 # The layout must match the host's folder rule: the program in bin/, its
 # examples in share/quendrix/ beside it (../share/quendrix/ from bin/).

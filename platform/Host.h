@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the platform gives the dialogs: boxes, file dialogs, modal runs,
 // timers, sleep, counter, clock, ports. Errors come back as results.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial devices a board may be on (/dev/ttyACM*, /dev/ttyUSB*), with the
 // name their USB device gives itself, for the lists of the window "Anschluss".

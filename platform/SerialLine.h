@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A serial line to a board (an Arduino's USB serial port, or a pseudo-terminal
 // a simulator offers): raw bytes at 57600 baud, 8N1. The backend turns the

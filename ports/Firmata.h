@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Firmata protocol (2.x) as StandardFirmata speaks it over a serial line:
 // the messages a program sends, and a parser of what the board sends back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit on an Arduino (Uno, Nano) with StandardFirmata on its USB serial
 // port: the twelve outputs and eight inputs on the pins the wiring names.

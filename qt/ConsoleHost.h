@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host of the commands that run without a window (quendrix --check): boxes
 // go to standard error, the clock and the ports are the real ones, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real platform: Qt windows, timers, boxes and file dialogs, the clock,
 // and the Linux ports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "res/DialogTemplates.h"
 
 #include "platform/Host.h"
@@ -216,12 +217,13 @@ DialogTemplate BuildTimingDiagram() {
     d.resizable = true;
     // The drawing first: it takes the keys when the window opens.
     d.controls = {
-        C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 24, 420, 216),
+        C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 28, 420, 212),
         C(IDC_TIMING_SAVE_IMAGE, K::PushButton, "Als &Bild speichern...", 4, 5, 78, 14),
         C(-1, K::Label,
           "Linksklick: Cursor 1, Rechtsklick oder Umschalt+Klick: Cursor 2, Entf: Cursor löschen\n"
-          "Klick auf A1, A3 oder E1 (oder ↑/↓ und Leertaste): Bits auf- und zuklappen; Busse in Hex",
-          88, 3, 332, 18),
+          "Klick auf A1, A3 oder E1 (oder ↑/↓ und Leertaste): Bits auf- und zuklappen; Busse in Hex\n"
+          "N / Umschalt+N: nächste / vorige Zeile, die die Prüfung abweichend fand (rot markiert)",
+          88, 1, 332, 26),
     };
     return d;
 }

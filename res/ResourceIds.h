@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers of dialogs, controls, menu commands, icons and timers. Fixed:
 // files and users' habits depend on none of them, but every handler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Connection.txt in the settings folder: the connection chosen in the window
 // "Anschluss" and the wiring of each kind, as UTF-8 lines "key=value":

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --run and --check on a board or chip: what is refused before anything is
 // driven. The runs on a real chip or a simulated board are tested with them.
 #include <sstream>

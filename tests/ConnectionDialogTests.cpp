@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window "Anschluss" and the main window on the connection it chose.
 #include <filesystem>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Connection.txt: the connection chosen, kept beside Settings.dat.
 #include <sys/stat.h>
 

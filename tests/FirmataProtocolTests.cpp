@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Firmata messages as bytes, and the parser of a board's byte stream.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard mnemonics of every window, read from the resources.
 #include <gtest/gtest.h>
 

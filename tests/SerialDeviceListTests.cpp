@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial devices of the window "Anschluss", listed from a tree shaped as
 // sysfs: class/tty links into devices/, where the USB device names itself.
 #include <filesystem>

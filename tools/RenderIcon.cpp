@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program's SVG icon as a square PNG for the desktop's icon theme:
 //   quendrix_render_icon <in.svg> <size> <out.png>
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows as a new user sees them with simulated ports, saved
 // as PNG for the README, the software centre and reviews:
 //   quendrix_screenshot EXAMPLE.txt OUT.png [hauptfenster|zeitdiagramm|pruefung|muster|anschluss]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the benchmarks need, builds them optimised (no tests) and
 # runs them. Results are ratios against a baseline of the same run; the last
 # line says whether the pattern's step timing met its targets.

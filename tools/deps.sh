@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what the build and the tests need on Debian, only what is missing.
 set -euo pipefail
 packages=(g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 libgl-dev

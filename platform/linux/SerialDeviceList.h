@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial devices sysfs lists under class/tty: the USB ACM and USB serial
 // ones, with the product name of the USB device each belongs to.

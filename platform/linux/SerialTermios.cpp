@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial line through termios. Why not libserialport: the line needs
 // exactly one speed, raw mode and a bounded wait, which termios and poll give
 // in a page; what the library adds (enumeration, Windows and macOS) is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The serial line through termios: /dev/ttyACM*, /dev/ttyUSB*, or a
 // pseudo-terminal a simulator offers.

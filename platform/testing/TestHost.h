@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A deterministic host: virtual clock and timers, recorded and scripted
 // message boxes, scripted file and modal dialogs, a simulated port bus.

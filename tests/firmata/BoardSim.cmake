@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The simulated Arduino (simavr running a StandardFirmata build, UART0 on a
 # pseudo-terminal): built for the tests and the benchmark, once.
 if(TARGET firmata_board_sim)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A simulated Arduino for the tests: an ATmega328P at 16 MHz in simavr running
 // a StandardFirmata build, UART0 on a pseudo-terminal (simavr's uart_pty), and
 // a circuit between its pins. Prints "PTY <path>" once the line is there and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Arduino connection against StandardFirmata as it runs on an Uno and a
 // Nano, simulated by simavr with a circuit between the pins.
 #include <grp.h>

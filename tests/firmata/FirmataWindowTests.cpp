@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with the Arduino as its connection: a pattern runs on the
 // simulated board's pins and the protocol records the circuit's answers.
 #include "app/CCircuitCheckDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The simulated board of the Arduino tests: the harness (BoardSim.cpp) as a
 // child process, its pseudo-terminal, and what it recorded on the pins.

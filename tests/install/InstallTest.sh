@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a temporary prefix, makes it read-only as a package would be,
 # starts the installed program offscreen and lets the Qt host save its
 # settings through that layout:  InstallTest.sh <build> <qt_tests> [examples]

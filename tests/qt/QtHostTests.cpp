@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt host on the offscreen platform: windows built from the templates,
 // the user's actions reaching the dialogs, the dialogs' changes shown.
 #include <gtest/gtest.h>
