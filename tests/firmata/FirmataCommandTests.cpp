@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line with the Arduino: the real program's --run and --check
 // against the simulated board, as a script runs them.
 #include <sys/wait.h>
