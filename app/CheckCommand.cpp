@@ -2,8 +2,8 @@
 #include "app/CheckCommand.h"
 
 #include <algorithm>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
