@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit check's window: the protocol's lines as run against the circuit,
 // the summary, a filter, the line period and saving the result. The main

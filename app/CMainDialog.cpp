@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CMainDialog.h"
 #include "app/CAboutDialog.h"
 #include "app/CCircuitCheckDialog.h"
@@ -6,6 +7,7 @@
 #include "platform/DataExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
+#include "settings/ConnectionFile.h"
 
 CMainDialog::CMainDialog(Host& host)
     : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, *this, PcConnection), Recorder(host) {
@@ -59,6 +61,7 @@ bool CMainDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::Command, ID_SETTINGS_RESET, &D::ResetProgram),
         On<D>(Notify::Command, ID_SETTINGS_EDIT, &D::EditSettings),
         On<D>(Notify::Command, ID_SETTINGS_DEFAULTS, &D::ApplyDefaultSettings),
+        On<D>(Notify::Command, ID_SETTINGS_CONNECTION, &D::ChooseConnection),
         On<D>(Notify::Command, ID_HELP_ABOUT, &D::ShowAboutBox),
         On<D>(Notify::Command, ID_PATTERN_EDIT, &D::OpenPatternEditor),
         On<D>(Notify::Command, ID_PROTOCOL_TIMING, &D::OpenTimingDiagram),
@@ -102,7 +105,10 @@ bool CMainDialog::OnInitDialog() {
         "<<< !!! ACHTUNG !!! >>>\n\nDie Benutzung des Programms geschieht auf eigene Gefahr\n\nIch übernehme keine "
         "Haftung für Schäden die durch dieses Programm entstehen\nmfg Ambrost",
         "<<< !!! WICHTIGER HINWEIS !!! >>>", MsgIcon::Warning);
+    const ConnectionLoad connection = LoadConnectionFile(GetHost());
+    UseConnection(connection.Setting);
     ResetState(false);
+    if (!connection.Note.empty()) MessageBox(connection.Note, "Anschluss", MsgIcon::Warning);
     return true;
 }
 
@@ -145,6 +151,7 @@ void CMainDialog::ResetState(bool useDefaults) {
         return;
     }
     ConfigureIoCycle();
+    ShowConnectionSides();
 
     Enable(IDC_INVERT_ALL_INPUTS, false);
     Enable(IDC_INVERT_ALL_OUTPUTS, false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main dialog: owns the subsystems (the I/O cycle, the pattern, the
 // protocol) and wires the controls to them. Its handlers live in app/, one
@@ -12,6 +13,7 @@
 #include "pattern/PatternRunCounter.h"
 #include "platform/Dialog.h"
 #include "platform/PortIo.h"
+#include "ports/Connection.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
 #include "ports/ValueConverter.h"
@@ -49,6 +51,15 @@ public:
     // ---- port choice (app/PortChoice.cpp) ----
     void SelectLptAddress();
     void SelectGameportAddress();
+
+    // ---- the connection (app/PortChoice.cpp) ----
+    // The window "Anschluss"; a new connection starts the program over on it.
+    void ChooseConnection();
+    // The cycles reach the circuit through this setting's connection from now
+    // on (one that cannot be made here: the PC ports, and a box says why).
+    void UseConnection(const ConnectionSetting& setting);
+    // The two choices offer the addresses, or the board's or chip's sides.
+    void ShowConnectionSides();
 
     // ---- settings (app/LoadSettings.cpp, app/ResetCommands.cpp, app/EditSettings.cpp) ----
     bool LoadSettings();
@@ -114,6 +125,8 @@ public:
     void SelectViewerLine(int k);
     void OpenTimingDiagram();
     void UpdateTimingDiagram();
+    // The check's differing lines into the diagram, also while it is hidden.
+    void MarkCheckInTimingDiagram();
     void ExportVcd();
     void ExportVcdWithVectors();  // the registers as vectors too
     void ExportVcdFile(bool vectors);
@@ -133,6 +146,10 @@ public:
     ValueConverter Converter;
     // The PC's ports, the connection to the circuit unless another is chosen.
     PcPorts PcConnection;
+    // The connection chosen in "Anschluss"; for a board or a chip its circuit
+    // (while null the cycle reaches PcConnection).
+    ConnectionSetting Connection;
+    std::unique_ptr<Circuit> ChosenConnection;
     // The registers, inversions and chosen sides, and the cycle between them.
     IoCycle Cycle;
     PatternProgram Pattern;
@@ -223,4 +240,6 @@ private:
     bool CircuitCheckAllowed();
     void RunCircuitCheckLine();
     void EndCircuitCheck(bool zeroOutputs);
+
+    bool boardSidesShown_ = false;  // the two choices hold a board's or chip's sides
 };

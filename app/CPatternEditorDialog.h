@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window "Muster bearbeiten": a pattern as a table (next step, value with
 // its twelve output bits, time), checked with the load's own rules as cells

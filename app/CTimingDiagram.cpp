@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CTimingDiagram.h"
 
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "platform/Path.h"
+#include "protocol/CircuitCheck.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
@@ -50,10 +52,15 @@ bool CTimingDiagram::OnInitDialog() {
     return true;
 }
 
-void CTimingDiagram::Sync() {
+bool CTimingDiagram::SyncData() {
     TimingModel& model = chart_.Data();
+    const size_t before = model.LineCount();
     const int count = main_.ListCount(IDC_PROTOCOL_LIST);
-    if (size_t(count) < model.LineCount()) model.Clear();  // the list was emptied
+    bool cleared = false;
+    if (size_t(count) < model.LineCount()) {  // the list was emptied
+        model.Clear();
+        cleared = true;
+    }
     if (model.LineCount() == 0 && count > 0) {
         std::vector<RecordedLine> lines;
         lines.reserve(size_t(count));
@@ -62,7 +69,36 @@ void CTimingDiagram::Sync() {
     } else {
         for (int k = int(model.LineCount()); k < count; ++k) model.Append(main_.ProtocolListLine(k));
     }
+    return cleared || model.LineCount() != before;
+}
+
+void CTimingDiagram::Sync() {
+    if (SyncData()) chart_.ClearMarks();
     chart_.SetCurrentLine(main_.ListCaret(IDC_PROTOCOL_LIST));
     chart_.DataChanged();
-    Enable(IDC_TIMING_SAVE_IMAGE, count > 0);
+    Enable(IDC_TIMING_SAVE_IMAGE, main_.ListCount(IDC_PROTOCOL_LIST) > 0);
+}
+
+void CTimingDiagram::ShowCheck(const CircuitCheck* check) {
+    if (SyncData()) {
+        chart_.ClearMarks();
+        chart_.DataChanged();
+    }
+    const std::vector<CheckRow> none;
+    const std::vector<CheckRow>& rows = check ? check->Result().Rows : none;
+    if (check != check_ || rows.size() < checkedRows_) {
+        check_ = check;
+        checkedRows_ = 0;
+        chart_.ClearMarks();
+    }
+    const int count = main_.ListCount(IDC_PROTOCOL_LIST);
+    for (; checkedRows_ < rows.size(); ++checkedRows_) {
+        const CheckRow& row = rows[checkedRows_];
+        const size_t k = row.LineNumber - 1;
+        if (row.Agrees() || k >= size_t(count)) continue;
+        // only where the list shows the line that was checked
+        const RecordedLine line = main_.ProtocolListLine(int(k));
+        if (line.A1 == row.A1 && line.A3 == (row.A3 & 0x0F) && line.E1 == row.RecordedE1)
+            chart_.AddMark({k, row.DifferingBits()});
+    }
 }

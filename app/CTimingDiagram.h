@@ -1,12 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window "Zeitdiagramm": the lines of list box 1000 as waveforms of the
 // three registers and their twenty bits. It follows the list and its current
-// line; a click makes a line the current one. The picture can be saved as
-// PNG or SVG, for a lab report.
+// line; a click makes a line the current one. The lines a circuit check
+// found differing are marked, N and Shift+N jump between them. The picture
+// can be saved as PNG or SVG, for a lab report.
 #include "platform/Dialog.h"
 #include "protocol/TimingChart.h"
 
 class CMainDialog;
+class CircuitCheck;
 
 class CTimingDiagram : public Dialog {
 public:
@@ -15,8 +18,12 @@ public:
     TimingChart& Chart() { return chart_; }
     const TimingChart& Chart() const { return chart_; }
 
-    // The list or its current line changed.
+    // The list or its current line changed. A changed list clears the marks.
     void Sync();
+    // The check's rows so far (null: no check): a new check or a new run of
+    // it clears the marks, each differing row is marked on the line of the
+    // list that holds the same outputs and recorded E1.
+    void ShowCheck(const CircuitCheck* check);
 
 protected:
     bool OnInitDialog() override;
@@ -25,7 +32,10 @@ protected:
 
 private:
     void OnSaveImage();
+    bool SyncData();  // true when the lines changed
 
     CMainDialog& main_;
     TimingChart chart_;
+    const CircuitCheck* check_ = nullptr;  // whose rows are marked
+    size_t checkedRows_ = 0;               // of them, the rows looked at
 };

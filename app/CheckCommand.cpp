@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CheckCommand.h"
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -18,6 +21,7 @@ namespace {
 constexpr int kExitRefused = 2;
 // A signal is looked at this often while the next line waits.
 constexpr int kSleepSliceMs = 20;
+constexpr int64_t kNsPerMs = 1000000;
 
 bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag != 0; }
 
@@ -73,11 +77,44 @@ private:
 class CheckCycleEvents : public IoCycleEvents {
 public:
     explicit CheckCycleEvents(Host& host) : host_(host) {}
-    void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
+    void OutputValueRefused() override {
+        BeforeMessage();
+        ShowOutputRefusal(host_);
+    }
+    void InputsFailed(const MeasureResult& result) override {
+        BeforeMessage();
+        ShowInputFailure(host_, result);
+    }
+    // The progress line makes room, so a message starts a line of its own.
+    std::function<void()> beforeMessage;
+
+private:
+    void BeforeMessage() {
+        if (beforeMessage) beforeMessage();
+    }
+    Host& host_;
+};
+
+// The host's counter in nanoseconds. Without a counter only the sleeps count,
+// and the cycles stretch the pace.
+class LineClock {
+public:
+    explicit LineClock(Host& host) : host_(host) {}
+    int64_t NowNs() {
+        const auto counter = host_.QueryCounter();
+        const auto frequency = host_.QueryFrequency();
+        if (!counter || !frequency || *frequency <= 0) return sleptNs_;
+        // in two parts, so a large count does not overflow
+        return *counter / *frequency * 1000000000 + *counter % *frequency * 1000000000 / *frequency;
+    }
+    void SleepMs(int ms) {
+        host_.SleepMs(unsigned(ms));
+        sleptNs_ += int64_t(ms) * kNsPerMs;
+    }
 
 private:
     Host& host_;
+    int64_t sleptNs_ = 0;
 };
 
 }  // namespace
@@ -103,7 +140,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     PcPorts pc(host);
     IoCycle cycle(host, events, pc);
     ApplySettingsToCycle(settings, cycle, pc);
-    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
+    std::unique_ptr<Circuit> board;  // --arduino, --gpio
+    if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
     cycle.InputsChosen = true;
 
     CircuitCheck check(std::move(lines));
@@ -115,18 +153,24 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
     Progress progress(err, showProgress, check);
+    events.beforeMessage = [&progress] { progress.Clear(); };
+    LineClock clock(host);
     bool written = true;
+    int64_t dueNs = clock.NowNs();
+    int64_t beganNs = dueNs;
     while (!check.Finished()) {
-        int wait = check.PaceMs(check.NextLine(), cmd.PeriodMs);
-        while (wait > 0 && !Requested(stopRequested)) {
-            const int slice = std::min(wait, kSleepSliceMs);
-            host.SleepMs(unsigned(slice));
-            wait -= slice;
-        }
+        // A line is due a pace after the line before was due, so the cycle's
+        // pause and measurement do not stretch it; a line begun more than its
+        // pace late sets the grid anew, as the window's timer does.
+        const int64_t paceNs = int64_t(check.PaceMs(check.NextLine(), cmd.PeriodMs)) * kNsPerMs;
+        if (check.NextLine() > 0) dueNs = beganNs - dueNs > paceNs ? beganNs + paceNs : dueNs + paceNs;
+        for (int64_t left = dueNs - clock.NowNs(); left > 0 && !Requested(stopRequested); left = dueNs - clock.NowNs())
+            clock.SleepMs(int(std::min<int64_t>((left + kNsPerMs - 1) / kNsPerMs, kSleepSliceMs)));
         if (Requested(stopRequested)) {
             check.Stop();
             break;
         }
+        beganNs = clock.NowNs();
         const size_t k = check.NextLine();
         check.Step(runLine);
         const auto& rows = check.Result().Rows;
@@ -142,7 +186,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
                 break;
             }
         }
-        progress.Show(k, check.PaceMs(k, cmd.PeriodMs), cmd.PeriodMs);
+        // a line whose measurement failed is not one done
+        if (rows.size() > k) progress.Show(k, check.PaceMs(k, cmd.PeriodMs), cmd.PeriodMs);
     }
     progress.Clear();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quendrix --check: a protocol replayed against the circuit without a window,
 // for testing a batch of boards from a script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaying a protocol against the circuit: the main dialog's side. The lines
 // go through the one I/O cycle on the check timer; the window shows the rows.
 #include <filesystem>
@@ -71,6 +72,7 @@ void CMainDialog::CheckAgainstCircuit() {
     CheckWindow =
         std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path), timed, CheckPeriodMs);
     CheckWindow->Create(this);
+    MarkCheckInTimingDiagram();
 }
 
 void CMainDialog::StartCircuitCheck() {
@@ -84,6 +86,7 @@ void CMainDialog::StartCircuitCheck() {
     if (!CircuitCheckAllowed()) return;
     EnableWindow(false);
     CheckWindow->RunBegins();
+    MarkCheckInTimingDiagram();
     RunCircuitCheckLine();
 }
 
@@ -110,6 +113,7 @@ void CMainDialog::RunCircuitCheckLine() {
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
     CheckWindow->RowAdded();
+    MarkCheckInTimingDiagram();
     if (more && !IsEnded()) return;
     // A failed measurement has written the zeros and reset the program already.
     EndCircuitCheck(check.Result().RunState != CheckResult::State::Failed && !IsEnded());

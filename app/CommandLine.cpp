@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
 #include <algorithm>
@@ -76,6 +77,7 @@ CommandLineParse ParseVcd(const std::vector<std::string>& args) {
 struct Options {
     bool simulate = false;
     std::optional<uint16_t> lpt, gameport;
+    std::optional<std::string> arduino, gpio;
     std::optional<int> period;
     std::optional<std::pair<PatternCriterion, int>> criterion;
 };
@@ -92,7 +94,8 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
             value = arg.substr(eq + 1);
         }
         const bool isCriterion = name == "--steps" || name == "--passes" || name == "--ms";
-        const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" ||
+        const bool isBoard = name == "--arduino" || name == "--gpio";
+        const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" || isBoard ||
                            (!run && name == "--period") || (run && isCriterion);
         if (!known) return Fail("Unbekannte Option " + Quoted(name) + ".");
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
@@ -108,10 +111,19 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         const bool isAddress = name == "--lpt" || name == "--gameport";
         if (!value) {
             if (i + 1 >= args.size() || IsOption(args[i + 1]))
-                return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
-                            : isAddress        ? "Nach " + Quoted(name) + " fehlt die Adresse."
-                                               : "Nach " + Quoted(name) + " fehlt die Anzahl.");
+                return Fail(name == "--period"    ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
+                            : isAddress           ? "Nach " + Quoted(name) + " fehlt die Adresse."
+                            : name == "--arduino" ? "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."
+                            : name == "--gpio"    ? "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0."
+                                                  : "Nach " + Quoted(name) + " fehlt die Anzahl.");
             value = args[++i];
+        }
+        if (isBoard) {
+            if (value->empty())
+                return Fail(name == "--arduino" ? "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."
+                                                : "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0.");
+            (name == "--arduino" ? o.arduino : o.gpio) = *value;
+            continue;
         }
         if (isAddress) {
             const auto address = ParseAddress(*value);
@@ -149,6 +161,13 @@ std::optional<CommandLineParse> ReadFileAndOptions(const std::vector<std::string
     if (auto failed = ReadOptions(args, 2, run, o)) return failed;
     if (o.simulate && (o.lpt || o.gameport))
         return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    // one connection at a time: the PC ports, a board or a chip
+    if (o.arduino && o.gpio) return Fail("--arduino und --gpio können nicht zusammen angegeben werden.");
+    const char* board = o.arduino ? "--arduino" : o.gpio ? "--gpio" : nullptr;
+    if (board && o.simulate)
+        return Fail("--simulate kann nicht zusammen mit " + std::string(board) + " angegeben werden.");
+    if (board && (o.lpt || o.gameport))
+        return Fail(std::string(board) + " kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
     return std::nullopt;
 }
 
@@ -160,14 +179,19 @@ CommandLineParse PortCommand(CommandLine::Mode mode, const std::string& input, c
     cmd.Simulate = o.simulate;
     cmd.LptAddress = o.lpt.value_or(0);
     cmd.GameportAddress = o.gameport.value_or(0);
+    cmd.ArduinoDevice = o.arduino.value_or("");
+    cmd.GpioChip = o.gpio.value_or("");
     return result;
 }
 
 CommandLineParse ParseCheck(const std::vector<std::string>& args) {
     Options o;
     if (auto failed = ReadFileAndOptions(args, false, o)) return *failed;
-    if (!o.simulate && !o.lpt && !o.gameport) return Fail("--check braucht --simulate oder --lpt und --gameport.");
-    if (!o.simulate && (!o.lpt || !o.gameport)) return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
+    const bool board = o.arduino || o.gpio;
+    if (!o.simulate && !board && !o.lpt && !o.gameport)
+        return Fail("--check braucht --simulate oder --lpt und --gameport.");
+    if (!o.simulate && !board && (!o.lpt || !o.gameport))
+        return Fail("--lpt und --gameport müssen zusammen angegeben werden.");
     CommandLineParse result = PortCommand(CommandLine::Mode::Check, args[1], o);
     result.Command.PeriodMs = o.period.value_or(result.Command.PeriodMs);
     return result;
@@ -176,7 +200,7 @@ CommandLineParse ParseCheck(const std::vector<std::string>& args) {
 CommandLineParse ParseRun(const std::vector<std::string>& args) {
     Options o;
     if (auto failed = ReadFileAndOptions(args, true, o)) return *failed;
-    if (!o.simulate && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
+    if (!o.simulate && !o.arduino && !o.gpio && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
     CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
     if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
     return result;
@@ -245,13 +269,14 @@ std::string CommandLineHelp() {
            "      wandelt ein Protokoll in einen Value Change Dump (VCD) für GTKWave oder PulseView:\n"
            "      jedes Bit als eigenes Signal; mit --vectors auch jedes Register als Vektor\n"
            "      (GTKWave; PulseView aus Debian 12 liest solche Dateien nicht).\n"
-           "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE) [--period MS]\n"
+           "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE |\n"
+           "                            --arduino GERÄT | --gpio CHIP) [--period MS]\n"
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
            "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n"
-           "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE) [--gameport ADRESSE]\n"
-           "               [--steps N | --passes N | --ms N]\n"
+           "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE] |\n"
+           "                             --arduino GERÄT | --gpio CHIP) [--steps N | --passes N | --ms N]\n"
            "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
-           "      Strg+C oder SIGTERM; danach stehen die Ausgänge auf 0.\n"
+           "      Strg+C, SIGTERM oder SIGHUP; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
            "      zeigt diese Hilfe.\n"
            "\n"
@@ -259,25 +284,35 @@ std::string CommandLineHelp() {
            "  --simulate          Ports simulieren (die Ausgänge kommen als Eingänge zurück)\n"
            "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
            "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n"
-           "  --period MS         Abstand der Zeilen in Millisekunden, 1 bis 100000 (Standard 100)\n"
+           "  --arduino GERÄT     Arduino mit StandardFirmata an diesem seriellen Gerät, z. B. /dev/ttyACM0\n"
+           "  --gpio CHIP         GPIO-Chip: Name, Bezeichnung oder Pfad, z. B. gpiochip0 oder pinctrl-rp1\n"
+           "  --period MS         eine Zeile alle MS Millisekunden, 1 bis 100000 (Standard 100)\n"
            "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
            "\n"
            "Optionen von --run:\n"
            "  --simulate          Ports simulieren\n"
            "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
            "  --gameport ADRESSE  misst nach jedem Schritt den Gameport (ohne: keine Eingänge)\n"
+           "  --arduino GERÄT     gibt am Arduino aus und misst nach jedem Schritt seine Eingänge\n"
+           "  --gpio CHIP         gibt am GPIO-Chip aus und misst nach jedem Schritt seine Eingänge\n"
            "  --steps N           endet nach N ausgegebenen Zeilen (1 bis 100000)\n"
            "  --passes N          endet nach N Durchgängen (1 bis 100000)\n"
            "  --ms N              endet nach N Millisekunden (1 bis 100000, mindestens 10)\n"
            "Ohne --steps, --passes und --ms läuft das Muster endlos. Pause, Schleifengrenze und\n"
            "Kalibrierung kommen aus Settings.dat; Ein- und Ausgänge werden nicht invertiert.\n"
            "\n"
+           "Die Zuordnung der Pins des Arduino und der Leitungen des GPIO-Chips zu den Bits\n"
+           "kommt aus Connection.txt neben Settings.dat (Fenster \"Anschluss\"), sonst gilt\n"
+           "die Standardzuordnung.\n"
+           "\n"
            "Rückgabewerte:\n"
            "  --vcd:    0 umgewandelt; 1 Protokoll abgelehnt oder VCD-Datei nicht schreibbar;\n"
            "            2 falscher Aufruf oder VCD-Datei gleich der Protokolldatei\n"
-           "  --run:    0 Muster ausgegeben (auch nach Strg+C oder SIGTERM); 2 Muster abgelehnt,\n"
-           "            fehlendes Recht auf die Ports, Gameport-Fehler oder falscher Aufruf\n"
+           "  --run:    0 Muster ausgegeben (auch nach Strg+C, SIGTERM, SIGHUP); 2 Muster abgelehnt,\n"
+           "            fehlendes Recht auf die Ports, Arduino oder GPIO-Chip nicht erreichbar,\n"
+           "            Gameport- oder Messfehler oder falscher Aufruf\n"
            "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"
-           "            fehlendes Recht auf die Ports, falscher Aufruf, abgebrochene Prüfung\n"
+           "            fehlendes Recht auf die Ports, Arduino oder GPIO-Chip nicht erreichbar,\n"
+           "            falscher Aufruf, abgebrochene Prüfung\n"
            "            oder Bericht nicht schreibbar\n";
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's options: converting and checking protocols and running a
 // pattern from a script, without a window. Parsing only; main() runs what it returns.
@@ -17,6 +18,10 @@ struct CommandLine {
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
+    // --arduino: the board's serial device; --gpio: the chip (name, label or
+    // path). Either one instead of the PC ports; the wiring comes from Connection.txt.
+    std::string ArduinoDevice;
+    std::string GpioChip;
     int PeriodMs = 100;
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main dialog does at the points of an I/O cycle.
 #include "app/CMainDialog.h"
 

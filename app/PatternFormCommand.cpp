@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "M&uster erstellen": a new, empty pattern form written from the template,
 // or an existing one picked by the user; either is opened in the spreadsheet
 // program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pattern's loads and steps with their boxes (no owner), for the main
 // dialog and --run alike.

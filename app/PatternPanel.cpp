@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "app/PatternLoading.h"

@@ -1,7 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the two sides of the connection (for the PC ports the two
 // addresses) and the simulation switch: each side is opened first.
+#include <utility>
+
+#include "app/CConnectionDialog.h"
 #include "app/CMainDialog.h"
+#include "app/ConnectionChoice.h"
 #include "res/ResourceIds.h"
+#include "settings/SettingsFormat.h"
 
 // Without the right to a port, the first port instruction would kill the
 // process: ask first, and fall back to simulation with a clear message.
@@ -29,7 +35,8 @@ void CMainDialog::ForgetOutputs() {
 void CMainDialog::SelectLptAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_LPT_ADDRESS);
-    PcConnection.LptBaseAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_LPT_ADDRESS, sel)));
+    if (!ChosenConnection)
+        PcConnection.LptBaseAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_LPT_ADDRESS, sel)));
     OpenSide(CircuitSide::Outputs);
     Enable(IDC_LPT_ADDRESS, false);
     for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) Enable(id, true);
@@ -45,7 +52,8 @@ void CMainDialog::SelectLptAddress() {
 void CMainDialog::SelectGameportAddress() {
     UpdateData(true);
     const int sel = ComboSelection(IDC_GAMEPORT_ADDRESS);
-    PcConnection.GameportAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
+    if (!ChosenConnection)
+        PcConnection.GameportAddress = uint16_t(Converter.ParseDecimal(ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
     OpenSide(CircuitSide::Inputs);
     Enable(IDC_GAMEPORT_ADDRESS, false);
     Enable(IDC_PROTOCOL_CREATE, true);
@@ -66,4 +74,62 @@ void CMainDialog::OnSimulate() {
     // switched off: the chosen sides are used from the next cycle on
     const bool outputsOk = !Cycle.OutputsChosen || OpenSide(CircuitSide::Outputs);
     if (outputsOk && Cycle.InputsChosen) OpenSide(CircuitSide::Inputs);
+}
+
+void CMainDialog::UseConnection(const ConnectionSetting& setting) {
+    Connection = setting;
+    std::unique_ptr<Circuit> made;
+    if (setting.Kind != ConnectionKind::PcPorts) {
+        std::string reason;
+        made = MakeConnection(GetHost(), setting, reason);
+        if (!made) {
+            Connection.Kind = ConnectionKind::PcPorts;
+            MessageBox(reason + "\n\nEs werden die PC-Ports verwendet.", "Anschluss", MsgIcon::Warning);
+        }
+    }
+    Cycle.SetConnection(made ? *made : static_cast<Circuit&>(PcConnection));
+    ChosenConnection = std::move(made);
+}
+
+void CMainDialog::ShowConnectionSides() {
+    const ConnectionSides sides = SidesOf(Connection);
+    if (Connection.Kind == ConnectionKind::PcPorts) {
+        // back from a board: the settings' addresses, as the load fills them
+        if (boardSidesShown_) {
+            for (auto [combo, list] :
+                 {std::pair{IDC_LPT_ADDRESS, &LptAddresses}, std::pair{IDC_GAMEPORT_ADDRESS, &GameportAddresses}}) {
+                ComboReset(combo);
+                for (const std::string& item : SplitAddressList(*list)) ComboAdd(combo, item);
+            }
+        }
+        boardSidesShown_ = false;
+        return;
+    }
+    ComboReset(IDC_LPT_ADDRESS);
+    ComboAdd(IDC_LPT_ADDRESS, sides.OutputsItem);
+    ComboReset(IDC_GAMEPORT_ADDRESS);
+    ComboAdd(IDC_GAMEPORT_ADDRESS, sides.InputsItem);
+    boardSidesShown_ = true;
+}
+
+void CMainDialog::ChooseConnection() {
+    UpdateData(true);  // a refused field has shown its message; go on with what was read
+    // The new connection starts the program over, which the viewer does not let happen.
+    if (ProtocolLoaded) {
+        MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.",
+                   "Hinweis", MsgIcon::Warning);
+        return;
+    }
+    CConnectionDialog choice(GetHost(), Connection);
+    if (choice.DoModal(this) != IDOK) return;
+    // The old connection is left off and lets go of its devices (another
+    // program, or the new connection, may want them) before the new one is used.
+    KillRunningTimers();
+    CloseProtocolFile();
+    Cycle.Active().SwitchOff();
+    ForgetOutputs();
+    Cycle.InputsChosen = false;
+    Cycle.Connection().Release();
+    UseConnection(choice.Setting);
+    ResetState(false);
 }

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beside the list: the times of its lines, the timing diagram window and the
 // VCD export.
 #include <algorithm>
 
+#include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
 #include "app/CTimingDiagram.h"
 #include "platform/FileChoice.h"
@@ -53,10 +55,15 @@ void CMainDialog::OpenTimingDiagram() {
     // main dialog.
     TimingDiagram->Create(nullptr);
     if (hidden) TimingDiagram->Sync();
+    MarkCheckInTimingDiagram();
 }
 
 void CMainDialog::UpdateTimingDiagram() {
     if (TimingDiagram && !TimingDiagram->IsEnded()) TimingDiagram->Sync();
+}
+
+void CMainDialog::MarkCheckInTimingDiagram() {
+    if (TimingDiagram) TimingDiagram->ShowCheck(CheckWindow ? &CheckWindow->Check() : nullptr);
 }
 
 void CMainDialog::ExportVcd() { ExportVcdFile(false); }

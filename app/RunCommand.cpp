@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RunCommand.h"
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 
 #include "app/CommandLine.h"
@@ -70,7 +72,8 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     PcPorts pc(host);
     IoCycle cycle(host, run, pc);
     ApplySettingsToCycle(settings, cycle, pc);
-    if (!ClaimCommandPorts(cmd, pc, cycle, err)) return kExitRefused;
+    std::unique_ptr<Circuit> board;  // --arduino, --gpio
+    if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
 
     const bool timed = cmd.RunCriterion == PatternCriterion::Milliseconds;
     const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);

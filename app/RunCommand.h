@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quendrix --run: a pattern output without a window, for scripts and board
 // bring-up. The same pattern loader, I/O cycle, counting rule and stop as the

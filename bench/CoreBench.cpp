@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Costs that grow with use, each against the bare work it cannot avoid,
 // measured in the same run and printed as a ratio: list lines of a long
 // recording against a plain vector of strings, the simulated I/O cycle

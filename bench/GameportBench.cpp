@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One gameport polling pass against the bare work it cannot avoid: the same
 // port read and counter read in a plain loop, measured in the same run and
 // printed as a ratio.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The protocol list at a million lines beside a QListWidget (needs Qt).
 if(QUENDRIX_BUILD_QT)
     find_package(Qt6 REQUIRED COMPONENTS Widgets Svg)

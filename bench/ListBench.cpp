@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol list at a million lines: resident memory and speed of lines
 // recorded through the core and shown in the Qt view, and of loading a
 // protocol file into the viewer, each beside a plain QListWidget taking the

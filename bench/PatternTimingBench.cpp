@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Step timing of a running pattern: the real program on the Qt host with its
 // real timers, ports replaced by a recorder that timestamps every write to the
 // data register and every re-arm of the step timer. A row lasts its time plus

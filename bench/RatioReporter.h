@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the processor time per iteration of every run, so a benchmark can
 // print its ratio against a baseline of the same run (processor time: other

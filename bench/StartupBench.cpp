@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the time from starting a program until its first window is mapped
 // on the X display, and its resident memory then, for the program against a
 // minimal Qt Widgets program showing one message box. Both are started in

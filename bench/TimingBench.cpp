@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timing diagram over a million lines: one frame through the model's
 // change lists beside a scan of every line for the same frame, in one run.
 #include <chrono>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles a binary file into a target as a constant byte array:
 #   quendrix_embed_binary(<target> <file> <symbol>)
 # The generated source defines

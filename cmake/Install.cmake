@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing like a Linux desktop program, and the .deb built from it.
 # The layout must match the host's folder rule: the program in bin/, its
 # examples in share/quendrix/ beside it (../share/quendrix/ from bin/).
@@ -19,6 +20,8 @@ install(TARGETS quendrix RUNTIME DESTINATION bin)
 install(FILES "${PROJECT_SOURCE_DIR}/res/quendrix.desktop" DESTINATION share/applications)
 install(FILES "${PROJECT_SOURCE_DIR}/res/icons/magnifier-port.svg"
         DESTINATION share/icons/hicolor/scalable/apps RENAME quendrix.svg)
+# Keeps ModemManager off Arduinos and their clones' USB serial chips.
+install(FILES "${PROJECT_SOURCE_DIR}/res/60-quendrix-arduino.rules" DESTINATION lib/udev/rules.d)
 if(QUENDRIX_EXAMPLE_FILES)
     install(FILES ${QUENDRIX_EXAMPLE_FILES} DESTINATION share/quendrix)
 endif()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main dialog on the test host, driven by a sequence of user actions read
 // from the input (see fuzz/Monkey.h): clicks on every control, enabled or not,
 // combo choices, typed texts, menu commands, virtual time, answers to boxes,

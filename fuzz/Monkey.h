@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte code of the main dialog's action fuzzer, shared by the target and
 // the seed writer. An input is one set-up byte, then actions: an operation

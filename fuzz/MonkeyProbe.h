@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the action fuzzer's invariants read from the main dialog. Everything
 // it needs of the dialog's inner state goes through here, so a renamed or

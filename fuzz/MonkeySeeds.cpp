@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seed inputs of the action fuzzer: what the user-level tests do, written
 // as action sequences (fuzz/Monkey.h). Run the target with
 // QUENDRIX_MONKEY_WRITE_SEEDS=<folder> to write them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern byte check and table parser on arbitrary bytes. Beyond not
 // crashing: the invalid-data result leaves one zero entry per table; a
 // successful parse gives three tables of one size ending in the zero entry,

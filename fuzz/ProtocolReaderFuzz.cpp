@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol reader on arbitrary bytes. Beyond not crashing: every accepted
 // line is shown in the writer's form with the values its digits say, and a
 // file written from the shown lines reads back to the same lines; reading in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings reader on arbitrary bytes. Beyond not crashing: whatever it
 // accepts, written again, must read back to the same file.
 #include <cstddef>

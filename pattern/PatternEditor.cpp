@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pattern/PatternEditor.h"
 
 #include <algorithm>
@@ -5,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "platform/FileIo.h"
 
 namespace {
 bool AllDigits(std::string_view text) {
@@ -330,29 +333,6 @@ bool PatternEditor::OpenFile(const std::string& path, std::string& message) {
 }
 
 bool PatternEditor::SaveFile(const std::string& path) const {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    // Only a file is replaced; a folder or device of that name is not ours.
-    const fs::file_status old = fs::status(path, ec);
-    if (fs::exists(old) && !fs::is_regular_file(old)) return false;
-    const std::string temp = path + ".tmp";
-    const fs::file_status inTheWay = fs::symlink_status(temp, ec);
-    if (fs::exists(inTheWay) && !fs::is_regular_file(inTheWay)) return false;
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        const std::string text = FileText();
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-    if (fs::exists(old)) fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
-    fs::rename(temp, path, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    const std::string text = FileText();
+    return WriteFileWhole(path, [&text](const FilePut& put) { return put(text); });
 }

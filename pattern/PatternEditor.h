@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pattern being written in the editor window: rows of three cell texts,
 // every change undoable, checked with the load's own parser and checks, and

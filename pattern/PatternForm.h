@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The empty pattern form, written from the template compiled in.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pattern table files: the bytes they may hold, the position-based parse of
 // the three columns and the checks a parsed pattern must pass. No messages

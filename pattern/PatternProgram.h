@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loaded output pattern: three parallel columns with a zero entry past
 // the last row, and the cursor the step timer moves along. Loads and steps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pattern/PatternRunCounter.h"
 
 bool PatternRunCounter::CountStep(PatternCriterion criterion, int32_t limit, int32_t cursor) {

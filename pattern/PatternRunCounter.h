@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The counting of a running pattern towards its stop criterion.
 #include <cstdint>

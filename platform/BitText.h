@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A register's bits as text, as the I/O cycle, the protocol lines, the list
 // and the check show them: one character per bit, bit 0 first, '1' set and

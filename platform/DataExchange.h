@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Binds fields to controls. Reading stops at the first field that fails: the
 // framework's German message is shown, the focus goes to that control.

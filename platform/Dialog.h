@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog framework: a dialog built from its template holds the state of
 // every control. That state is the single truth; a host view mirrors it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawn controls: a control whose owner paints it through an abstract
 // painter and takes the mouse, the wheel and keys. The hosts paint with

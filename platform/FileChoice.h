@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's rule for every file dialog: a name with another extension
 // brings the dialog back, without a message, until the user cancels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
 #include <vector>
 
 bool ReadRegularFile(const std::string& path, const std::function<bool(std::string_view)>& take) {
@@ -45,22 +47,58 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 }  // namespace
 
-bool WriteFileWhole(const std::string& path, const std::function<bool(const FilePut& put)>& produce) {
+namespace {
+// A file that is a link is written where the link leads, so the link stays,
+// also when it leads to no file yet. False for a loop of links.
+bool FollowLinks(std::filesystem::path& p) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target = path;
-    // A link stays a link: the file it leads to is replaced.
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        target = fs::weakly_canonical(target, ec);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return !ec || ec == std::errc::no_such_file_or_directory;
+        const fs::path to = fs::read_symlink(p, ec);
         if (ec) return false;
+        p = to.is_absolute() ? to : p.parent_path() / to;
     }
+    return false;
+}
+
+bool Produce(int fd, const std::function<bool(const FilePut& put)>& produce) {
+    return produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+}
+
+// The rename is on the disk only once the folder is.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool WriteOver(const std::filesystem::path& target, const std::function<bool(const FilePut& put)>& produce) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = Produce(fd, produce);
+    const off_t end = ok ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    ok = ok && end >= 0 && ::ftruncate(fd, end) == 0 && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+}  // namespace
+
+bool WriteFileWhole(const std::string& path, const std::function<bool(const FilePut& put)>& produce,
+                    WriteInPlace inPlace) {
+    std::filesystem::path target = path;
+    if (!FollowLinks(target)) return false;
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;  // a folder or a device is not ours to replace
 
+    // mkstemp makes a name no file has yet, so nothing of the user's is in the way.
     std::string temp = target.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const bool closed = errno == EACCES || errno == EPERM;
+        return closed && exists && inPlace == WriteInPlace::WhenFolderIsClosed && WriteOver(target, produce);
+    }
     mode_t mode = 0;
     if (exists) {
         mode = old.st_mode & 07777;
@@ -69,13 +107,21 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(const File
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // The owner stays where the system lets us keep it (root replacing a user's file).
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+    }
     bool ok = ::fchmod(fd, mode) == 0;
-    ok = ok && produce([fd](std::string_view piece) { return WriteAll(fd, piece); });
+    ok = ok && Produce(fd, produce);
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(target.parent_path());
+    return true;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

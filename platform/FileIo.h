@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files read in pieces and written whole. A reader must not trust a file's
 // size: a folder, a named pipe or a device counts as a file that cannot be
@@ -14,12 +15,20 @@ bool ReadRegularFile(const std::string& path, const std::function<bool(std::stri
 
 // Takes the next piece of a file being written; false when it failed.
 using FilePut = std::function<bool(std::string_view)>;
+
+// What a write may do when the folder takes no new file but the file itself
+// may be written (a settings file in a folder the user may not write to).
+enum class WriteInPlace { Never, WhenFolderIsClosed };
+
 // Writes path whole or not at all: produce hands its pieces to put, into a
-// temporary file beside path (links followed) that replaces it only when
-// every piece is written and produce returned true. A new file gets the
-// usual mode, a replaced one keeps its own. False on any failure; then
-// nothing of the new file remains.
-bool WriteFileWhole(const std::string& path, const std::function<bool(const FilePut& put)>& produce);
+// file of a name no other file has, in the folder of path (links followed),
+// which replaces it only when every piece is written, flushed to the disk and
+// produce returned true. Nothing else of that folder is touched. A new file
+// gets the usual mode, a replaced one keeps its own. False on any failure;
+// then nothing of the new file remains. With WhenFolderIsClosed a file whose
+// folder refuses a new one is written over in place instead.
+bool WriteFileWhole(const std::string& path, const std::function<bool(const FilePut& put)>& produce,
+                    WriteInPlace inPlace = WriteInPlace::Never);
 
 // True when both paths name one existing file (the same device and inode),
 // whatever links or ".." lead there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A GPIO chip as the kernel's character device offers it (/dev/gpiochipN):
 // what it is called, its lines' names, and one request that holds a set of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the platform gives the dialogs: boxes, file dialogs, modal runs,
 // timers, sleep, counter, clock, ports. Errors come back as results.
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "platform/GpioChip.h"
+#include "platform/SerialDevices.h"
+
+#include "platform/SerialLine.h"
 
 class Dialog;
 class PortIo;
@@ -84,6 +88,11 @@ public:
 
     virtual PortIo& Ports() = 0;
 
+    // ---- serial devices (boards on USB) ----
+    // The USB serial devices found, with their USB names; none where the
+    // host has no such devices.
+    virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
+
     // ---- GPIO chips (the kernel's character device) ----
     // The chips found, with label, line count and line names; chips that may
     // not be opened are left out.
@@ -100,6 +109,19 @@ public:
     virtual std::optional<std::string> DrawnImage(Dialog& /*dlg*/, int /*id*/, ImageFormat /*format*/) {
         return std::nullopt;
     }
+
+    // ---- serial lines (a board on USB) ----
+    // Opens path raw at 57600 baud, 8N1. Nothing and a German reason (what is
+    // missing, who holds it) when it cannot be opened.
+    virtual std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) {
+        reason = "Serielle Schnittstellen (" + path + ") sind hier nicht erreichbar.";
+        return nullptr;
+    }
+    // Something takes a few seconds on the program's one thread (connecting to
+    // a board): the host shows text and a busy pointer until EndBusy. Calls
+    // nest; the host shows the innermost text.
+    virtual void ShowBusy(const std::string& /*text*/) {}
+    virtual void EndBusy() {}
 
     // The desktop's clipboard as text. A host without one keeps the text
     // for the program itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lines of a list box kept in one buffer: a recording can run to millions of
 // lines, and a string object per line would cost more than the text itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parts of a path as the file dialogs report them ('/' separates folders),
 // and the rule by which a file dialog adds its default extension.

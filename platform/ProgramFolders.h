@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the program keeps its files. A copy in a folder of its own keeps
 // Settings.dat and the user's files beside the executable; an installed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of a table control: column headers, rows of cell texts with
 // marks, the current cell, the selected rows, the sort.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Dialog templates: the data a dialog is built from (numbers, kinds, captions,
 // positions in dialog units, styles). The Qt host lays widgets out from them.

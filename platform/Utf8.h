@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text limits count characters, not bytes: control texts are UTF-8, and a
 // limit must never cut a character in half.

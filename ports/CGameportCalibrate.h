@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Calibration dialog: per axis the smallest and largest one-shot time seen;
 // the midpoint between them is the axis's threshold.

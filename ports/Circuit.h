@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit seam: what the I/O cycle needs of whatever reaches the circuit
 // (the PC's ports, a board on a serial line, a GPIO chip, the loop-back of

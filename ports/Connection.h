@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which connection reaches the circuit, and its wiring: what the user chooses
 // in the window "Anschluss" and what --arduino and --gpio name. Kept in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One gameport measurement, shared by the I/O cycle and the calibration
 // dialog; each caller reports failures in its own way.

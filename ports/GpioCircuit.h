@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The circuit on a GPIO chip (a Raspberry Pi's header, a USB GPIO board):
 // the twenty lines of the wiring held in one request while a side is open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The I/O cycle: the one road from the output registers to the circuit and
 // back. It owns the registers, the inversions and the pause, and reaches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Ports simulieren": the outputs come back as the inputs, on every connection.
 #include "ports/Circuit.h"

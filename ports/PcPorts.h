@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PC's own ports as the circuit's connection: registers A1 and A3 on the
 // parallel port, register E1 measured from the gameport.

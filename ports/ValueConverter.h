@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stateless conversions: address texts and bit texts.
 #include <cstdint>

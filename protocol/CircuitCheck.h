@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replaying a protocol against the circuit: every recorded line's outputs go
 // out again and the measured input is compared with the recorded one. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quendrix --vcd: a protocol file to a VCD file, without a window.
 #include <string>

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/ProtocolFormat.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "platform/BitText.h"
+#include "platform/FileIo.h"
 #include "protocol/RecordedLine.h"
 
 std::string ProtocolLine(std::string_view a1Bits, std::string_view a3Bits, std::string_view e1Bits) {
@@ -64,22 +66,22 @@ void ProtocolWriter::Close() {
 }
 
 bool WriteProtocolFile(const std::string& path, const std::vector<std::string_view>& lines) {
-    std::ofstream f(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    if (!f.is_open()) return false;
-    std::string buf;
-    buf.reserve(64 * 1024);
-    auto put = [&](std::string_view s) {
-        buf.append(s);
-        buf += "\r\n";
-        if (buf.size() >= 60 * 1024) {
-            f.write(buf.data(), std::streamsize(buf.size()));
-            buf.clear();
-        }
-    };
-    put(ProtocolHeader);
-    for (std::string_view l : lines) put(l);
-    f.write(buf.data(), std::streamsize(buf.size()));
-    return true;  // write errors go unreported, as the success message follows any created file
+    return WriteFileWhole(path, [&lines](const FilePut& put) {
+        std::string buf;
+        buf.reserve(64 * 1024);
+        bool ok = true;
+        auto add = [&](std::string_view s) {
+            buf.append(s);
+            buf += "\r\n";
+            if (buf.size() >= 60 * 1024) {
+                ok = ok && put(buf);
+                buf.clear();
+            }
+        };
+        add(ProtocolHeader);
+        for (std::string_view l : lines) add(l);
+        return ok && put(buf);
+    });
 }
 
 namespace {

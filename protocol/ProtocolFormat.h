@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The receive protocol's text: one line per recorded cycle, the file with its
 // header, the timestamp file names, and the reader the viewer uses.
@@ -33,7 +34,8 @@ private:
     std::ofstream file_;
 };
 
-// Header and lines, CR LF each. False when the file cannot be created.
+// Header and lines, CR LF each, written whole or not at all. False when the
+// file cannot be written.
 bool WriteProtocolFile(const std::string& path, const std::vector<std::string_view>& lines);
 
 // ---- reading ----

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Beside the protocol list's text: the time of each line, and each line as
 // values for the timing diagram and the VCD export.

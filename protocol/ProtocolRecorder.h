@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording's bookkeeping: the protocol file, which cycles become list and
 // file lines (only those whose outputs changed), the line count of a

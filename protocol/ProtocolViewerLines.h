@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a protocol loaded into the viewer, as values, and how the
 // stepping buttons move through them.

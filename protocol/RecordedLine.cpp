@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/RecordedLine.h"
 
 #include "platform/BitText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One recorded cycle as values, for the timing diagram, the VCD export and the
 // circuit check. The list and the files keep the text; these work on numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/TimingChart.h"
 
 #include <algorithm>
@@ -242,6 +243,46 @@ void TimingChart::SetCurrentLine(int line) {
     Changed();
 }
 
+void TimingChart::SetMarks(std::vector<TimingMark> marks) {
+    marks_ = std::move(marks);
+    std::sort(marks_.begin(), marks_.end(), [](const TimingMark& a, const TimingMark& b) { return a.Line < b.Line; });
+    Changed();
+}
+
+void TimingChart::AddMark(const TimingMark& mark) {
+    if (!marks_.empty() && marks_.back().Line >= mark.Line) return;
+    marks_.push_back(mark);
+    Changed();
+}
+
+void TimingChart::ClearMarks() {
+    if (marks_.empty()) return;
+    marks_.clear();
+    Changed();
+}
+
+bool TimingChart::JumpToMark(int direction) {
+    const auto byLine = [](const TimingMark& m, long long line) { return (long long)m.Line < line; };
+    const long long from = currentLine_;
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), direction > 0 ? from + 1 : from, byLine);
+    if (direction <= 0) {
+        if (it == marks_.begin()) return false;
+        --it;
+    }
+    if (it == marks_.end() || it->Line >= model_.LineCount()) return false;
+    const size_t line = it->Line;
+    const int64_t column = model_.ColumnOfLine(line, view_);
+    if (column < 0 || column >= view_.Columns) {
+        // in the middle of the view, where it is seen with what comes before it
+        view_.Offset = double(model_.LineStart(line)) - view_.Columns / 2 * view_.UnitsPerColumn;
+        followAll_ = false;
+    }
+    currentLine_ = int(line);
+    Changed();
+    if (onLineClicked) onLineClicked(line);
+    return true;
+}
+
 void TimingChart::SetColumns(int columns) {
     columns = std::max(columns, 1);
     if (columns == view_.Columns) return;
@@ -347,6 +388,7 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
     const Layout l = LayoutFor(area.y, area.h, p.TextHeight());
     const std::vector<Row> rows = Rows();
     const int indent = p.TextWidth(" ");
+    PaintMarks(p, l, rows, left, columns);
 
     // names and row separators
     for (size_t s = 0; s < rows.size(); ++s) {
@@ -436,6 +478,44 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
         p.Text({x, l.rowsBottom + 2, std::max(0, area.Right() - x), p.TextHeight()}, part.text,
                part.cursor >= 0 ? kMeasureColors[part.cursor] : trace);
         x += w + gap;
+    }
+}
+
+// Per column what the marks in it cover (bit 8: a mark; bits 0-7: the
+// differing E1 bits), then each run of equal columns as one band: a million
+// marked lines cost a pass over them, not a fill each.
+void TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns) {
+    const size_t n = model_.LineCount();
+    if (marks_.empty() || n == 0 || columns <= 0) return;
+    constexpr unsigned kAny = 1u << 8;
+    std::vector<uint16_t> cover(size_t(columns), 0);
+    const size_t firstLine = model_.LineAtColumn(0, view_).value_or(0);
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), firstLine,
+                               [](const TimingMark& m, size_t line) { return m.Line < line; });
+    for (; it != marks_.end() && it->Line < n; ++it) {
+        const int64_t c0 = model_.ColumnOfLine(it->Line, view_);
+        if (c0 >= columns) break;
+        const int64_t end = it->Line + 1 < n
+                                ? model_.ColumnOfLine(it->Line + 1, view_)
+                                : int64_t(std::floor((double(model_.DataEnd()) - view_.Offset) / view_.UnitsPerColumn));
+        // at least one column, so a mark is seen at any zoom
+        for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(std::max(end, c0 + 1), columns); ++c)
+            cover[size_t(c)] = uint16_t(cover[size_t(c)] | kAny | it->E1Bits);
+    }
+    const int rowsEnd = l.top + int(rows.size()) * l.rowHeight;
+    for (int c = 0; c < columns;) {
+        int e = c + 1;
+        while (e < columns && cover[size_t(e)] == cover[size_t(c)]) ++e;
+        if (const unsigned bits = cover[size_t(c)]; bits & kAny) {
+            p.Fill({left + c, l.top, e - c, rowsEnd - l.top}, kMarkColor);
+            for (size_t s = 0; s < rows.size(); ++s) {
+                const Row& row = rows[s];
+                if (row.bus != 2) continue;
+                const bool strong = row.signal < 0 ? (bits & 0xFF) != 0 : ((bits >> (row.signal - kBusFirst[2])) & 1);
+                if (strong) p.Fill({left + c, l.top + int(s) * l.rowHeight, e - c, l.rowHeight - 1}, kMarkBitColor);
+            }
+        }
+        c = e;
     }
 }
 
@@ -532,7 +612,12 @@ void TimingChart::Wheel(int steps, int x, int, unsigned) {
     if (steps != 0) Zoom(steps, std::max(0, x - namesWidth_));
 }
 
-bool TimingChart::Key(KeyCode key, unsigned) {
+bool TimingChart::Key(KeyCode key, unsigned modifiers) {
+    // N and Shift+N: the next and the previous differing line
+    if (key == CharKey('N') && tools_ && !marks_.empty()) {
+        JumpToMark((modifiers & Modifier::Shift) ? -1 : 1);
+        return true;
+    }
     const int columns = view_.Columns;
     std::vector<int> buses;
     for (int b = 0; b < kBusCount && tools_; ++b)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The waveform chart as a drawn control: each register as a bus row with its
 // value in hex, its bits below (foldable), under a time (or line) axis,
@@ -38,6 +39,13 @@ struct OutputRow {
     uint8_t A3 = 0;
 };
 
+// A line the circuit check found differing, with the E1 bits that differ.
+struct TimingMark {
+    size_t Line = 0;
+    uint8_t E1Bits = 0;
+    bool operator==(const TimingMark&) const = default;
+};
+
 class TimingChart : public DrawnControl {
 public:
     // Which registers get rows.
@@ -60,6 +68,10 @@ public:
     };
     // The colours of the measuring cursors 1 and 2 (the current line is red).
     static constexpr Color kMeasureColors[2] = {{0, 90, 230}, {0, 150, 60}};
+    // A marked line's span over every row, and over the rows of its
+    // differing E1 bits (and E1's bus row).
+    static constexpr Color kMarkColor{255, 228, 228};
+    static constexpr Color kMarkBitColor{255, 160, 160};
 
     // Asks for a new picture (the dialog redraws its control).
     std::function<void()> onChanged;
@@ -75,6 +87,10 @@ public:
     void AssignOutputs(std::span<const OutputRow> rows);
     // The line marked as the current one (-1: none).
     void SetCurrentLine(int line);
+    // The lines marked as differing, by line; a mark beyond the data is not drawn.
+    void SetMarks(std::vector<TimingMark> marks);
+    void AddMark(const TimingMark& mark);  // after the last one
+    void ClearMarks();
 
     // ---- the user ----
     void SetColumns(int columns);
@@ -89,6 +105,10 @@ public:
     // Measuring cursor 0 or 1 at an axis position (nullopt: none).
     void SetMeasureCursor(int which, std::optional<double> position);
     void ClearMeasureCursors();
+    // The next (direction > 0) or previous mark after or before the current
+    // line: it becomes the current line (onLineClicked) and is scrolled into
+    // view. False when there is none that way.
+    bool JumpToMark(int direction);
 
     // ---- state ----
     const TimingModel& Model() const { return model_; }
@@ -100,6 +120,7 @@ public:
     // The bus's value in line k as the bus row shows it ("3A"; A3 "8").
     std::string BusText(int bus, size_t line) const;
     std::optional<double> MeasureCursor(int which) const { return measure_[size_t(which)]; }
+    const std::vector<TimingMark>& Marks() const { return marks_; }
     // The axis position a click in a column sets a cursor to: the start of a
     // line within a few columns, else the column's own position.
     double CursorPositionAt(int column) const;
@@ -140,6 +161,7 @@ private:
     void Changed();
     bool Shows(int bus) const;
     std::string PositionText(double position) const;
+    void PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
     void PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns, int high,
                   int low);
 
@@ -157,4 +179,5 @@ private:
     bool measureOnTimeAxis_ = true;
     int keyBus_ = -1;
     bool tools_ = false;
+    std::vector<TimingMark> marks_;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the timing diagram draws, per pixel column and never per line: a
 // recording can run to millions of lines. Each signal keeps the sorted list of

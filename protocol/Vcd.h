@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Value Change Dump of recorded lines, for waveform viewers: the 20 bits as
 // one-bit wires in the modules A1, A3 and E1, and on request each register as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's style, with tall scroll bars painted in bands. Qt's raster
 // engine hands a fill of 96 scanlines or more to its thread pool and waits for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/ConsoleHost.h"
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "platform/ProgramFolders.h"
+#include "platform/linux/SerialTermios.h"
 
 namespace {
 ProgramFolders Folders() {
@@ -56,3 +58,9 @@ bool ConsoleHost::OpenDocument(const std::string&, std::string& reason) {
     reason = "Ohne Fenster wird kein Dokument geöffnet.";
     return false;
 }
+
+std::unique_ptr<SerialLine> ConsoleHost::OpenSerialLine(const std::string& path, std::string& reason) {
+    return OpenTermiosSerialLine(path, reason);
+}
+
+void ConsoleHost::ShowBusy(const std::string& text) { err_ << text << "\n" << std::flush; }

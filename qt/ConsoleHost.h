@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The host of the commands that run without a window (quendrix --check): boxes
 // go to standard error, the clock and the ports are the real ones, the
@@ -7,6 +8,7 @@
 #include "platform/Host.h"
 #include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
+#include "platform/linux/SerialDeviceList.h"
 
 class ConsoleHost : public Host {
 public:
@@ -31,10 +33,15 @@ public:
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
     std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
         return OpenLinuxGpioChip(wanted, reason);
     }
+
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // The text on standard error, once per wait.
+    void ShowBusy(const std::string& text) override;
 
 private:
     std::ostream& err_;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the Qt host leaves to the desktop and its user: waiting until a box or
 // file dialog is closed, and opening a document with the program the desktop

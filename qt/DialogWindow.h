@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window of one dialog: widgets built from its template, mirroring the
 // dialog's control state at once and passing the user's actions to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A drawn control's widget: the owner paints it through the platform's
 // painter; mouse, wheel, keys and the scroll bar go to the dialog.

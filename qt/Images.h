@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The icons and the bitmap, compiled in as SVG and looked up by resource number.
 #include <QIcon>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the list's and the table's own text drawing share: the item drawn by
 // the style without its text, and the colour group the text takes.

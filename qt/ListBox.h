@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list box: a view over the control's lines in the dialog (no item per
 // line; a recording can run to millions of lines), with tab stops.

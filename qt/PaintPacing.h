@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window repaints at most once per frame of the screen. A window that changes
 // on every tick of a fast timer (a check at 1 ms lines) would otherwise paint

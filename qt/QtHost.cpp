@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/QtHost.h"
 
 #include <sys/prctl.h>
@@ -23,6 +24,7 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
+#include "platform/linux/SerialTermios.h"
 #include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
@@ -420,3 +422,51 @@ std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().t
 void QtHost::SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
 }
+
+std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std::string& reason) {
+    return OpenTermiosSerialLine(path, reason);
+}
+
+void QtHost::ShowBusy(const std::string& text) {
+    if (busy_.empty()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_.push_back(text);
+    QWidget* window = QApplication::activeWindow();
+    if (!window) {
+        const auto tops = QApplication::topLevelWidgets();
+        for (QWidget* w : tops)
+            if (w->isVisible() && dynamic_cast<DialogWindow*>(w)) window = w;
+    }
+    if (!window) return;
+    if (!busyBar_ || busyBar_->window() != window) {
+        delete busyBar_;
+        busyBar_ = new QLabel(window);
+        busyBar_->setAutoFillBackground(true);
+        busyBar_->setBackgroundRole(QPalette::ToolTipBase);
+        busyBar_->setForegroundRole(QPalette::ToolTipText);
+        busyBar_->setFrameShape(QFrame::Box);
+        busyBar_->setMargin(4);
+    }
+    busyBar_->setText(QString::fromStdString(text));
+    const int h = busyBar_->sizeHint().height();
+    busyBar_->setGeometry(0, window->height() - h, window->width(), h);
+    busyBar_->show();
+    busyBar_->raise();
+    // The wait that follows handles no events, so paint now.
+    busyBar_->repaint();
+}
+
+void QtHost::EndBusy() {
+    if (busy_.empty()) return;
+    busy_.pop_back();
+    if (!busy_.empty()) {
+        if (busyBar_) {
+            busyBar_->setText(QString::fromStdString(busy_.back()));
+            busyBar_->repaint();
+        }
+        return;
+    }
+    delete busyBar_;
+    QApplication::restoreOverrideCursor();
+}
+
+QString QtHost::BusyText() const { return busyBar_ && busyBar_->isVisible() ? busyBar_->text() : QString(); }

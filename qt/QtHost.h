@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real platform: Qt windows, timers, boxes and file dialogs, the clock,
 // and the Linux ports.
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -8,10 +10,12 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/Host.h"
 #include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/LinuxPortIo.h"
+#include "platform/linux/SerialDeviceList.h"
 
 class Desktop;
 class DialogWindow;
@@ -45,6 +49,7 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
+    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
     std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
         return OpenLinuxGpioChip(wanted, reason);
@@ -53,6 +58,13 @@ public:
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // A busy pointer and the text in a bar across the foot of the active
+    // window, painted at once (no event is handled while the program waits).
+    void ShowBusy(const std::string& text) override;
+    void EndBusy() override;
+    // The busy bar's text while one is shown, for tests.
+    QString BusyText() const;
 
     // Builds the dialog's window, initialises the dialog and shows the window
     // without a modal run. The window must go before the dialog does.
@@ -79,6 +91,8 @@ private:
     // Guarded: a window beside an owner goes with the owner's window.
     std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;
+    std::vector<std::string> busy_;  // nested busy texts, innermost last
+    QPointer<QLabel> busyBar_;
 };
 
 // What Ctrl+C in a message box puts on the clipboard: caption, text and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform's painter on a QPainter, with the widget's palette and font.
 #include <QFontMetrics>

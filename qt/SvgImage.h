@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An SVG drawn into an image: the program at run time and the build's
 // pre-drawn window icons use this one drawing, so both give the same pixels.

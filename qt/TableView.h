@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table control: a model over the table's state in the dialog and a
 // view with a real header, so headers and cells line up at any font and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window timer that keeps its time to the microsecond: absolute deadlines
 // on a timerfd watched by the event loop, so neither the event loop's

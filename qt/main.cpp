@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
@@ -40,11 +41,10 @@ std::vector<PortRange> StartupPortRanges() {
 volatile std::sig_atomic_t g_stopRun = 0;
 extern "C" void RequestRunStop(int) { g_stopRun = 1; }
 
-// Ctrl+C or a kill ends a check between two lines and a pattern run between
-// two steps (or within a row's time), with the outputs at 0.
+// Ctrl+C, a kill or a closed terminal ends a check between two lines and a
+// pattern run between two steps (or within a row's time), with the outputs at 0.
 int RunWithoutWindow(const CommandLine& cmd) {
-    std::signal(SIGINT, RequestRunStop);
-    std::signal(SIGTERM, RequestRunStop);
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) std::signal(stop, RequestRunStop);
     // A closed pipe is a failed write the run reports, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     ConsoleHost host(std::cerr);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "res/DialogTemplates.h"
 
 #include "platform/Host.h"
@@ -216,12 +217,13 @@ DialogTemplate BuildTimingDiagram() {
     d.resizable = true;
     // The drawing first: it takes the keys when the window opens.
     d.controls = {
-        C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 24, 420, 216),
+        C(IDC_TIMING_DIAGRAM, K::Drawn, "", 0, 28, 420, 212),
         C(IDC_TIMING_SAVE_IMAGE, K::PushButton, "Als &Bild speichern...", 4, 5, 78, 14),
         C(-1, K::Label,
           "Linksklick: Cursor 1, Rechtsklick oder Umschalt+Klick: Cursor 2, Entf: Cursor löschen\n"
-          "Klick auf A1, A3 oder E1 (oder ↑/↓ und Leertaste): Bits auf- und zuklappen; Busse in Hex",
-          88, 3, 332, 18),
+          "Klick auf A1, A3 oder E1 (oder ↑/↓ und Leertaste): Bits auf- und zuklappen; Busse in Hex\n"
+          "N / Umschalt+N: nächste / vorige Zeile, die die Prüfung abweichend fand (rot markiert)",
+          88, 1, 332, 26),
     };
     return d;
 }
@@ -287,6 +289,39 @@ DialogTemplate BuildPatternEditor() {
     return d;
 }
 
+// The connection to the circuit: the kind, its device or chip, and which pin
+// or line carries each of the twenty bits.
+DialogTemplate BuildConnection() {
+    DialogTemplate d;
+    d.id = IDD_CONNECTION;
+    d.caption = "Anschluss";
+    d.w = 300;
+    d.h = 262;
+    d.controls = {
+        C(IDC_CONN_PC_PORTS, K::RadioButton, "&PC-Ports (Parallelport und Gameport)", 7, 7, 200, 10, Group),
+        C(IDC_CONN_ARDUINO, K::RadioButton, "&Arduino mit StandardFirmata", 7, 20, 200, 10),
+        C(IDC_CONN_GPIO, K::RadioButton, "&GPIO-Chip", 7, 33, 200, 10),
+        C(IDC_CONN_DEVICE_LABEL, K::Label, "Gerät des Arduino:", 7, 52, 66, 8, Group),
+        C(IDC_CONN_DEVICE, K::Combo, "", 76, 50, 154, 80, VScroll),
+        C(IDC_CONN_CHIP_LABEL, K::Label, "GPIO-Chip:", 7, 69, 66, 8),
+        C(IDC_CONN_CHIP, K::Combo, "", 76, 67, 154, 80, VScroll),
+        C(IDC_CONN_REFRESH, K::PushButton, "Neu s&uchen", 236, 50, 57, 14),
+        C(-1, K::Label, "Zuordnung der Bits:", 7, 88, 100, 8),
+        C(IDC_CONN_MAPPING, K::Table, "", 7, 98, 186, 138, None, {"Bit", "Arduino-Pin", "GPIO-Leitung"}),
+        C(IDC_CONN_HINT, K::Label,
+          "Arduino: D0-D13 und A0-A7 (Uno, Nano) oder die Firmata-Nummer des Pins.\n\n"
+          "GPIO-Chip: der Name der Leitung (z. B. GPIO17) oder ihre Nummer.\n\n"
+          "Eine Zelle ändert sich durch Tippen oder Doppelklick.",
+          199, 98, 94, 96),
+        C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202, 94, 14),
+        C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222, 94, 14),
+        C(-1, K::EtchedLine, "", 7, 242, 286, 1),
+        C(IDOK, K::PushButton, "&Speichern", 177, 246, 56, 14, Default),
+        C(IDCANCEL, K::PushButton, "Abbrechen", 237, 246, 56, 14),
+    };
+    return d;
+}
+
 MenuTemplate BuildMenu() {
     MenuTemplate m;
     m.id = IDR_MAINMENU;
@@ -296,7 +331,9 @@ MenuTemplate BuildMenu() {
          {{"Reset", ID_SETTINGS_RESET},
           {"", 0},
           {"Manuelle Einstellungen", ID_SETTINGS_EDIT},
-          {"Standardeinstellung", ID_SETTINGS_DEFAULTS}}},
+          {"Standardeinstellung", ID_SETTINGS_DEFAULTS},
+          {"", 0},
+          {"Ans&chluss...", ID_SETTINGS_CONNECTION}}},
         {"Mus&ter", {{"Muster &bearbeiten...", ID_PATTERN_EDIT}}},
         {"Pr&otokoll",
          {{"&Zeitdiagramm...", ID_PROTOCOL_TIMING},
@@ -337,10 +374,14 @@ const DialogTemplate& PatternEditorTemplate() {
     static const DialogTemplate t = BuildPatternEditor();
     return t;
 }
+const DialogTemplate& ConnectionDialogTemplate() {
+    static const DialogTemplate t = BuildConnection();
+    return t;
+}
 const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate* t :
-         {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(), &SettingsDialogTemplate(),
-          &TimingDiagramTemplate(), &CircuitCheckDialogTemplate(), &PatternEditorTemplate()})
+    for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
+                                    &SettingsDialogTemplate(), &TimingDiagramTemplate(), &CircuitCheckDialogTemplate(),
+                                    &PatternEditorTemplate(), &ConnectionDialogTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <string>
 
@@ -16,6 +17,7 @@ const DialogTemplate& SettingsDialogTemplate();
 const DialogTemplate& TimingDiagramTemplate();
 const DialogTemplate& CircuitCheckDialogTemplate();
 const DialogTemplate& PatternEditorTemplate();
+const DialogTemplate& ConnectionDialogTemplate();
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.

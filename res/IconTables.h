@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The icon choices offered for the registers and the main window, in the
 // order their index is saved.

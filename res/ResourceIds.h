@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numbers of dialogs, controls, menu commands, icons and timers. Fixed:
 // files and users' habits depend on none of them, but every handler
@@ -11,6 +12,7 @@ constexpr int IDD_SETTINGS = 152;
 constexpr int IDD_TIMING_DIAGRAM = 170;
 constexpr int IDD_CIRCUIT_CHECK = 171;
 constexpr int IDD_PATTERN_EDITOR = 172;
+constexpr int IDD_CONNECTION = 173;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDB_ABOUT = 140;
@@ -35,6 +37,7 @@ constexpr int ID_PROTOCOL_VCD = 32781;
 constexpr int ID_PROTOCOL_CHECK = 32782;
 constexpr int ID_PROTOCOL_VCD_VECTORS = 32783;
 constexpr int ID_PATTERN_EDIT = 32784;
+constexpr int ID_SETTINGS_CONNECTION = 32785;
 constexpr unsigned IDM_ABOUTBOX = 16;
 
 // timers of the main dialog
@@ -161,3 +164,17 @@ constexpr int IDC_EDITOR_UNDO = 1413;
 constexpr int IDC_EDITOR_REDO = 1414;
 constexpr int IDC_EDITOR_FILE = 1415;
 constexpr int IDC_EDITOR_PREVIEW = 1419;
+
+// ---- connection window 173 ----
+constexpr int IDC_CONN_PC_PORTS = 1500;  // the three kinds: one radio group
+constexpr int IDC_CONN_ARDUINO = 1501;
+constexpr int IDC_CONN_GPIO = 1502;
+constexpr int IDC_CONN_DEVICE_LABEL = 1503;
+constexpr int IDC_CONN_DEVICE = 1504;
+constexpr int IDC_CONN_CHIP_LABEL = 1505;
+constexpr int IDC_CONN_CHIP = 1506;
+constexpr int IDC_CONN_REFRESH = 1507;
+constexpr int IDC_CONN_MAPPING = 1508;
+constexpr int IDC_CONN_HINT = 1509;
+constexpr int IDC_CONN_DEFAULTS = 1510;
+constexpr int IDC_CONN_TEST = 1511;

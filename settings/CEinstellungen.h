@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings dialog: edits a copy of the settings, saves them on OK and can
 // run the gameport calibration.

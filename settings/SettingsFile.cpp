@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/FileIo.h"
 #include "platform/Host.h"
 #include "settings/SettingsFormat.h"
 
@@ -27,71 +29,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
     return !f.bad();
 }
 
-bool WriteAll(std::FILE* f, const std::string& bytes) {
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
-}
-
-// A settings file that is a link is written where the link leads, so the
-// link stays.
-bool FollowLinks(std::filesystem::path& p) {
-    namespace fs = std::filesystem;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return !ec || ec == std::errc::no_such_file_or_directory;
-        const fs::path to = fs::read_symlink(p, ec);
-        if (ec) return false;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return false;  // a loop of links
-}
-
-// Writes through a temporary file beside the target that replaces it only
-// when complete, with the old file's mode. Without a temporary file (a folder
-// we may not write to) a writable file is written in place. A file without
-// any write bit is read-only for everyone: even a process that could write it
-// anyway (root) leaves it alone.
+// A file without any write bit is read-only for everyone: even a process
+// that could replace it anyway (root) leaves it alone, and one we may not
+// write is not replaced either. In a folder we may not
+// write to, a writable file is written over in place.
 bool WriteSettingsBytes(const std::string& path, const std::string& bytes) {
     namespace fs = std::filesystem;
-    fs::path target = path;
-    if (!FollowLinks(target)) return false;
     std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    const bool exists = fs::exists(old);
-    if (exists) {
+    const fs::file_status old = fs::status(path, ec);
+    if (fs::exists(old)) {
         constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
         if (!fs::is_regular_file(old) || (old.permissions() & anyWrite) == fs::perms::none) return false;
         // Opening for update changes nothing and asks the system whether we may.
-        std::FILE* probe = std::fopen(target.c_str(), "r+b");
+        std::FILE* probe = std::fopen(path.c_str(), "r+b");
         if (!probe) return false;
         std::fclose(probe);
     }
-
-    const fs::path temp = target.string() + ".tmp";
-    // Something else of that name (a folder, a link) is not ours to replace.
-    const fs::file_status inTheWay = fs::symlink_status(temp, ec);
-    std::FILE* f = fs::exists(inTheWay) && !fs::is_regular_file(inTheWay) ? nullptr : std::fopen(temp.c_str(), "wb");
-    if (f) {
-        bool ok = WriteAll(f, bytes);
-        if (ok && exists) {
-            fs::permissions(temp, old.permissions(), fs::perm_options::replace, ec);
-            ok = !ec;
-        }
-        if (ok) {
-            fs::rename(temp, target, ec);
-            ok = !ec;
-        }
-        if (!ok) fs::remove(temp, ec);
-        return ok;
-    }
-    if (!exists) return false;
-
-    f = std::fopen(target.c_str(), "r+b");
-    if (!f || !WriteAll(f, bytes)) return false;
-    fs::resize_file(target, bytes.size(), ec);
-    return !ec;
+    return WriteFileWhole(
+        path, [&bytes](const FilePut& put) { return put(bytes); }, WriteInPlace::WhenFolderIsClosed);
 }
 
 }  // namespace

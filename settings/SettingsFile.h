@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Settings.dat beside the executable: 17 checked records and a checksum.
 #include <string>

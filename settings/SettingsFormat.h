@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bytes of Settings.dat: 17 records of value, TAB and check number, then
 // the complement of a 64-bit total. Pure functions, no files, no dialogs, so

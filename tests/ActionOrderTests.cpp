@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults that live in the order of user actions, found by the action fuzzer
 // (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
 #include "app/CPatternEditorDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quendrix --check without a window, on the test host's port bus.
 #include <numeric>
 #include <optional>
@@ -50,10 +51,10 @@ TEST_F(CheckCommandTest, SimulatedLoopBackAgreesAndUsesThePauseOfTheSettingsFile
     EXPECT_EQ(out.str(), "5 von 5 Zeilen stimmen überein\n");
     EXPECT_EQ(err.str(), "");
     EXPECT_TRUE(host.bus.log.empty());  // simulated: no port touched
-    // four waits of the period between the lines, the pause in each of the five
-    // cycles and in the closing one
+    // four waits of the period between the lines, less the pause of the cycle
+    // before each, then the pause in each of the five cycles and in the closing one
     const unsigned slept = std::accumulate(host.sleeps.begin(), host.sleeps.end(), 0u);
-    EXPECT_EQ(slept, 4 * 40 + 6 * 3u);
+    EXPECT_EQ(slept, 4 * (40 - 3) + 6 * 3u);
     EXPECT_EQ(std::count(host.sleeps.begin(), host.sleeps.end(), 3u), 6);
 }
 
@@ -153,5 +154,82 @@ TEST_F(CheckCommandTest, AReportThatCannotBeWrittenEndsWithAMessageAndTwo) {
         ASSERT_GE(w.size(), 2u);
         EXPECT_EQ(w[w.size() - 2].second, 0);
         host.bus.ClearLog();
+    }
+}
+
+// On a terminal the progress line is cleared before the failure's message, so
+// the message starts a line of its own.
+TEST_F(CheckCommandTest, GameportFailureClearsTheProgressLineFirst) {
+    host.bus.circuit.longNs = int64_t(1) << 40;  // the second line's axis never ends
+    std::optional<std::string> errAtBox;
+    host.Answer({0, 0, [&] { errAtBox = err.str(); }});
+    PrepareRun();
+    EXPECT_EQ(RunCheckCommand(Check(false), host, out, err, nullptr, true), 2);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    ASSERT_TRUE(errAtBox);
+    const std::string shown = "\rZeile 1 von 5, noch etwa 1 s";
+    EXPECT_EQ(*errAtBox, shown + "\r" + std::string(shown.size() - 1, ' ') + "\r");
+    EXPECT_EQ(err.str(), *errAtBox);  // nothing after it
+}
+
+// The failure's message once, on the first line or later.
+TEST_F(CheckCommandTest, GameportFailureIsToldOnce) {
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "second line" : "first line");
+        if (later) {
+            // an axis the second line sets never ends within the loop limit
+            settings.GameportLoopLimit = 100000;
+            host.bus.circuit.longNs = int64_t(1) << 40;
+        } else {
+            settings.GameportLoopLimit = 1;
+        }
+        host.boxes.clear();
+        out.str("");
+        err.str("");
+        EXPECT_EQ(Run(Check(false)), 2);
+        ASSERT_EQ(host.boxes.size(), 1u);
+        EXPECT_EQ(host.boxes[0].text, kGameportErrorText);
+        EXPECT_EQ(err.str(), "");
+        EXPECT_EQ(out.str(), std::string(later ? "1 von 1" : "0 von 0") + " Zeilen stimmen überein\nAbgebrochen nach " +
+                                 (later ? "1" : "0") + " von 5 Zeilen.\n");
+    }
+}
+
+// Lines start every period, however long their cycles take, as in the window;
+// a cycle longer than the period starts the next line at once.
+TEST_F(CheckCommandTest, LinesKeepThePaceOfThePeriod) {
+    std::string eleven = "Register A1/3\tRegister E1\r\n";
+    for (int k = 0; k < 11; ++k) eleven += "10000000 0000\t10000000\r\n";
+    WriteFileBytes(folder + "p.prt", eleven);
+    // the measurement of a line: bit 0 sets the axis that lasts longest
+    const double measureMs = double(host.bus.circuit.longNs) / 1e6;
+    const struct {
+        unsigned pauseMs;
+        double everyMs;  // between the measurements of two lines
+        double runMs;    // from the start to the outputs at 0
+    } cases[] = {
+        {50, 100, 10 * 100 + 50 + measureMs + 50},  // not 11 * (100 + 50) + 50
+        {0, 100, 10 * 100 + measureMs},
+        {150, 150 + measureMs, 11 * (150 + measureMs) + 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pauseMs);
+        settings.PauseMs = c.pauseMs;
+        std::vector<int64_t> measuredNs;
+        // asked all through a measurement; its first question marks the line
+        host.bus.circuit.answer = [this, &measuredNs](uint8_t data, uint8_t) {
+            if (measuredNs.empty() || *host.QueryCounter() - measuredNs.back() > 10000000)
+                measuredNs.push_back(*host.QueryCounter());
+            return data;
+        };
+        out.str("");
+        PrepareRun();
+        const int64_t start = *host.QueryCounter();
+        EXPECT_EQ(RunCheckCommand(Check(false), host, out, err), 0);
+        const int64_t runNs = *host.QueryCounter() - start;
+        EXPECT_NEAR(double(runNs) / 1e6, c.runMs, 1.0);
+        ASSERT_GE(measuredNs.size(), 11u);
+        for (size_t k = 1; k < 11; ++k)
+            EXPECT_NEAR(double(measuredNs[k] - measuredNs[k - 1]) / 1e6, c.everyMs, 1.0) << k;  // sleeps are whole ms
     }
 }

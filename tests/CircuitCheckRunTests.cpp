@@ -1,11 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Gegen die Schaltung prüfen...": a protocol replayed against a circuit on
 // the simulated port bus, through the program's own I/O cycle.
 #include <functional>
 
+#include <algorithm>
+
 #include "app/CCircuitCheckDialog.h"
+#include "app/CTimingDiagram.h"
 #include "platform/Path.h"
+#include "platform/testing/RecordingPainter.h"
 #include "ports/Gameport.h"
 #include "protocol/CircuitCheck.h"
+#include "res/DialogTemplates.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -437,4 +443,122 @@ TEST_F(CircuitCheckRunTest, RefusedWhileTheViewerShowsAProtocol) {
               "Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.");
     d.Click(IDC_VIEWER_LOAD);  // closed
     EXPECT_NE(OpenCheck(good), nullptr);
+}
+
+namespace {
+// The fills of one colour in a drawing: {x, width} from the drawing's left edge, and their rows' tops.
+struct Band {
+    int x, w, y;
+    bool operator==(const Band&) const = default;
+};
+std::vector<Band> Fills(const RecordingPainter& p, Color color, int left) {
+    std::vector<Band> out;
+    for (const DrawOp& op : p.ops)
+        if (op.kind == DrawOp::Fill && op.color == color) out.push_back({op.r.x - left, op.r.w, op.r.y});
+    return out;
+}
+}  // namespace
+
+// The lines a check found differing are marked in the timing diagram over
+// their time span, their differing E1 bits stronger; N and Shift+N go from one
+// to the next and back; a changed list or a new check clears them.
+TEST_F(CircuitCheckRunTest, TimingDiagramMarksTheDifferingLines) {
+    auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return data; });
+    d.Click(IDC_MODE_MANUAL);
+    const std::string path = CreateProtocol("Aufnahme");
+    ToggleA1(0);  // 01
+    host.AdvanceMs(250);
+    ToggleA1(1);  // 03
+    host.AdvanceMs(250);
+    ToggleA1(0);  // 02
+    host.AdvanceMs(250);
+    ToggleA1(7);  // 82
+    host.AdvanceMs(250);
+    d.Click(IDC_PROTOCOL_STOP);
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 5);  // and the zeros of the stop
+
+    d.ChooseMenu(ID_PROTOCOL_TIMING);
+    ASSERT_TRUE(d.TimingDiagram);
+    CTimingDiagram& diagram = *d.TimingDiagram;
+    const int left = RecordingPainter().TextWidth("A1.0 ") + 8;
+    const auto render = [&] { return RenderDrawn(diagram, IDC_TIMING_DIAGRAM, left + 400, 23 * 20 + 20); };
+    RecordingPainter p = render();
+    EXPECT_TRUE(Fills(p, TimingChart::kMarkColor, left).empty());
+
+    // now bit 5 fails on the second line's outputs, bit 2 on the fourth's
+    host.bus.circuit.answer = [](uint8_t data, uint8_t) {
+        return uint8_t(data == 0x03 ? data ^ 0x20 : data == 0x82 ? data ^ 0x04 : data);
+    };
+    CCircuitCheckDialog* w = OpenCheck(path);
+    ASSERT_NE(w, nullptr);
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(3000);
+    ASSERT_EQ(w->GetText(IDC_CHECK_SUMMARY), "2 von 4 Zeilen stimmen überein");
+
+    p = render();
+    const TimingChart& chart = diagram.Chart();
+    const auto column = [&](size_t k) { return int(chart.Model().ColumnOfLine(k, chart.ViewRange())); };
+    const std::vector<Band> spans = Fills(p, TimingChart::kMarkColor, left);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].x, column(1));
+    EXPECT_EQ(spans[0].w, column(2) - column(1));
+    EXPECT_EQ(spans[1].x, column(3));
+    EXPECT_EQ(spans[1].w, column(4) - column(3));
+    // stronger: E1's bus row and the row of the differing bit, within each span
+    const auto rowTop = [&](const char* name) {
+        const DrawOp* t = p.FindText(name);
+        return t ? t->r.y : -1;
+    };
+    const std::vector<Band> strong = Fills(p, TimingChart::kMarkBitColor, left);
+    EXPECT_EQ(strong, (std::vector<Band>{{spans[0].x, spans[0].w, rowTop("▾ E1")},
+                                         {spans[0].x, spans[0].w, rowTop("E1.5")},
+                                         {spans[1].x, spans[1].w, rowTop("▾ E1")},
+                                         {spans[1].x, spans[1].w, rowTop("E1.2")}}));
+
+    // N goes from mark to mark, Shift+N back; the list follows
+    d.ListSetCaret(IDC_PROTOCOL_LIST, 0);
+    diagram.Sync();
+    const auto key = [&](unsigned modifiers) {
+        EXPECT_TRUE(diagram.KeyOn(IDC_TIMING_DIAGRAM, CharKey('N'), modifiers));
+        return d.ListCaret(IDC_PROTOCOL_LIST);
+    };
+    EXPECT_EQ(key(Modifier::None), 1);
+    EXPECT_EQ(key(Modifier::None), 3);
+    EXPECT_EQ(key(Modifier::None), 3);  // the last one: it stays
+    EXPECT_EQ(key(Modifier::Shift), 1);
+    EXPECT_EQ(key(Modifier::Shift), 1);
+    // zoomed in on the first line, a jump scrolls the mark into view
+    diagram.KeyOn(IDC_TIMING_DIAGRAM, KeyCode::Home);
+    for (int k = 0; k < 6; ++k) diagram.KeyOn(IDC_TIMING_DIAGRAM, KeyCode::Plus);
+    diagram.Chart().ScrollTo(0);
+    EXPECT_EQ(key(Modifier::None), 3);
+    const int64_t at = chart.Model().ColumnOfLine(3, chart.ViewRange());
+    EXPECT_TRUE(at >= 0 && at < chart.ViewRange().Columns) << at;
+    diagram.KeyOn(IDC_TIMING_DIAGRAM, KeyCode::Home);
+    // the window's hint names the key
+    const auto& controls = TimingDiagramTemplate().controls;
+    EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [](const auto& c) {
+        return c.caption.find("N / Umschalt+N: nächste / vorige Zeile, die die Prüfung abweichend fand") !=
+               std::string::npos;
+    }));
+
+    // a new run marks anew; a new check clears the marks
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(3000);
+    EXPECT_EQ(Fills(render(), TimingChart::kMarkColor, left).size(), 2u);
+    w = OpenCheck(path);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(Fills(render(), TimingChart::kMarkColor, left).empty());
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(3000);
+    EXPECT_EQ(Fills(render(), TimingChart::kMarkColor, left).size(), 2u);
+    // a changed list clears them: the marks were of its earlier lines
+    d.Click(IDC_MODE_MANUAL);
+    ToggleA1(3);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 6);
+    EXPECT_TRUE(Fills(render(), TimingChart::kMarkColor, left).empty());
+    d.Click(IDC_LIST_CLEAR);
+    ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
+    EXPECT_TRUE(Fills(render(), TimingChart::kMarkColor, left).empty());
+    EXPECT_FALSE(diagram.KeyOn(IDC_TIMING_DIAGRAM, CharKey('N')));  // nothing to jump to: not taken
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,4 +184,65 @@ TEST(CommandLineTest, ArgvAndHelp) {
           "--period MS", "--help", "Settings.dat", "--run MUSTER.txt", "--steps N", "--passes N", "--ms N"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_EQ(help.back(), '\n');
+}
+
+namespace {
+CommandLine OnBoard(CommandLine c, std::string arduino, std::string gpio) {
+    c.Simulate = false;
+    c.ArduinoDevice = std::move(arduino);
+    c.GpioChip = std::move(gpio);
+    return c;
+}
+}  // namespace
+
+// A board or a chip instead of the PC ports: one connection at a time, and
+// its name must be there.
+TEST(CommandLineTest, ArduinoAndGpioChip) {
+    const struct {
+        std::vector<std::string> args;
+        CommandLine expected;
+    } accepted[] = {
+        {{"--check", "in.prt", "--arduino", "/dev/ttyACM0"}, OnBoard(Check("in.prt", false, 0, 0), "/dev/ttyACM0", "")},
+        {{"--check", "in.prt", "--period=5", "--gpio=pinctrl-rp1"},
+         OnBoard(Check("in.prt", false, 0, 0, 5), "", "pinctrl-rp1")},
+        {{"--run", "m.txt", "--gpio", "/dev/gpiochip0", "--steps", "4"},
+         OnBoard(PatternRun("m.txt", false, 0, 0, PatternCriterion::Steps, 4), "", "/dev/gpiochip0")},
+        {{"--run", "m.txt", "--arduino=/dev/pts/7"}, OnBoard(PatternRun("m.txt", false, 0, 0), "/dev/pts/7", "")},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        EXPECT_TRUE(parsed.Ok) << c.args[2] << parsed.Error;
+        EXPECT_EQ(parsed.Command, c.expected) << c.args[2];
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"--run", "m.txt", "--arduino"}, "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."},
+        {{"--run", "m.txt", "--arduino="}, "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."},
+        {{"--check", "in.prt", "--gpio", "--period", "5"}, "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0."},
+        {{"--check", "in.prt", "--gpio="}, "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0."},
+        {{"--run", "m.txt", "--arduino", "/dev/ttyACM0", "--arduino", "/dev/ttyACM1"},
+         "Die Option \"--arduino\" ist doppelt angegeben."},
+        {{"--run", "m.txt", "--arduino", "/dev/ttyACM0", "--gpio", "gpiochip0"},
+         "--arduino und --gpio können nicht zusammen angegeben werden."},
+        {{"--check", "in.prt", "--simulate", "--gpio", "gpiochip0"},
+         "--simulate kann nicht zusammen mit --gpio angegeben werden."},
+        {{"--run", "m.txt", "--arduino", "/dev/ttyACM0", "--simulate"},
+         "--simulate kann nicht zusammen mit --arduino angegeben werden."},
+        {{"--run", "m.txt", "--arduino", "/dev/ttyACM0", "--gameport", "513"},
+         "--arduino kann nicht zusammen mit --lpt oder --gameport angegeben werden."},
+        {{"--check", "in.prt", "--lpt", "888", "--gameport", "513", "--gpio", "gpiochip0"},
+         "--gpio kann nicht zusammen mit --lpt oder --gameport angegeben werden."},
+        {{"--vcd", "a.prt", "b.vcd", "--arduino", "/dev/ttyACM0"}, "Unbekannte Option \"--arduino\"."},
+    };
+    for (const auto& c : refused) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        EXPECT_FALSE(parsed.Ok) << c.message;
+        EXPECT_EQ(parsed.ExitStatus, kExitBadOption);
+        EXPECT_EQ(parsed.Error, std::string(c.message) + "\nHilfe: quendrix --help\n");
+    }
+    const std::string help = CommandLineHelp();
+    for (const char* option : {"--arduino GERÄT", "--gpio CHIP", "Connection.txt"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }

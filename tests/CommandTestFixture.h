@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line without a window: a loop-back circuit on the test host's
 // parallel port and gameport, and the settings file the command reads.

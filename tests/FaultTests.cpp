@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults in the program itself stop it loudly in every build type.
 #include <gtest/gtest.h>
 

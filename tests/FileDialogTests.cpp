@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File dialogs on the test host behave as the real ones: names typed without
 // extension, files that must exist, the owner kept off while open, time that
 // passes. The path parts the program takes from a chosen name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared fixture: a fresh program folder, the test host and the main dialog.
 #include <gtest/gtest.h>

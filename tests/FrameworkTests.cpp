@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog framework on the test host: controls, exchange, timers, modal runs.
 #include <gtest/gtest.h>
 

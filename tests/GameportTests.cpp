@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gameport measurement in the I/O cycle and the calibration dialog.
 #include <optional>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPIO connection without a chip: how the wiring finds its lines and its
 // chip, the Raspberry Pi header's default, the texts of a refusal, and the
 // circuit on the test host when the chip asked for is not there.

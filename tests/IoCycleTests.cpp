@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output/pause/input cycle, driven through the register panel.
 #include "tests/Fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, idle state, address choice, port rights, exit and About box.
 #include <set>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard mnemonics of every window, read from the resources.
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(Mnemonics, EachWindowUsesEachLetterOnce) {
     const Window windows[] = {{&MainDialogTemplate(), &MainMenuTemplate()}, {&AboutDialogTemplate(), nullptr},
                               {&CalibrateDialogTemplate(), nullptr},        {&SettingsDialogTemplate(), nullptr},
                               {&TimingDiagramTemplate(), nullptr},          {&CircuitCheckDialogTemplate(), nullptr},
-                              {&PatternEditorTemplate(), nullptr}};
+                              {&PatternEditorTemplate(), nullptr},          {&ConnectionDialogTemplate(), nullptr}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.dialog->caption);
         std::multimap<std::string, std::string> owners;  // letter -> caption

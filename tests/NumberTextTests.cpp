@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers shown and read by the core do not follow the process's locale: a
 // desktop set to German (decimal comma) still reads and writes a point.
 #include <gtest/gtest.h>

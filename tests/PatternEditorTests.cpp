@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern editor's table without a window: edits, undo, the clipboard,
 // the load's own checks at their cells, and files that round-trip with the load.
 #include "app/PatternLoading.h"
@@ -414,9 +415,10 @@ TEST_F(PatternEditorTest, SavingIsWholeOrNothing) {
     EXPECT_EQ(ReadFileBytes(folder + "neu.txt"), "1\t1\t500\r\n0\t2\t500\r\n");  // the empty last row is none
 
     WriteFileBytes(folder + "alt.txt", "alt");
-    std::filesystem::create_directory(folder + "alt.txt.tmp");  // the temporary name is taken by a folder
-    EXPECT_FALSE(editor.SaveFile(folder + "alt.txt"));
-    EXPECT_EQ(ReadFileBytes(folder + "alt.txt"), "alt");
+    std::filesystem::create_directory(folder + "alt.txt.tmp");  // a folder of the name a temporary file once had
+    EXPECT_TRUE(editor.SaveFile(folder + "alt.txt"));
+    EXPECT_EQ(ReadFileBytes(folder + "alt.txt"), "1\t1\t500\r\n0\t2\t500\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "alt.txt.tmp"));
     std::filesystem::create_directory(folder + "ordner.txt");
     EXPECT_FALSE(editor.SaveFile(folder + "ordner.txt"));
     EXPECT_FALSE(editor.SaveFile(folder + "fehlt/neu.txt"));

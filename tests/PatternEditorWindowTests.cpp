@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window "Muster bearbeiten" on the test host, used as a user uses it:
 // menu, typing into the table's cells, clicking bits, keys, files, the
 // preview and the hand-over to the main window.

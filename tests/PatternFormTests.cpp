@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "M&uster erstellen": writing a new pattern form or picking an existing one.
 #include <algorithm>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern panel, the output-signal modes and pattern runs, driven by
 // control number on the virtual clock.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pattern table files: bytes, parse, checks, messages. The pattern program is
 // a plain class here, driven without a dialog.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux port backends without hardware: the device search over fixture
 // folders, the choice between device and raw access with refusing backends,
 // and the German diagnosis in the one refusal box.

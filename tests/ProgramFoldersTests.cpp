@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the files live: beside a program that may write its folder, in the
 // user's XDG folders when it may not.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol's text: line, header, file names, files, and the reader.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list of recorded lines: saving selected lines, clearing.
 #include "tests/ProtocolTestFixture.h"
 

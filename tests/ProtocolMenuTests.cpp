@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Pr&otokoll" menu: line times, the timing diagram window, the VCD
 // export, and the conversion the command line runs.
 #include "tests/ProtocolTestFixture.h"

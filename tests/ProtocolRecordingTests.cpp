@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating, running and stopping a receive protocol, by hand and on timers.
 #include "tests/ProtocolTestFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program with simulated ports, both addresses chosen and bits set by hand:
 // what a user does before recording a protocol.

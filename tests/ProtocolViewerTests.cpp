@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol viewer: loading a file, its messages, stepping through it.
 #include "tests/ProtocolTestFixture.h"
 

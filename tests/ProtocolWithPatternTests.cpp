@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording while a loaded pattern drives the outputs: the pattern loaded
 // through its file dialog, the protocol created through its own, both run
 // on the virtual clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The register panel as the user clicks it.
 #include "tests/Fixture.h"
 

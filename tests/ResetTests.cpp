@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Reset" and "Standardeinstellung" from the menu.
 #include "settings/SettingsFile.h"
 #include "tests/Fixture.h"

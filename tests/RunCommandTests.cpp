@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quendrix --run without a window, on the test host's port bus and clock.
 #include <sstream>
 

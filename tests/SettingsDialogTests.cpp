@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings dialog, opened from the menu as the user does.
 #include <algorithm>
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <sys/resource.h>
 
 #include <array>
@@ -505,7 +506,8 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesModeAndWritesThroughALink) {
 TEST_F(SettingsFileTest, WithoutRoomForTheTemporaryFileAWritableFileIsWrittenInPlace) {
     WriteFileBytes(SettingsPath(), "old settings, longer than nothing but shorter than the new ones");
     fs::permissions(SettingsPath(), fs::perms(0640));
-    // Something that is no file of ours holds the temporary name.
+    // Something that is no file of ours holds the name a temporary file once
+    // had: the save goes by it.
     fs::create_directory(SettingsPath() + ".tmp");
     ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
     EXPECT_TRUE(host.boxes.empty());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A dialog with one table, as a user of the framework writes it: Ctrl+C
 // copies the selected rows, Ctrl+V adds the clipboard's lines as rows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table control on the test host: a user clicks cells and headers,
 // edits cells and presses keys; the dialog answers through its message map.
 #include <gtest/gtest.h>

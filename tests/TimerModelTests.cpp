@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timer model of the test host: ticks as a real timer gives them, so a
 // handler that sleeps or waits in a box gets the same ticks as on Qt.
 #include <gtest/gtest.h>

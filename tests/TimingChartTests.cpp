@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The waveform chart on its own: a pattern's output rows drawn as the
 // preview draws them, and the axis's round marks.
 #include <gtest/gtest.h>

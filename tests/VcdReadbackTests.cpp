@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our VCD files read back by the readers of GTKWave (vcd2fst, fst2vcd) and of
 // PulseView (sigrok-cli), where they are installed.
 #include <gtest/gtest.h>

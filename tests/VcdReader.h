@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small VCD reader for the tests: enough of the format to check our own
 // files and what other programs make of them, strict where we write.

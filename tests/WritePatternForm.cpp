@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the pattern form as a user does ("M&uster erstellen", "Ja", a file
 // name), so that ctest can hand the written file to an independent reader.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads a pattern form with xlrd, a reader independent of ours, and checks what
 a spreadsheet program shows of it. Usage: check_pattern_form.py file.xls"""
 import struct

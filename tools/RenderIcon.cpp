@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG as a square image at build time: a PNG for the desktop's icon
 // theme, or (out.rgba) the pixels as they are, premultiplied R, G, B, A bytes
 // row by row, for the window icons compiled into the program.

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows as a new user sees them with simulated ports, saved
 // as PNG for the README, the software centre and reviews:
-//   quendrix_screenshot EXAMPLE.txt OUT.png [hauptfenster|zeitdiagramm|pruefung]
+//   quendrix_screenshot EXAMPLE.txt OUT.png [hauptfenster|zeitdiagramm|pruefung|muster|anschluss]
 // hauptfenster: the example pattern running and recorded; zeitdiagramm: the
 // recorded lines as waveforms; pruefung: a protocol with differing lines
-// checked against the circuit. tools/screenshot.sh runs it under Xvfb.
+// checked against the circuit; anschluss: the connection window on an Arduino. tools/screenshot.sh runs it under Xvfb.
 #include <unistd.h>
 #include <QApplication>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/CCircuitCheckDialog.h"
+#include "app/CConnectionDialog.h"
 #include "app/CMainDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
@@ -40,10 +42,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     const std::string which = argc == 4 ? argv[3] : "hauptfenster";
-    if ((argc != 3 && argc != 4) ||
-        (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung" && which != "muster")) {
-        std::fputs("Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung|muster]\n",
-                   stderr);
+    if ((argc != 3 && argc != 4) || (which != "hauptfenster" && which != "zeitdiagramm" && which != "pruefung" &&
+                                     which != "muster" && which != "anschluss")) {
+        std::fputs(
+            "Aufruf: quendrix_screenshot BEISPIEL.txt BILD.png [hauptfenster|zeitdiagramm|pruefung|muster|anschluss]\n",
+            stderr);
         return 2;
     }
     const std::filesystem::path example = argv[1];
@@ -68,7 +71,17 @@ int main(int argc, char** argv) {
     dlg->SelectItem(IDC_LPT_ADDRESS, 0);
     dlg->SelectItem(IDC_GAMEPORT_ADDRESS, 0);
     QWidget* shown = window.get();
-    if (which == "muster") {
+    std::unique_ptr<CConnectionDialog> connection;
+    std::unique_ptr<DialogWindow> connectionWindow;
+    if (which == "anschluss") {
+        ConnectionSetting arduino;
+        arduino.Kind = ConnectionKind::Arduino;
+        arduino.Arduino.Device = "/dev/ttyACM0";
+        connection = std::make_unique<CConnectionDialog>(host, arduino);
+        connectionWindow = host.Show(*connection, dlg.get());
+        RunEventsFor(300);
+        shown = connectionWindow.get();
+    } else if (which == "muster") {
         // The example opened in the editor, a row with a wrong next step.
         dlg->ChooseMenu(ID_PATTERN_EDIT);
         if (auto* e = dlg->PatternEditorWindow.get()) {
@@ -118,7 +131,9 @@ int main(int argc, char** argv) {
     }
 
     const bool saved = shown && shown->grab().save(out, "PNG");
-    window.reset();  // the window goes before its dialog
+    connectionWindow.reset();  // each window goes before its dialog
+    connection.reset();
+    window.reset();
     dlg.reset();
     std::filesystem::remove_all(folder);
     if (!saved) {

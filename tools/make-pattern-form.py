@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds res/PatternForm.xls from tools/PatternForm.fods.
 
 LibreOffice converts the hand-written sheet to an Excel 97-2003 workbook; two

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the main window's picture for the README and the software centre
 # again: the program on a virtual X display (Xvfb), the example pattern
 # running on simulated ports. Also the other windows, at any scale, e.g.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the style, builds once with warnings as
 # errors and runs every test: the core and Qt tests, the core tests again
 # under AddressSanitizer and UBSan, a short fuzz run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GPIO chips through the kernel's character device, on its v2 ABI
 // (<linux/gpio.h>); no library.

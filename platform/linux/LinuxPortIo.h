@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real ports on Linux. The LPT goes through the kernel's parport device when
 // one has the chosen base address and can be opened, else through raw port

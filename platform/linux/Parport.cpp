@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's parallel-port device (module ppdev, group lp): the data and
 // control registers without CAP_SYS_RAWIO, also under a locked-down kernel.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ways to reach real ports on Linux, each behind a small interface so the
 // choice between them and its wording can be tested without hardware.

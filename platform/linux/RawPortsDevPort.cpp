@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw ports where the processor has no port instructions for user space:
 // one byte at offset = port in /dev/port.
 #include <fcntl.h>

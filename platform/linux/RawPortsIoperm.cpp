@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw ports on x86: ioperm once per range, then inb/outb directly.
 #include <sys/io.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A binary given CAP_SYS_RAWIO with setcap grants no more than its ports: at
 // start, before Qt or anything else loads, it claims with raw access the port

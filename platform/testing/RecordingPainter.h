@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A painter that keeps what is drawn, with fixed text metrics (6 pixels a
 // character, 12 a line), so tests can check a drawn control's picture.

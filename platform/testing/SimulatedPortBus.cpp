@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/testing/SimulatedPortBus.h"
 
 bool SimulatedPortBus::Claimed(uint16_t port) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A port bus for tests: records every access and models one gameport.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A deterministic host: virtual clock and timers, recorded and scripted
 // message boxes, scripted file and modal dialogs, a simulated port bus.
@@ -98,11 +99,19 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
+    // The real listing, of the tree at sysfsRoot (none while it is empty).
+    std::vector<SerialDeviceInfo> SerialDevices() override;
+
     // The real chips, so tests reach the kernel's driver where one is.
     std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
         return OpenLinuxGpioChip(wanted, reason);
     }
+
+    // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
+    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    void ShowBusy(const std::string& text) override;
+    void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
     // drawn, one a line.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
@@ -138,8 +147,10 @@ public:
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<std::string> openedDocuments;
-    std::vector<DeliveredTick> ticks;   // every tick a handler got, in order
-    std::vector<RecordedImage> images;  // pictures of drawn controls asked for
+    std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
+    std::vector<RecordedImage> images;   // pictures of drawn controls asked for
+    std::vector<std::string> busyShown;  // every busy text shown, in order
+    int busyDepth = 0;                   // busy texts shown and not yet ended
     SimulatedPortBus bus;
 
     // ---- settings ----
@@ -150,6 +161,7 @@ public:
     LocalTime localTime{2026, 12, 15, 10, 30, 0};  // at virtual time 0
     std::string workingFolder;                     // empty: the program's folder
     std::string settingsFolder;                    // empty: the program's folder
+    std::string sysfsRoot;                         // a folder shaped as /sys; empty: no serial devices
 
 private:
     struct Timer {

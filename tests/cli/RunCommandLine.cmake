@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program from a script: --help, --vcd and a wrong call, with no
 # display at all (a QApplication would fail to start here).
 # -DPROGRAM=... -DDATA=<folder of drei.prt> -DOUT=<scratch folder>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's --vcd and --check as a careless script calls them:
 files that are no protocols, outputs that are the input, writes that fail,
 long protocols, single-dash options.  No display: Qt must never start.
@@ -203,6 +204,27 @@ class CheckReport(Base):
         os.close(wr)
         self.assertEqual(r.returncode, 2, r.stderr)
         self.assertIn(b"Fehler beim Schreiben des Pr", r.stderr)
+
+
+class StopSignals(Base):
+    """Ctrl+C, a kill and a closed terminal end a run the same way."""
+
+    def test_each_signal_ends_check_and_run_as_sigterm_does(self):
+        self.write(self.path("endlos.txt"), b"1\t1\t20\r\n0\t2\t20\r\n")
+        slow = self.path("langsam.prt")
+        self.write(slow, HEADER + b"".join(line(k, 0, k) for k in range(1, 7)))
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for args, status, report in (
+                    (["--run", self.path("endlos.txt"), "--simulate"], 0, b""),
+                    (["--check", slow, "--simulate", "--period", "700"], 2, "Abgebrochen nach".encode())):
+                with self.subTest(signal=sig.name, mode=args[0]):
+                    p = subprocess.Popen([PROGRAM, *args], env=ENV, cwd=self.dir, stdout=subprocess.PIPE,
+                                         stderr=subprocess.PIPE)
+                    time.sleep(1.0)
+                    p.send_signal(sig)
+                    out, _ = p.communicate(timeout=60)
+                    self.assertEqual(p.returncode, status, out)
+                    self.assertIn(report, out)
 
 
 class SingleDashWords(Base):

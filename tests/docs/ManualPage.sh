@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page renders without a warning and names every option the
 # program's --help names:  ManualPage.sh <quendrix.1> <quendrix>
 set -euo pipefail

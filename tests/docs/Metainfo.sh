@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The software centre's entry passes appstreamcli without an error or a
 # warning and lists the desktop entry's categories:
 # Metainfo.sh <id.metainfo.xml> <quendrix.desktop>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the README's shell blocks as a new user would paste them into a
 # terminal in the clone:  ReadmeBlocks.sh <source> <build>
 # A ```sh block is run, in a copy of the clone whose build/ is this build,

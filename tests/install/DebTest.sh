@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb with CPack and checks its name, contents and the Qt runtime
 # packages it depends on:  DebTest.sh <build> [examples]
 # The package is left in <build>/test-deb/ for the lintian test.

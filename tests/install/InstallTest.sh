@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs into a temporary prefix, makes it read-only as a package would be,
 # starts the installed program offscreen and lets the Qt host save its
 # settings through that layout:  InstallTest.sh <build> <qt_tests> [examples]
@@ -15,7 +16,8 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/quendrix share/applications/quendrix.desktop share/icons/hicolor/scalable/apps/quendrix.svg \
-         share/man/man1/quendrix.1.gz share/doc/quendrix/copyright share/doc/quendrix/changelog.gz; do
+         share/man/man1/quendrix.1.gz share/doc/quendrix/copyright share/doc/quendrix/changelog.gz \
+         lib/udev/rules.d/60-quendrix-arduino.rules; do
     [ -f "$prefix/$f" ] || fail "$f fehlt in der Installation"
 done
 metainfo=("$prefix"/share/metainfo/*.metainfo.xml)

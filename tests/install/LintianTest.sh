@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The package the .deb test built passes lintian without an error or a
 # warning:  LintianTest.sh <build>   (exit 77: lintian is not installed)
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles the one line #include "<HEADER>" against the include root of a
 # layer: EXPECT=builds wants it to compile, EXPECT=refused wants it to fail
 # because the file is not there for that layer.

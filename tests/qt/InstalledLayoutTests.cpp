@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt host on an installed layout, a program folder it may not write:
 // the settings go to the user's config folder, the files to the documents
 // folder. QUENDRIX_INSTALLED_PREFIX names a real installation (made

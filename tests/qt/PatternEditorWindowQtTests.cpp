@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pattern editor on the Qt host: a real window beside the main window,
 // the table focused; typing into a real cell checks it and marks a problem,
 // a click on a bit cell sets the bit and the value follows, Ctrl+V pastes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt host's real boxes, file dialogs and document opening, with a
 // scripted user in front of them; its timers against the test host's model.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt host on the offscreen platform: windows built from the templates,
 // the user's actions reaching the dialogs, the dialogs' changes shown.
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <thread>
 
 #include "app/CCircuitCheckDialog.h"
+#include "app/CConnectionDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/LineStore.h"
 #include "qt/Desktop.h"
@@ -357,6 +359,31 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     QCoreApplication::sendEvent(window.get(), &click);
     EXPECT_EQ(aboutShown, 2);
     EXPECT_FALSE(dlg->IsEnded());
+}
+
+// Connecting to a board blocks the one thread for seconds: a bar across the
+// window's foot says so and the pointer is busy, painted before the wait.
+TEST_F(QtMainWindowTest, BusyShowsItsTextAcrossTheWindowAndABusyPointerUntilItEnds) {
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.ShowBusy("Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    EXPECT_EQ(host.BusyText(), "Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    QLabel* shown = nullptr;
+    for (auto* l : window->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == host.BusyText()) shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->geometry().bottom(), window->height() - 1);
+    EXPECT_EQ(shown->width(), window->width());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    host.ShowBusy("innen");
+    EXPECT_EQ(host.BusyText(), "innen");
+    host.EndBusy();
+    EXPECT_EQ(host.BusyText(), "Verbinde mit der Platine an /dev/ttyACM0 (bis zu 4 s) ...");
+    host.EndBusy();
+    EXPECT_EQ(host.BusyText(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    host.EndBusy();  // one too many does nothing
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST(QtHostFilters, WindowsFiltersBecomeQtNameFilters) {
@@ -688,6 +715,46 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     dlg->CheckWindow.reset();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window "Anschluss" on real widgets: each button, label and cell shows
+// its whole text.
+TEST_F(QtMainWindowTest, TheConnectionWindowShowsEveryTextWhole) {
+    ConnectionSetting arduino;
+    arduino.Kind = ConnectionKind::Arduino;
+    arduino.Arduino.Device = "/dev/ttyACM0";
+    auto choice = std::make_unique<CConnectionDialog>(host, arduino);
+    auto view = host.Show(*choice, dlg.get());
+    QCoreApplication::processEvents();
+    for (const ControlState& c : choice->Controls()) {
+        QWidget* w = c.tpl->id > 0 ? view->Widget(c.tpl->id) : nullptr;
+        if (!w) continue;
+        SCOPED_TRACE(c.tpl->caption);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_GE(b->width(), b->sizeHint().width());
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            const bool fits =
+                l->wordWrap() ? l->height() >= l->heightForWidth(l->width()) : l->width() >= l->sizeHint().width();
+            EXPECT_TRUE(fits) << l->width() << "x" << l->height();
+        }
+    }
+    auto* table = qobject_cast<QTableView*>(view->Widget(IDC_CONN_MAPPING));
+    ASSERT_NE(table, nullptr);
+    QAbstractItemModel* m = table->model();
+    ASSERT_EQ(m->rowCount(), 20);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        const QString title = m->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(table->horizontalHeader()->sectionSize(c),
+                  table->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+        for (int r = 0; r < m->rowCount(); ++r)
+            EXPECT_GE(table->columnWidth(c), table->fontMetrics().horizontalAdvance(m->index(r, c).data().toString()))
+                << r;
+    }
+    view.reset();  // the window goes before its dialog
+    choice.reset();
+    QCoreApplication::processEvents();
 }
 
 // Counts a widget's paints and keeps what a label showed at its last one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 1 ms pattern on the Qt host's real timers keeps running while the user
 // answers a box and a file dialog, and both work as they do without a run.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table control on the Qt host: a table view over the dialog's table,
 // mirroring its changes at once and passing the user's clicks, header
 // clicks, edits and keys to it.

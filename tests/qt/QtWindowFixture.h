@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window on the Qt host in front of a scripted desktop, with a
 // program folder of its own that goes when the test ends.

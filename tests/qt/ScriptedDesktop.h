@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A user in front of the Qt host's real boxes and file dialogs: each window
 // runs in the host's own loop and is answered from a script once it shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timing diagram window on the Qt host: it fills its window when resized,
 // and clicks, the wheel and keys reach the dialog.
 #include <gtest/gtest.h>
@@ -83,6 +84,21 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     QCoreApplication::sendEvent(view, &minus);
     EXPECT_DOUBLE_EQ(diagram.ViewRange().UnitsPerColumn, units);
     EXPECT_FALSE(view->grab().toImage().isNull());
+
+    // N and Shift+N reach the chart: the next and the previous marked line
+    diagram.SetMarks({{0, 0x01}, {2, 0x80}});
+    QKeyEvent next(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &next);
+    EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 2);
+    QKeyEvent back(QEvent::KeyPress, Qt::Key_N, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &back);
+    EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 0);
+    const QImage marked = view->grab().toImage();
+    const QColor band(TimingChart::kMarkColor.r, TimingChart::kMarkColor.g, TimingChart::kMarkColor.b);
+    bool seen = false;
+    for (int y = 0; y < marked.height() && !seen; y += 2)
+        seen = marked.pixelColor(diagram.DrawingLeft() + 1, y) == band;
+    EXPECT_TRUE(seen);  // line 1's span, painted
 
     // Escape hides it; the menu shows the same window again
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

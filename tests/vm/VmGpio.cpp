@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GPIO circuit in the test guest, on the real host and the kernel's
 // gpio-sim, driven as the command line's pattern run drives a circuit:
 //   vm_gpio chips                          the chips found, one a line

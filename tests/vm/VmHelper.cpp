@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the guest of the virtual-machine test needs beyond busybox:
 //   vm_helper setcap FILE   gives FILE the right cap_sys_rawio+ep (as setcap does)
 //   vm_helper hold DEVICE   opens and claims a parport device exclusively until killed

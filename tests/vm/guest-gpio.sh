@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # PID 1 of the GPIO test guest: the kernel's GPIO simulator with a chip of
 # twenty lines named as on a Raspberry Pi's header (in the reverse order of
 # the wiring, so only the names can find them), a chip of eight lines and

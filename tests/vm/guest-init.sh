@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # PID 1 of the test guest: the kernel's parport drivers, the emulated parallel
 # port at 888 (QEMU writes every strobed data byte into a host file) and the
 # program run by root and by two users, one in group lp (anna), one not
@@ -117,6 +118,15 @@ kill -TERM $pid
 wait $!
 status=$?
 expect "SIGTERM ends an endless run" 0 && data_zero "SIGTERM ends an endless run"
+
+# A closed terminal (SIGHUP) ends it the same way.
+su -s /bin/sh anna -c "$P --run $D/still.txt --lpt 888" >/tmp/out 2>/tmp/err &
+pid=$(running)
+sleep 2
+kill -HUP $pid
+wait $!
+status=$?
+expect "SIGHUP ends an endless run" 0 && data_zero "SIGHUP ends an endless run"
 
 # ---- a binary given cap_sys_rawio+ep keeps only its ports ----
 mkdir -p /opt/cap

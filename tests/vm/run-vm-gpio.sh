@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The GPIO circuit against the kernel's own GPIO character device: boots
 # Debian's kernel package in QEMU (software emulation, no KVM needed) with an
 # initramfs of busybox, the program, gpioset and the kernel's GPIO simulator.

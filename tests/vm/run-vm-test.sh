@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program against a real kernel's parport drivers: boots a small guest in
 # QEMU (software emulation, no KVM needed) from Debian's own kernel package
 # and an initramfs of busybox, the program and the libraries ldd names.

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A simulated Arduino for the tests: an ATmega328P at 16 MHz in simavr running
+// a StandardFirmata build, UART0 on a pseudo-terminal (simavr's uart_pty), and
+// a circuit between its pins. Prints "PTY <path>" once the line is there and
+// records every change of the twelve outputs with the simulated time.
+//
+//   firmata_board_sim --hex FILE [--circuit loopback|inverter|open]
+//                     [--record FILE] [--uart-log FILE] [--realtime]
+//   firmata_board_sim --echo | --silent    (a pseudo-terminal, no board)
+//
+// The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7),
+// A0-A5 as digital pins and through the ADC, A6 and A7 through the ADC only;
+// D10-D13 (A3) drive nothing. The record has one line per change:
+// "<nanoseconds> <A1 A3 as three hex digits>". The UART log has one line per
+// byte the firmware gets (i) or sends (o): "<nanoseconds> i|o <hex>".
+// --realtime holds the simulation to the clock (else it runs as fast as it
+// can, several times real time).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "avr_adc.h"
+#include "avr_extint.h"
+#include "avr_ioport.h"
+#include "avr_uart.h"
+#include "sim_avr.h"
+#include "sim_hex.h"
+#include "sim_time.h"
+extern "C" {
+#include "uart_pty.h"
+}
+
+namespace {
+std::atomic<bool> stop{false};
+void OnSignal(int) { stop = true; }
+
+enum class Wiring { Loopback, Inverter, Open };
+
+struct Board {
+    avr_t* avr = nullptr;
+    Wiring wiring = Wiring::Loopback;
+    unsigned outputs = 0;  // A1 bits 0-7, A3 bits 8-11
+    uint8_t drivenC = 0;   // the levels the circuit puts on A0-A5
+    bool known = false;
+    FILE* record = nullptr;
+    FILE* uartLog = nullptr;
+    avr_irq_t* portC[6] = {};
+    avr_irq_t* adc[8] = {};
+};
+Board board;
+
+// The inputs follow output k (D2+k) at once: a wire or an inverter. A0-A5
+// are declared driven from outside with their level, or a write of the port
+// register (its pull-ups) would set them back.
+void Drive(int k, bool out) {
+    if (board.wiring == Wiring::Open) return;
+    const bool in = board.wiring == Wiring::Inverter ? !out : out;
+    if (k < 6) {
+        board.drivenC = uint8_t(in ? board.drivenC | (1u << k) : board.drivenC & ~(1u << k));
+        avr_ioport_external_t ext{};
+        ext.name = 'C';
+        ext.mask = 0x3F;
+        ext.value = board.drivenC;
+        avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('C'), &ext);
+        avr_raise_irq(board.portC[k], in ? 1 : 0);
+    }
+    avr_raise_irq(board.adc[k], in ? 5000 : 0);
+}
+
+// A pin of D2-D9 changed: the circuit follows at once.
+void OnOutput(avr_irq_t*, uint32_t value, void* param) { Drive(int(intptr_t(param)), value != 0); }
+
+// A port register written (all its pins at once): one record per change of the
+// twelve outputs, not one per pin.
+void OnPort(avr_irq_t*, uint32_t value, void* param) {
+    const unsigned before = board.outputs;
+    if (param == nullptr)  // port D: D2-D7 are A1.0-A1.5
+        board.outputs = (board.outputs & ~0x03Fu) | ((value >> 2) & 0x3F);
+    else  // port B: D8-D13 are A1.6-A3.3
+        board.outputs = (board.outputs & ~0xFC0u) | ((value & 0x3F) << 6);
+    if (board.record && (board.outputs != before || !board.known)) {
+        fprintf(board.record, "%llu %03X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
+                board.outputs);
+        fflush(board.record);
+    }
+    board.known = true;
+}
+
+void OnUart(avr_irq_t*, uint32_t value, void* param) {
+    fprintf(board.uartLog, "%llu %c %02X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
+            param ? 'o' : 'i', value & 0xFF);
+}
+
+avr_irq_t* PinIrq(char port, int bit) { return avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ(port), bit); }
+
+// A pseudo-terminal that answers nothing, or sends back what it gets.
+int RunPty(bool echo) {
+    int master = -1, slave = -1;
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return 1;
+    termios tio{};
+    tcgetattr(slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(slave, TCSANOW, &tio);
+    printf("PTY %s\n", name);
+    fflush(stdout);
+    while (!stop) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        unsigned char buf[256];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // nobody on the other side yet
+            continue;
+        }
+        if (echo && write(master, buf, size_t(n)) != n) break;
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string hex, recordPath, uartPath;
+    bool realtime = false;
+    int pty = 0;  // 1 silent, 2 echo
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--hex" && i + 1 < argc)
+            hex = argv[++i];
+        else if (a == "--record" && i + 1 < argc)
+            recordPath = argv[++i];
+        else if (a == "--uart-log" && i + 1 < argc)
+            uartPath = argv[++i];
+        else if (a == "--circuit" && i + 1 < argc) {
+            const std::string c = argv[++i];
+            board.wiring = c == "inverter" ? Wiring::Inverter : c == "open" ? Wiring::Open : Wiring::Loopback;
+        } else if (a == "--realtime")
+            realtime = true;
+        else if (a == "--silent")
+            pty = 1;
+        else if (a == "--echo")
+            pty = 2;
+        else {
+            fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    signal(SIGTERM, OnSignal);
+    signal(SIGINT, OnSignal);
+    signal(SIGPIPE, SIG_IGN);
+    if (pty) return RunPty(pty == 2);
+
+    ihex_chunk_p chunks = nullptr;
+    const int count = read_ihex_chunks(hex.c_str(), &chunks);
+    if (count <= 0) {
+        fprintf(stderr, "cannot read %s\n", hex.c_str());
+        return 2;
+    }
+    board.avr = avr_make_mcu_by_name("atmega328p");
+    if (!board.avr) return 2;
+    avr_t* avr = board.avr;
+    avr_init(avr);
+    avr->frequency = 16000000;
+    avr->vcc = avr->avcc = avr->aref = 5000;
+    for (int i = 0; i < count; ++i)
+        if (chunks[i].baseaddr < avr->flashend) memcpy(avr->flash + chunks[i].baseaddr, chunks[i].data, chunks[i].size);
+    avr->pc = 0;
+    avr->codeend = avr->flashend;
+    free_ihex_chunks(chunks);
+    if (!recordPath.empty()) board.record = fopen(recordPath.c_str(), "w");
+
+    for (int k = 0; k < 6; ++k) board.portC[k] = PinIrq('C', k);
+    for (int k = 0; k < 8; ++k) board.adc[k] = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0 + k);
+    for (int k = 0; k < 8; ++k) Drive(k, false);
+    for (int k = 0; k < 8; ++k) {
+        const int pin = 2 + k;  // D2-D9
+        avr_irq_register_notify(pin < 8 ? PinIrq('D', pin) : PinIrq('B', pin - 8), OnOutput, (void*)intptr_t(k));
+    }
+    avr_irq_register_notify(PinIrq('D', IOPORT_IRQ_REG_PORT), OnPort, nullptr);
+    avr_irq_register_notify(PinIrq('B', IOPORT_IRQ_REG_PORT), OnPort, &board);
+
+    if (!uartPath.empty() && (board.uartLog = fopen(uartPath.c_str(), "w")) != nullptr) {
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT), OnUart, nullptr);
+        avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnUart, &board);
+    }
+    uart_pty_t uart{};
+    uart_pty_init(avr, &uart);
+    uart_pty_connect(&uart, '0');
+    printf("PTY %s\n", uart.pty.slavename);
+    fflush(stdout);
+
+    const auto start = std::chrono::steady_clock::now();
+    int state = cpu_Running;
+    while (!stop && state != cpu_Done && state != cpu_Crashed) {
+        // simavr polls INT0/INT1 while D2/D3 are low and then falls to real time
+        avr_extint_set_strict_lvl_trig(avr, 0, 0);
+        avr_extint_set_strict_lvl_trig(avr, 1, 0);
+        for (int i = 0; i < 2000 && state != cpu_Done && state != cpu_Crashed; ++i) state = avr_run(avr);
+        if (realtime) {
+            const auto sim = std::chrono::nanoseconds(avr_cycles_to_nsec(avr, avr->cycle));
+            const auto real = std::chrono::steady_clock::now() - start;
+            if (sim > real) std::this_thread::sleep_for(sim - real);
+        }
+    }
+    if (getenv("QUENDRIX_SIM_SPEED"))
+        fprintf(stderr, "simulated %.3f s in %.3f s\n", avr_cycles_to_nsec(avr, avr->cycle) / 1e9,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // Not uart_pty_stop: its thread waits in select without a timeout and
+    // would never join. Ending the process closes the line.
+    if (board.record) fclose(board.record);
+    if (board.uartLog) fclose(board.uartLog);
+    fflush(stderr);
+    _exit(state == cpu_Crashed ? 3 : 0);
+}
