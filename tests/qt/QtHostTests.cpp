@@ -38,10 +38,12 @@
 #include "platform/LineStore.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
+#include "qt/Images.h"
 #include "qt/QtHost.h"
 #include "qt/TableView.h"
 #include "qt/Translation.h"
 #include "res/DialogTemplates.h"
+#include "res/IconTables.h"
 #include "res/ResourceIds.h"
 #include "tests/qt/ScriptedDesktop.h"
 
@@ -645,6 +647,25 @@ TEST_F(QtMainWindowTest, CtrlCInAMessageBoxCopiesCaptionTextAndButtons) {
                   (dashes + "Fehler\n" + dashes + "Kein Zugriff.\n\nDie Ports werden jetzt simuliert.\n" + dashes +
                    expectedButtons + "\n" + dashes)
                       .toStdString());
+    }
+}
+
+// The window icon sizes come drawn by the build: the pixels the window
+// manager gets are those the SVG draws at that size, for every image.
+TEST(QtImages, WindowIconSizesAreTheSvgsOwnDrawing) {
+    for (const ImageFile& file : kImageFiles) {
+        for (int side : {16, 32, 64, 128}) {
+            SCOPED_TRACE(std::string(file.file) + " " + std::to_string(side));
+            const QImage given = images::Icon(file.id)
+                                     .pixmap(QSize(side, side))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage drawn = images::Pixmap(file.id, QSize(side, side))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(given.size(), QSize(side, side));
+            EXPECT_TRUE(given == drawn);
+        }
     }
 }
 
