@@ -104,6 +104,7 @@ void CMainDialog::RunCircuitCheckLine() {
     // armed before the cycle, so its pause and measurement do not stretch the pace
     if (k + 1 < check.Result().LineCount)
         SetTimer(ID_TIMER_CHECK, unsigned(check.PaceMs(k + 1, CheckWindow->PeriodMs())));
+    const size_t rows = check.Result().Rows.size();
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
         Cycle.RegisterA1 = a1;
         Cycle.RegisterA3 = a3;
@@ -112,7 +113,8 @@ void CMainDialog::RunCircuitCheckLine() {
         return MeasuredInput{true, Cycle.RegisterE1, {}};
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
-    CheckWindow->RowAdded();
+    // a failed measurement gives its line no row
+    if (check.Result().Rows.size() > rows) CheckWindow->RowAdded();
     MarkCheckInTimingDiagram();
     if (more && !IsEnded()) return;
     // A failed measurement has written the zeros and reset the program already.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Faults that live in the order of user actions, found by the action fuzzer
 // (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
+#include "app/CCircuitCheckDialog.h"
 #include "app/CPatternEditorDialog.h"
+#include "ports/Gameport.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -278,3 +280,55 @@ TEST_F(ActionOrderTest, RunClickedUnderARecordingsEndStartsNothing) {
     host.AdvanceMs(100);
     EXPECT_TRUE(PortBytes(888).empty());
 }
+
+// A check whose measurement fails lists the lines measured before it and no
+// other: the failed line has no result row (when it was the first, the table
+// stays empty instead of showing a row that is not there).
+namespace {
+class CheckFailureTest : public ActionOrderTest {
+protected:
+    void FailAfter(int measured) {
+        SettingsRecord r = SettingsRecord::Defaults();
+        r.GameportLoopLimit = 5000;
+        WriteSettings(r);
+        host.bus.gameport.address = 513;
+        host.bus.circuit.lptAddress = 888;
+        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return data; };
+        auto& d = Start();
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        std::string bytes = Header();
+        for (int k = 0; k < 5; ++k) bytes += Line("10000000", "0000", "10000000");
+        WriteFileBytes(folder + "f.prt", bytes);
+        host.fileAnswers = {folder + "f.prt"};
+        d.ChooseMenu(ID_PROTOCOL_CHECK);
+        ASSERT_FALSE(host.modelessOpen.empty());
+        auto* w = dynamic_cast<CCircuitCheckDialog*>(host.modelessOpen.back());
+        ASSERT_NE(w, nullptr);
+        if (measured > 0) {
+            w->Click(IDC_CHECK_START);
+            host.AdvanceMs(150);  // two lines at the period of 100 ms
+        }
+        // the circuit goes: axis X1 never ends
+        host.bus.circuit.answer = nullptr;
+        host.bus.gameport.axisNs[0] = std::nullopt;
+        const size_t boxes = BoxCount();
+        if (measured == 0)
+            w->Click(IDC_CHECK_START);
+        else
+            host.AdvanceMs(100);
+
+        ASSERT_EQ(BoxCount(), boxes + 1);
+        EXPECT_EQ(LastBox().text, kGameportErrorText);
+        EXPECT_FALSE(w->Running());
+        ASSERT_EQ(w->TableRowCount(IDC_CHECK_LIST), measured);
+        for (int k = 0; k < measured; ++k) EXPECT_EQ(w->TableCell(IDC_CHECK_LIST, k, 0), std::to_string(k + 1));
+        EXPECT_EQ(w->GetText(IDC_CHECK_STATUS),
+                  "f.prt: Abgebrochen nach " + std::to_string(measured) + " von 5 Zeilen.");
+    }
+};
+}  // namespace
+
+TEST_F(CheckFailureTest, OnTheFirstLineTheTableStaysEmpty) { FailAfter(0); }
+
+TEST_F(CheckFailureTest, AfterTwoLinesTheTableHasThoseTwo) { FailAfter(2); }
