@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/QtHost.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <sys/prctl.h>
+#include <xcb/xcb.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -427,6 +430,12 @@ std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std:
     return OpenTermiosSerialLine(path, reason);
 }
 
+void QtHost::PaintBusyBar(QWidget& window) {
+    if (auto* dw = dynamic_cast<DialogWindow*>(&window)) dw->PaintNow();
+    busyBar_->repaint();
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
+}
+
 void QtHost::ShowBusy(const std::string& text) {
     if (busy_.empty()) QApplication::setOverrideCursor(Qt::WaitCursor);
     busy_.push_back(text);
@@ -451,8 +460,9 @@ void QtHost::ShowBusy(const std::string& text) {
     busyBar_->setGeometry(0, window->height() - h, window->width(), h);
     busyBar_->show();
     busyBar_->raise();
-    // The wait that follows handles no events, so paint now.
-    busyBar_->repaint();
+    // The wait that follows handles no events, so paint now, past the frame
+    // pacing, and push it to the X server.
+    PaintBusyBar(*window);
 }
 
 void QtHost::EndBusy() {
@@ -461,7 +471,7 @@ void QtHost::EndBusy() {
     if (!busy_.empty()) {
         if (busyBar_) {
             busyBar_->setText(QString::fromStdString(busy_.back()));
-            busyBar_->repaint();
+            PaintBusyBar(*busyBar_->window());
         }
         return;
     }
