@@ -457,7 +457,7 @@ void QtHost::ShowBusy(const std::string& text) {
     busyBar_->show();
     busyBar_->raise();
     // The wait that follows handles no events, so paint now, past the frame
-    // pacing, and push it to the X server.
+    // pacing, which would hold the repaint for a tick that does not come.
     PaintBusyBar(*window);
 }
 
