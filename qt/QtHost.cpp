@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/QtHost.h"
 
-#include <QtGui/qguiapplication_platform.h>
 #include <sys/prctl.h>
-#include <xcb/xcb.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -433,7 +430,6 @@ std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std:
 void QtHost::PaintBusyBar(QWidget& window) {
     if (auto* dw = dynamic_cast<DialogWindow*>(&window)) dw->PaintNow();
     busyBar_->repaint();
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
 }
 
 void QtHost::ShowBusy(const std::string& text) {
@@ -461,7 +457,7 @@ void QtHost::ShowBusy(const std::string& text) {
     busyBar_->show();
     busyBar_->raise();
     // The wait that follows handles no events, so paint now, past the frame
-    // pacing, and push it to the X server.
+    // pacing, which would hold the repaint for a tick that does not come.
     PaintBusyBar(*window);
 }
 
