@@ -26,6 +26,9 @@ public:
 
     // The dialog went away; the window stays inert until destroyed.
     void Detach();
+    // The next repaint is not held for the frame: the thread is about to
+    // wait without painting (a device connecting).
+    void PaintNow() { lastPaint_.invalidate(); }
     Dialog* Model() const { return dlg_; }
 
     // The widget of a numbered control (also found by objectName = number).

@@ -427,6 +427,11 @@ std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std:
     return OpenTermiosSerialLine(path, reason);
 }
 
+void QtHost::PaintBusyBar(QWidget& window) {
+    if (auto* dw = dynamic_cast<DialogWindow*>(&window)) dw->PaintNow();
+    busyBar_->repaint();
+}
+
 void QtHost::ShowBusy(const std::string& text) {
     if (busy_.empty()) QApplication::setOverrideCursor(Qt::WaitCursor);
     busy_.push_back(text);
@@ -451,8 +456,9 @@ void QtHost::ShowBusy(const std::string& text) {
     busyBar_->setGeometry(0, window->height() - h, window->width(), h);
     busyBar_->show();
     busyBar_->raise();
-    // The wait that follows handles no events, so paint now.
-    busyBar_->repaint();
+    // The wait that follows handles no events, so paint now, past the frame
+    // pacing, which would hold the repaint for a tick that does not come.
+    PaintBusyBar(*window);
 }
 
 void QtHost::EndBusy() {
@@ -461,7 +467,7 @@ void QtHost::EndBusy() {
     if (!busy_.empty()) {
         if (busyBar_) {
             busyBar_->setText(QString::fromStdString(busy_.back()));
-            busyBar_->repaint();
+            PaintBusyBar(*busyBar_->window());
         }
         return;
     }

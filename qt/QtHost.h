@@ -93,6 +93,7 @@ private:
     LinuxPortIo ports_;
     std::vector<std::string> busy_;  // nested busy texts, innermost last
     QPointer<QLabel> busyBar_;
+    void PaintBusyBar(QWidget& window);
 };
 
 // What Ctrl+C in a message box puts on the clipboard: caption, text and the

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The GPIO circuit in the test guest, on the real host and the kernel's
-// gpio-sim, driven as the command line's pattern run drives a circuit:
-//   vm_gpio chips                          the chips found, one a line
-//   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern (endless without STEPS; SIGTERM ends it)
-//   vm_gpio measure CHIP VALUE             sets the twelve outputs, measures E1 and prints it
-//   vm_gpio watch CHIP [outputs]           cycles until a measurement fails (only the outputs open)
+// gpio-sim, for what the program's command line cannot do (the guest runs
+// quendrix --run and --check for everything else):
+//   vm_gpio chips                          the chips found, one a line, as the window lists them
+//   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern as --run does (endless without STEPS)
+//   vm_gpio watch CHIP                     only the outputs open, set until a write fails
 //   vm_gpio bench CHIP CYCLES              a cycle of the circuit against the bare pair of ioctls
-// CHIP "-" leaves the chip to the wiring's first line name. With
-// QUENDRIX_GPIO_OFFSETS set the lines are wired by offset 0-19.
+// CHIP "-" leaves the chip to the wiring's first line name, as the window's
+// "automatisch" does. With QUENDRIX_GPIO_OFFSETS set the lines are wired by
+// offset 0-19.
 // Exit status 0 done, 2 refused or failed (the German text on standard error).
 #include <fcntl.h>
 #include <linux/gpio.h>
@@ -93,24 +94,10 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
     return result == CycleResult::Done ? 0 : 2;
 }
 
-int Measure(Host& host, const char* chip, const char* value) {
-    GpioCircuit circuit(host, Wiring(chip));
-    if (!OpenBoth(circuit)) return 2;
-    const unsigned v = unsigned(std::strtoul(value, nullptr, 0));
-    circuit.WriteOutputs(uint8_t(v & 0xFF), uint8_t(v >> 8));
-    uint8_t e1 = 0;
-    if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
-        std::cerr << r.Text << "\n";
-        return 2;
-    }
-    std::printf("E1 %d\n", e1);
-    return 0;
-}
-
-int Watch(Host& host, const char* chip, bool outputsOnly) {
+int Watch(Host& host, const char* chip) {
     GpioCircuit circuit(host, Wiring(chip));
     std::string reason;
-    if (outputsOnly ? !circuit.Open(CircuitSide::Outputs, reason) : !OpenBoth(circuit)) {
+    if (!circuit.Open(CircuitSide::Outputs, reason)) {
         std::cerr << reason << "\n";
         return 2;
     }
@@ -204,12 +191,8 @@ int main(int argc, char** argv) {
     if (what == "chips" && argc == 2) return Chips(host);
     if (what == "run" && (argc == 4 || argc == 5))
         return Run(host, argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
-    if (what == "measure" && argc == 4) return Measure(host, argv[2], argv[3]);
-    if (what == "watch" && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "outputs") == 0)))
-        return Watch(host, argv[2], argc == 4);
+    if (what == "watch" && argc == 3) return Watch(host, argv[2]);
     if (what == "bench" && argc == 4) return Bench(host, argv[2], std::atol(argv[3]));
-    std::fprintf(stderr,
-                 "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | measure CHIP VALUE | watch CHIP [outputs] | "
-                 "bench CHIP CYCLES\n");
+    std::fprintf(stderr, "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | watch CHIP | bench CHIP CYCLES\n");
     return 2;
 }

@@ -4,9 +4,12 @@
 # twenty lines named as on a Raspberry Pi's header (in the reverse order of
 # the wiring, so only the names can find them), a chip of eight lines and
 # one of twenty without names. Each case prints "QVM ok: ..." or
-# "QVM FAIL: ..."; the host checks the end line. The runs go through
-# vm_gpio (tests/vm/VmGpio.cpp): the chip as the I/O cycle's connection, the
-# pattern loaded and stepped as --run does.
+# "QVM FAIL: ..."; the host checks the end line. The cases run the program
+# as a user does, quendrix --run and --check with --gpio, the wiring from a
+# Connection.txt written here or the default. vm_gpio (tests/vm/VmGpio.cpp)
+# does what the command line cannot: the chips as the window lists them, the
+# chip left to the wiring's line names, a circuit with only its outputs open,
+# and the bench.
 /bin/busybox mkdir -p /bin /proc /sys /dev /tmp
 /bin/busybox --install -s /bin
 export PATH=/bin
@@ -17,8 +20,15 @@ mount -t tmpfs tmp /tmp
 chmod 1777 /tmp
 echo "QVM start"
 
-P=/opt/quendrix/vm_gpio
+P=/opt/quendrix/quendrix
+V=/opt/quendrix/vm_gpio
 D=/vmdata
+# The program's folder is not writable, so every user, root too, takes the
+# settings (none: the defaults) and Connection.txt from $XDG_CONFIG_HOME.
+chmod 555 /opt/quendrix
+export XDG_CONFIG_HOME=/tmp/conf
+mkdir -p /tmp/conf/quendrix
+C=/tmp/conf/quendrix/Connection.txt
 failures=0
 status=0
 ok() { echo "QVM ok: $1"; }
@@ -33,8 +43,8 @@ finish() {
     sync
     poweroff -f
 }
-# as USER COMMAND...: runs it as that user; output in /tmp/out and /tmp/err,
-# exit status in $status.
+# as USER COMMAND...: runs it as that user (no word in it has a space);
+# output in /tmp/out and /tmp/err, exit status in $status.
 as() {
     user=$1; shift
     if [ "$user" = root ]; then
@@ -45,23 +55,56 @@ as() {
     status=$?
 }
 # expect NAME STATUS TEXT...: the last run ended with STATUS, its standard
-# error holds every TEXT.
-expect() {
-    name=$1 want=$2; shift 2
+# error holds every TEXT; report: its standard output does.
+expect() { texts_in /tmp/err "$@"; }
+report() { texts_in /tmp/out "$@"; }
+texts_in() {
+    file=$1 name=$2 want=$3; shift 3
     if [ "$status" != "$want" ]; then bad "$name: exit status $status, expected $want"; return 1; fi
     for text in "$@"; do
-        grep -qF -- "$text" /tmp/err || { bad "$name: the message lacks \"$text\""; return 1; }
+        grep -qF -- "$text" $file || { bad "$name: the output lacks \"$text\""; return 1; }
     done
     ok "$name"
-    sed 's/^/    /' /tmp/err
+    sed 's/^/    /' $file
 }
-# held: waits until the program started in the background holds its lines.
-held() {
-    for i in $(seq 120); do
-        grep -q '^held' /tmp/err && return 0
+# holding PROGRAM: waits until PROGRAM holds lines (the kernel shows it as
+# their consumer).
+holding() {
+    for i in $(seq 240); do
+        grep -q "|$1 " /sys/kernel/debug/gpio && return 0
         sleep 0.25
     done
     return 1
+}
+# wiring KIND: Connection.txt for every user. "default": none, the
+# Raspberry Pi's line names; "offsets": the bits on lines 0-19 in order;
+# "swapped": by name, with A1.0 and A1.1 exchanged.
+bit_names="A1.0 A1.1 A1.2 A1.3 A1.4 A1.5 A1.6 A1.7 A3.0 A3.1 A3.2 A3.3 E1.0 E1.1 E1.2 E1.3 E1.4 E1.5 E1.6 E1.7"
+wiring() {
+    rm -f $C
+    case $1 in
+    offsets)
+        echo kind=gpio-chip >$C
+        i=0
+        for b in $bit_names; do echo gpio.$b=$i >>$C; i=$((i + 1)); done ;;
+    swapped) printf '# A1.0 and A1.1 crossed\nkind=gpio-chip\ngpio.A1.0=GPIO17\ngpio.A1.1=GPIO4\n' >$C ;;
+    esac
+}
+# bits VALUE WIDTH: as the program writes a register, bit 0 first.
+bits() {
+    t="" i=0
+    while [ $i -lt $2 ]; do t="$t$(($1 >> i & 1))"; i=$((i + 1)); done
+    echo "$t"
+}
+# protocol FILE VALUE/E1...: a protocol with one line for each pair, the
+# twelve-bit VALUE on the outputs and E1 recorded.
+protocol() {
+    file=$1; shift
+    printf 'Register A1/3\tRegister E1\r\n' >$file
+    for line in "$@"; do
+        v=$((${line%/*})) e=$((${line#*/}))
+        printf '%s %s\t%s\r\n' $(bits $((v & 255)) 8) $(bits $((v >> 8)) 4) $(bits $e 8) >>$file
+    done
 }
 
 # ---- the simulator: unsigned modules, loaded before anything else ----
@@ -136,25 +179,26 @@ trace_on() {
 }
 
 if [ "$(cat $D/mode)" = bench ]; then
-    $P bench $chip 20000 || bad "bench"
+    $V bench $chip 20000 || bad "bench"
     finish
 fi
 
 # ---- the chips as the window lists them ----
-as root $P chips
+as root $V chips
 for want in "$chip (quendrix-pi, 20 Leitungen)" "$small (klein, 8 Leitungen)" "$plain (ohne-namen, 20 Leitungen)"; do
     grep -qF "$want" /tmp/out && ok "listed: $want" || bad "the list lacks \"$want\""
 done
 
 # ---- the example pattern counts on the outputs ----
-# Found by its line names alone; every value the kernel set, in order: the
-# request's zeros, the sixteen rows, the stop's zeros, its cycle of zeros and
-# the release's.
+# The default wiring finds the lines by their names alone; every value the
+# kernel set, in order: the request's zeros, the sixteen rows, the stop's
+# zeros, its cycle of zeros and the release's.
+wiring default
 pull_outputs pull-up
 trace_on
-$P run - $D/zaehler.txt 16 >/tmp/out 2>/tmp/err &
+$P --run $D/zaehler.txt --gpio $chip --steps 16 >/tmp/out 2>/tmp/err &
 samples=""
-if held; then
+if holding quendrix; then
     for i in 1 2 3 4 5 6 7 8 9 10 11 12; do samples="$samples $(outputs)"; sleep 0.5; done
 fi
 wait $!
@@ -164,112 +208,157 @@ seen=$(written)
 # the simulator's values while the run holds the lines: the count, A3 at 0
 distinct=$(echo $samples | tr ' ' '\n' | sort -u | wc -l)
 big=$(echo $samples | tr ' ' '\n' | awk '$1 > 15' | wc -l)
-[ "$distinct" -ge 6 ] && [ "$big" = 0 ] && ok "the count in sysfs while held:$samples" ||
-    bad "the count in sysfs while held:$samples"
+[ "$distinct" -ge 6 ] && [ "$big" = 0 ] && ok "--run: the count in sysfs while held:$samples" ||
+    bad "--run: the count in sysfs while held:$samples"
 if [ "$status" = 0 ] && [ "$seen" = "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 0 0" ]; then
-    ok "the example pattern on the chip found by line name: $seen"
+    ok "--run --steps 16: the example pattern on the chip by its line names: $seen"
 else
-    bad "example pattern: status $status, outputs set \"$seen\""
+    bad "--run --steps 16: status $status, outputs set \"$seen\""
 fi
 [ "$(outputs)" = 4095 ] && ok "released outputs fall back to their pull" || bad "released outputs read $(outputs)"
 
+# A Connection.txt that crosses A1.0 and A1.1 crosses them on the chip.
+wiring swapped
+trace_on
+as root $P --run $D/zaehler.txt --gpio $chip --steps 4
+echo 0 >/sys/kernel/tracing/tracing_on
+seen=$(written)
+[ "$status" = 0 ] && [ "$seen" = "0 0 2 1 3 0 0 0" ] && ok "--run with A1.0 and A1.1 crossed in Connection.txt: $seen" ||
+    bad "--run with A1.0 and A1.1 crossed: status $status, outputs set \"$seen\""
+wiring default
+
 # While held, the outputs read what the run holds there (0xA5C = 2652),
-# by label and by path as well.
+# the chip given by label, by path and by name.
 for which in quendrix-pi /dev/$chip $chip; do
-    $P run $which $D/still.txt >/tmp/out 2>/tmp/err &
-    if held; then
-        sleep 0.5
+    $P --run $D/still.txt --gpio $which >/tmp/out 2>/tmp/err &
+    v=""
+    for i in $(seq 240); do
         v=$(outputs)
-        [ "$v" = 2652 ] && ok "held by \"$which\": the outputs read $v" || bad "held by \"$which\": outputs $v, expected 2652"
-    else
-        bad "run on \"$which\" did not start"
-    fi
-    kill -TERM $(pidof vm_gpio) 2>/dev/null
-    wait
+        [ "$v" = 2652 ] && break
+        sleep 0.25
+    done
+    kill -TERM $(pidof quendrix) 2>/dev/null
+    wait $!
+    status=$?
+    [ "$v" = 2652 ] && [ "$status" = 0 ] && ok "--gpio $which: the outputs read $v while held" ||
+        bad "--gpio $which: status $status, outputs $v, expected 2652"
 done
 
-# ---- inputs: E1 as the simulator's pulls drive it ----
+# ---- --check: E1 as the simulator's pulls drive it ----
+# Each value on the inputs against a protocol that recorded it, while the
+# protocol's outputs go to the chip in order.
 for value in 165 90 0 255; do
     drive_inputs $value
-    as root $P measure - 0x123
-    e1=$(cat /tmp/out)
-    [ "$status" = 0 ] && [ "$e1" = "E1 $value" ] && ok "inputs pulled to $value measured" ||
-        bad "inputs pulled to $value: status $status, \"$e1\""
+    protocol /tmp/agree.prt 0x001/$value 0x5A3/$value 0xFFF/$value 0x800/$value
+    trace_on
+    as root $P --check /tmp/agree.prt --gpio $chip --period 20
+    echo 0 >/sys/kernel/tracing/tracing_on
+    seen=$(written)
+    if report "--check, inputs pulled to $value: all agree" 0 "4 von 4 Zeilen stimmen überein"; then
+        [ "$seen" = "0 1 1443 4095 2048 0 0 0" ] && ok "--check set the protocol's outputs in order, then zeros: $seen" ||
+            bad "--check set the outputs \"$seen\""
+    fi
 done
+# Two lines recorded otherwise: only they are reported, with their bits.
+drive_inputs 165
+protocol /tmp/differ.prt 0x001/165 0x5A3/164 0xFFF/255 0x800/165
+as root $P --check /tmp/differ.prt --gpio quendrix-pi --period 20
+report "--check names the differing lines and bits" 1 "2 von 4 Zeilen stimmen überein" \
+    "$(printf '2\t11000101\t1010\t00100101\t10100101\tE1.0')" \
+    "$(printf '3\t11111111\t1111\t11111111\t10100101\tE1.1 E1.3 E1.4 E1.6')" &&
+    { [ "$(wc -l </tmp/out)" = 3 ] && ok "--check reports no agreeing line" || bad "--check reports more lines"; }
 
 # ---- rights: devtmpfs gives the chip to root alone ----
-as anna $P run $chip $D/zaehler.txt 1
+as anna $P --run $D/zaehler.txt --gpio $chip --steps 1
 expect "group gpio, the chip root's" 2 "Kein Zugriff auf den GPIO-Chip /dev/$chip" "der Chip gehört ihr aber nicht" \
     'SUBSYSTEM=="gpio", KERNEL=="gpiochip*", GROUP="gpio", MODE="0660"'
 chgrp gpio /dev/gpiochip*
 chmod 660 /dev/gpiochip*
-as bernd $P run $chip $D/zaehler.txt 1
+as bernd $P --run $D/zaehler.txt --gpio $chip --steps 1
 expect "not in group gpio" 2 "Kein Zugriff auf den GPIO-Chip /dev/$chip" "sudo usermod -aG gpio bernd"
-as bernd $P run - $D/zaehler.txt 1
+as bernd $P --check /tmp/agree.prt --gpio $chip
+expect "--check, not in group gpio" 2 "Kein Zugriff auf den GPIO-Chip /dev/$chip" "sudo usermod -aG gpio bernd"
+# the window's automatic choice, which the command line does not offer
+as bernd $V run - $D/zaehler.txt 1
 expect "not in group gpio, chip looked up by line name" 2 "„GPIO4“" "sudo usermod -aG gpio bernd"
 cp /etc/group /tmp/group
 grep -v '^gpio:' /tmp/group >/etc/group
-as bernd $P run $chip $D/zaehler.txt 1
+as bernd $P --run $D/zaehler.txt --gpio $chip --steps 1
 expect "no group gpio on the system" 2 "nur root" "sudo groupadd -f gpio" 'GROUP="gpio", MODE="0660"'
 cp /tmp/group /etc/group
-as anna $P run - $D/zaehler.txt 2
+as anna $P --run $D/zaehler.txt --gpio $chip --steps 2
 expect "user in group gpio" 0
+as anna $P --check /tmp/differ.prt --gpio $chip --period 20
+report "--check, user in group gpio" 1 "2 von 4 Zeilen stimmen überein"
 
 # ---- a line held by another program ----
 gpioset --mode=signal $chip 16=1 >/tmp/gpioset 2>&1 &
-for i in $(seq 40); do grep -q 'consumer="gpioset"' /sys/kernel/debug/gpio 2>/dev/null && break; sleep 0.25; done
-sleep 1
-as anna $P run - $D/zaehler.txt 1
+holding gpioset || bad "gpioset does not hold its line"
+as anna $P --run $D/zaehler.txt --gpio $chip --steps 1
 expect "line busy" 2 "belegen: belegt (EBUSY)" "Leitung 16 (GPIO27) hält „gpioset“"
+as anna $P --check /tmp/agree.prt --gpio $chip
+expect "--check, line busy" 2 "belegt (EBUSY)" "Leitung 16 (GPIO27) hält „gpioset“"
 kill $(pidof gpioset)
 wait
 
 # ---- chips that do not fit the wiring ----
-as root $P run klein $D/zaehler.txt 1
+as root $P --run $D/zaehler.txt --gpio klein --steps 1
 expect "too few lines" 2 "$small (klein, 8 Leitungen) hat zu wenige Leitungen"
-as root $P run ohne-namen $D/zaehler.txt 1
+as root $P --run $D/zaehler.txt --gpio ohne-namen --steps 1
 expect "a line name the chip lacks" 2 "hat keine Leitung „GPIO4“ (für A1.0)"
-export QUENDRIX_GPIO_OFFSETS=1
-as root $P run $plain $D/zaehler.txt 2
-expect "an unnamed chip wired by offset" 0
-unset QUENDRIX_GPIO_OFFSETS
+wiring offsets
+as root $P --run $D/zaehler.txt --gpio $plain --steps 2
+expect "an unnamed chip wired by number in Connection.txt" 0
+wiring default
 
-# ---- SIGTERM: the zeros set while the lines are still held ----
+# ---- a stop by signal: the zeros set while the lines are still held ----
+# A value can only be set on held lines: the zeros last, then the pull.
 pull_outputs pull-up
-trace_on
-su -s /bin/sh anna -c "$P run - $D/still.txt" >/tmp/out 2>/tmp/err &
-if held; then
-    sleep 1
-    kill -TERM $(pidof vm_gpio)
-    wait $!
-    status=$?
-    echo 0 >/sys/kernel/tracing/tracing_on
-    seen=$(written)
-    # a value can only be set on held lines: zeros last, then the pull
-    case "$seen" in
-    *" 2652 0 0 0") [ "$status" = 0 ] && [ "$(outputs)" = 4095 ] && ok "SIGTERM: outputs set \"$seen\", then released" ||
-        bad "SIGTERM: status $status, outputs after the end $(outputs)" ;;
-    *) bad "SIGTERM: outputs set \"$seen\"" ;;
-    esac
-else
-    bad "SIGTERM: the run did not start"
-fi
+drive_inputs 0
+protocol /tmp/one.prt 0xA5C/0
+{ cat /tmp/one.prt; for i in $(seq 300); do tail -n 1 /tmp/one.prt; done; } >/tmp/long.prt
+for stop in "TERM --run still.txt 0" "HUP --run still.txt 0" "TERM --check /tmp/long.prt 2" "HUP --check /tmp/long.prt 2"; do
+    set -- $stop
+    file=$3
+    [ "$2" = --run ] && file=$D/$3
+    trace_on
+    su -s /bin/sh anna -c "$P $2 $file --gpio $chip" >/tmp/out 2>/tmp/err &
+    if holding quendrix; then
+        sleep 1
+        kill -$1 $(pidof quendrix)
+        wait $!
+        status=$?
+        echo 0 >/sys/kernel/tracing/tracing_on
+        seen=$(written)
+        case "$seen" in
+        *" 2652 0 0 0") [ "$status" = $4 ] && [ "$(outputs)" = 4095 ] &&
+            ok "SIG$1 ends $2: exit status $status, outputs set \"$seen\", then released" ||
+            bad "SIG$1 ends $2: exit status $status, expected $4; outputs after the end $(outputs)" ;;
+        *) bad "SIG$1 ends $2: outputs set \"$seen\"" ;;
+        esac
+    else
+        bad "SIG$1: $2 did not start"
+    fi
+done
+grep -qF "Abgebrochen nach" /tmp/out && ok "a stopped --check says so" || bad "a stopped --check does not say so"
 
 # ---- the chip vanishes during a run: a failed measurement ----
-QUENDRIX_GPIO_OFFSETS=1 $P watch $plain >/tmp/out 2>/tmp/err &
-if held; then
+wiring offsets
+$P --run $D/still.txt --gpio $plain >/tmp/out 2>/tmp/err &
+if holding quendrix; then
     sleep 0.5
     echo 0 >$S/more/live
     wait $!
     status=$?
-    expect "the chip vanishes" 3 "GPIO-Chip $plain" "nicht mehr vorhanden"
+    expect "the chip vanishes during --run" 2 "GPIO-Chip $plain" "nicht mehr vorhanden"
 else
-    bad "watch did not start"
+    bad "--run on $plain did not start"
 fi
 
-# With only the outputs in use, the failed write fails the next cycle.
-QUENDRIX_GPIO_OFFSETS=1 $P watch usb-gpio outputs >/tmp/out 2>/tmp/err &
-if held; then
+# With only the outputs in use, the failed write fails the next cycle (the
+# command line always opens both sides).
+QUENDRIX_GPIO_OFFSETS=1 $V watch usb-gpio >/tmp/out 2>/tmp/err &
+if holding quendrix; then
     sleep 0.5
     echo 0 >$S/usb/live
     wait $!

@@ -2,22 +2,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The GPIO circuit against the kernel's own GPIO character device: boots
 # Debian's kernel package in QEMU (software emulation, no KVM needed) with an
-# initramfs of busybox, the program, gpioset and the kernel's GPIO simulator.
+# initramfs of busybox, the program, its libraries, gpioset and the kernel's
+# GPIO simulator.
 # Debian builds its kernel without the simulator, so it is built here from
 # Debian's kernel source of the same version, against the headers package:
 # gpio-sim, and irq_sim as a module of its own (built in only upstream).
 #
-#   run-vm-gpio.sh PROGRAM OUTDIR [bench]
+#   run-vm-gpio.sh PROGRAM HELPER OUTDIR [bench]
 #
-# PROGRAM is vm_gpio (tests/vm/VmGpio.cpp). With "bench" the guest only
-# measures the cycle against the bare ioctls and prints the ratio.
+# PROGRAM is quendrix, HELPER vm_gpio (tests/vm/VmGpio.cpp) for what the
+# command line cannot do. With "bench" the guest only measures the cycle
+# against the bare ioctls and prints the ratio.
 # Everything fetched and built lives in $QUENDRIX_VM_CACHE (default
 # ~/.cache/quendrix-vm), once per kernel package. QUENDRIX_VM_TIMEOUT bounds
 # the boot (seconds).
 set -euo pipefail
 program=$(realpath "$1")
-out=$2
-mode=${3:-test}
+helper=$(realpath "$2")
+out=$3
+mode=${4:-test}
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUENDRIX_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quendrix-vm}
 timeout_s=${QUENDRIX_VM_TIMEOUT:-200}
@@ -114,13 +117,14 @@ mkdir -p "$root"/{bin,opt/quendrix,vmmods,vmdata,etc}
 cp /bin/busybox "$root/bin/busybox"
 cp "$here/guest-gpio.sh" "$root/init"
 chmod 755 "$root/init"
-cp "$program" "$root/opt/quendrix/vm_gpio"
+cp "$program" "$root/opt/quendrix/quendrix"
+cp "$helper" "$root/opt/quendrix/vm_gpio"
 cp "$(command -v gpioset)" "$root/bin/gpioset"
 cp "$kernel"/{configfs,irq_sim,gpio-sim}.ko "$root/vmmods/"
 cp "$here/../../res/examples/4BitZähler.txt" "$root/vmdata/zaehler.txt"
 # An endless run's pattern: 0xA5C stays on the outputs.
 printf '1\t%d\t100\r\n0\t%d\t100\r\n' $((0xA5C)) $((0xA5C)) >"$root/vmdata/still.txt"
-for lib in $(ldd "$program" "$(command -v gpioset)" | awk '/=> \// {print $3} /^\t\/[^ ]* \(/ {print $1}' | sort -u); do
+for lib in $(ldd "$program" "$helper" "$(command -v gpioset)" | awk '/=> \// {print $3} /^\t\/[^ ]* \(/ {print $1}' | sort -u); do
     mkdir -p "$root$(dirname "$lib")"
     cp -L "$lib" "$root$lib"
 done
@@ -147,7 +151,7 @@ boot() {
     local started=$(date +%s)
     set +e
     timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 -nodefaults -no-user-config -machine pc -accel tcg \
-        -m 512 -display none -no-reboot -monitor none -serial "file:$console" \
+        -m 1024 -display none -no-reboot -monitor none -serial "file:$console" \
         -kernel "$kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
         -append "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check" </dev/null >"$out/qemu.log" 2>&1
     qemu_status=$?
