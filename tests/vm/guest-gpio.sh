@@ -10,63 +10,16 @@
 # does what the command line cannot: the chips as the window lists them, the
 # chip left to the wiring's line names, a circuit with only its outputs open,
 # and the bench.
-/bin/busybox mkdir -p /bin /proc /sys /dev /tmp
-/bin/busybox --install -s /bin
-export PATH=/bin
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
-mount -t tmpfs tmp /tmp
-chmod 1777 /tmp
+. /lib/guest-lib.sh
 echo "QVM start"
 
-P=/opt/quendrix/quendrix
 V=/opt/quendrix/vm_gpio
-D=/vmdata
 # The program's folder is not writable, so every user, root too, takes the
 # settings (none: the defaults) and Connection.txt from $XDG_CONFIG_HOME.
 chmod 555 /opt/quendrix
 export XDG_CONFIG_HOME=/tmp/conf
 mkdir -p /tmp/conf/quendrix
 C=/tmp/conf/quendrix/Connection.txt
-failures=0
-status=0
-ok() { echo "QVM ok: $1"; }
-bad() {
-    echo "QVM FAIL: $1"
-    failures=$((failures + 1))
-    echo "--- standard output:"; cat /tmp/out
-    echo "--- standard error:"; cat /tmp/err
-}
-finish() {
-    echo "QVM end: $failures failed"
-    sync
-    poweroff -f
-}
-# as USER COMMAND...: runs it as that user (no word in it has a space);
-# output in /tmp/out and /tmp/err, exit status in $status.
-as() {
-    user=$1; shift
-    if [ "$user" = root ]; then
-        timeout 120 "$@" >/tmp/out 2>/tmp/err
-    else
-        timeout 120 su -s /bin/sh "$user" -c "$*" >/tmp/out 2>/tmp/err
-    fi
-    status=$?
-}
-# expect NAME STATUS TEXT...: the last run ended with STATUS, its standard
-# error holds every TEXT; report: its standard output does.
-expect() { texts_in /tmp/err "$@"; }
-report() { texts_in /tmp/out "$@"; }
-texts_in() {
-    file=$1 name=$2 want=$3; shift 3
-    if [ "$status" != "$want" ]; then bad "$name: exit status $status, expected $want"; return 1; fi
-    for text in "$@"; do
-        grep -qF -- "$text" $file || { bad "$name: the output lacks \"$text\""; return 1; }
-    done
-    ok "$name"
-    sed 's/^/    /' $file
-}
 # holding PROGRAM: waits until PROGRAM holds lines (the kernel shows it as
 # their consumer).
 holding() {

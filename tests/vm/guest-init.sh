@@ -5,52 +5,12 @@
 # program run by root and by two users, one in group lp (anna), one not
 # (bernd). Each case prints "QVM ok: ..." or "QVM FAIL: ..."; the host checks
 # the bytes that arrived and the end line.
-/bin/busybox mkdir -p /bin /proc /sys /dev /tmp
-/bin/busybox --install -s /bin
-export PATH=/bin
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
+. /lib/guest-lib.sh
 mount -t securityfs security /sys/kernel/security
-mount -t tmpfs tmp /tmp
-chmod 1777 /tmp
 echo "QVM start"
 
-P=/opt/quendrix/quendrix
 H=/opt/quendrix/vm_helper
-D=/vmdata
-failures=0
-status=0
 
-ok() { echo "QVM ok: $1"; }
-bad() {
-    echo "QVM FAIL: $1"
-    failures=$((failures + 1))
-    echo "--- standard output:"; cat /tmp/out
-    echo "--- standard error:"; cat /tmp/err
-}
-# as USER COMMAND...: runs the command as that user (no word in it has a
-# space); its output goes to /tmp/out and /tmp/err, its exit status to $status.
-as() {
-    user=$1; shift
-    if [ "$user" = root ]; then
-        timeout 120 "$@" >/tmp/out 2>/tmp/err
-    else
-        timeout 120 su -s /bin/sh "$user" -c "$*" >/tmp/out 2>/tmp/err
-    fi
-    status=$?
-}
-# expect NAME STATUS TEXT...: the last run ended with STATUS and its standard
-# error holds every TEXT.
-expect() {
-    name=$1 want=$2; shift 2
-    if [ "$status" != "$want" ]; then bad "$name: exit status $status, expected $want"; return 1; fi
-    for text in "$@"; do
-        grep -qF -- "$text" /tmp/err || { bad "$name: the message lacks \"$text\""; return 1; }
-    done
-    ok "$name"
-    sed 's/^/    /' /tmp/err
-}
 # running NAME: the pid of the one program running (started in the
 # background), once it runs; empty after 60 s.
 running() {
@@ -158,6 +118,4 @@ echo integrity >/sys/kernel/security/lockdown
 as root $P --run $D/root.txt --lpt 888 --steps 8
 expect "lockdown" 2 "lockdown: integrity"
 
-echo "QVM end: $failures failed"
-sync
-poweroff -f
+finish

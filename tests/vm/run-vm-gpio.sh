@@ -25,34 +25,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUENDRIX_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quendrix-vm}
 timeout_s=${QUENDRIX_VM_TIMEOUT:-200}
 
+vm_name="VM GPIO test"
 rm -rf "$out"
 mkdir -p "$out" "$cache"
-console="$out/console.log"
-fail() {
-    echo "VM GPIO test: $*" >&2
-    if [ -s "$console" ]; then
-        echo "---- guest console ($console) ----" >&2
-        cat "$console" >&2
-    fi
-    exit 1
-}
-
-# ---- tools (tools/deps.sh installs them) ----
-need=()
-command -v qemu-system-x86_64 >/dev/null || need+=(qemu-system-x86)
-[ -x /bin/busybox ] && ! ldd /bin/busybox >/dev/null 2>&1 || need+=(busybox-static)
-command -v cpio >/dev/null || need+=(cpio)
-command -v gpioset >/dev/null || need+=(gpiod)
-command -v make >/dev/null || need+=(make)
-command -v gcc-12 >/dev/null || need+=(gcc-12)
-command -v xz >/dev/null || need+=(xz-utils)
-[ -e /usr/lib/x86_64-linux-gnu/libelf.so.1 ] || need+=(libelf1)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
-    echo "VM GPIO test: installing ${need[*]}"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >&2 ||
-        fail "cannot install ${need[*]}: run tools/deps.sh (as root or with sudo)"
-fi
+. "$here/vm-host.sh"
+vm_tools gpioset:gpiod make:make gcc-12:gcc-12 xz:xz-utils /usr/lib/x86_64-linux-gnu/libelf.so.1:libelf1
 
 # ---- the kernel and the simulator's modules, built once per kernel package ----
 # The archive holds several versions of each package: every one is pinned to
@@ -112,11 +89,7 @@ flock -u 9
 [ -n "$kernel" ] || fail "no kernel: 'apt-get download' of linux-image-amd64's kernel and its source failed (apt-get update?)"
 
 # ---- the initramfs ----
-root="$out/root"
-mkdir -p "$root"/{bin,opt/quendrix,vmmods,vmdata,etc}
-cp /bin/busybox "$root/bin/busybox"
-cp "$here/guest-gpio.sh" "$root/init"
-chmod 755 "$root/init"
+vm_root guest-gpio.sh
 cp "$program" "$root/opt/quendrix/quendrix"
 cp "$helper" "$root/opt/quendrix/vm_gpio"
 cp "$(command -v gpioset)" "$root/bin/gpioset"
@@ -124,50 +97,11 @@ cp "$kernel"/{configfs,irq_sim,gpio-sim}.ko "$root/vmmods/"
 cp "$here/../../res/examples/4BitZähler.txt" "$root/vmdata/zaehler.txt"
 # An endless run's pattern: 0xA5C stays on the outputs.
 printf '1\t%d\t100\r\n0\t%d\t100\r\n' $((0xA5C)) $((0xA5C)) >"$root/vmdata/still.txt"
-for lib in $(ldd "$program" "$helper" "$(command -v gpioset)" | awk '/=> \// {print $3} /^\t\/[^ ]* \(/ {print $1}' | sort -u); do
-    mkdir -p "$root$(dirname "$lib")"
-    cp -L "$lib" "$root$lib"
-done
-cat >"$root/etc/passwd" <<'PASSWD'
-root:x:0:0:root:/root:/bin/sh
-anna:x:1000:1000:anna:/tmp:/bin/sh
-bernd:x:1001:1001:bernd:/tmp:/bin/sh
-PASSWD
-cat >"$root/etc/group" <<'GROUP'
-root:x:0:
-gpio:x:997:anna
-anna:x:1000:
-bernd:x:1001:
-GROUP
+vm_libs "$program" "$helper" "$(command -v gpioset)"
+vm_users gpio:x:997
 echo "$mode" >"$root/vmdata/mode"
-(cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$out/initramfs.cpio"
 
 # ---- boot ----
-# no_timer_check: on a loaded host the emulated timer can look broken to the
-# kernel's boot check, which then panics. A boot that never reaches the init
-# script is tried once more; a failing case is not.
-boot() {
-    : >"$console"
-    local started=$(date +%s)
-    set +e
-    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 -nodefaults -no-user-config -machine pc -accel tcg \
-        -m 1024 -display none -no-reboot -monitor none -serial "file:$console" \
-        -kernel "$kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
-        -append "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check" </dev/null >"$out/qemu.log" 2>&1
-    qemu_status=$?
-    set -e
-    echo "VM GPIO test: guest ran $(($(date +%s) - started)) s"
-}
-boot
-if ! grep -q '^QVM start' "$console"; then
-    echo "VM GPIO test: the guest did not reach its init script; booting once more. Its console:"
-    cat "$console"
-    boot
-fi
-if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
-    fail "the guest did not finish within $timeout_s s"
-fi
-[ "$qemu_status" -eq 0 ] || fail "qemu exited with $qemu_status: $(cat "$out/qemu.log")"
-grep -q '^QVM end: 0 failed' "$console" || fail "a case failed or the guest stopped early: $(grep '^QVM FAIL' "$console" || true)"
+vm_run "$kernel"
 cat "$console"
 if [ "$mode" = bench ]; then grep '^GPIO cycle' "$console"; else echo "VM GPIO test: all cases passed"; fi

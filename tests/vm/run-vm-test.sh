@@ -18,29 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${QUENDRIX_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quendrix-vm}
 timeout_s=${QUENDRIX_VM_TIMEOUT:-200}
 
+vm_name="VM test"
 rm -rf "$out"
 mkdir -p "$out" "$cache"
-console="$out/console.log"
-fail() {
-    echo "VM test: $*" >&2
-    if [ -s "$console" ]; then
-        echo "---- guest console ($console) ----" >&2
-        cat "$console" >&2
-    fi
-    exit 1
-}
-
-# ---- tools: qemu-system-x86, busybox-static, cpio (tools/deps.sh installs them) ----
-need=()
-command -v qemu-system-x86_64 >/dev/null || need+=(qemu-system-x86)
-[ -x /bin/busybox ] && ! ldd /bin/busybox >/dev/null 2>&1 || need+=(busybox-static)
-command -v cpio >/dev/null || need+=(cpio)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
-    echo "VM test: installing ${need[*]}"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}" >&2 ||
-        fail "cannot install ${need[*]}: run tools/deps.sh (as root or with sudo)"
-fi
+. "$here/vm-host.sh"
+vm_tools
 
 # ---- the kernel: vmlinuz and the three parport modules, cached ----
 exec 9>"$cache/lock"
@@ -74,11 +56,7 @@ for m in parport parport_pc ppdev; do
 done
 
 # ---- the initramfs ----
-root="$out/root"
-mkdir -p "$root"/{bin,opt/quendrix,vmmods,vmdata,etc}
-cp /bin/busybox "$root/bin/busybox"
-cp "$here/guest-init.sh" "$root/init"
-chmod 755 "$root/init"
+vm_root guest-init.sh
 cp "$program" "$root/opt/quendrix/quendrix"
 cp "$helper" "$root/opt/quendrix/vm_helper"
 cp "$kernel"/{parport,parport_pc,ppdev}.ko "$root/vmmods/"
@@ -102,52 +80,12 @@ word_pattern PPDEV "$root/vmdata/ppdev.txt"
 word_pattern CAP "$root/vmdata/cap.txt"
 # An endless run's pattern strobes nothing: A3 stays 5 (control register 0x0E).
 printf '1\t%d\t20\r\n0\t%d\t20\r\n' $((0x511)) $((0x522)) >"$root/vmdata/still.txt"
-for lib in $(ldd "$program" "$helper" | awk '/=> \// {print $3} /^\t\/[^ ]* \(/ {print $1}' | sort -u); do
-    mkdir -p "$root$(dirname "$lib")"
-    cp -L "$lib" "$root$lib"
-done
-cat >"$root/etc/passwd" <<'PASSWD'
-root:x:0:0:root:/root:/bin/sh
-anna:x:1000:1000:anna:/tmp:/bin/sh
-bernd:x:1001:1001:bernd:/tmp:/bin/sh
-PASSWD
-cat >"$root/etc/group" <<'GROUP'
-root:x:0:
-lp:x:7:anna
-anna:x:1000:
-bernd:x:1001:
-GROUP
-(cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$out/initramfs.cpio"
+vm_libs "$program" "$helper"
+vm_users lp:x:7
 
 # ---- boot ----
-# no_timer_check: on a loaded host the emulated timer can look broken to the
-# kernel's boot check, which then panics. A boot that never reaches the init
-# script (no "QVM start") is tried once more; a failing case is not.
-boot() {
-    : >"$out/lpt.bin"
-    : >"$console"
-    local started=$(date +%s)
-    set +e
-    timeout --kill-after=10 "$timeout_s" qemu-system-x86_64 -nodefaults -no-user-config -machine pc -accel tcg \
-        -m 1024 -display none -no-reboot -monitor none \
-        -serial "file:$console" -parallel "file:$out/lpt.bin" \
-        -kernel "$kernel/vmlinuz" -initrd "$out/initramfs.cpio" \
-        -append "console=ttyS0 panic=-1 quiet loglevel=3 no_timer_check" </dev/null >"$out/qemu.log" 2>&1
-    qemu_status=$?
-    set -e
-    echo "VM test: guest ran $(($(date +%s) - started)) s"
-}
-boot
-if ! grep -q '^QVM start' "$console"; then
-    echo "VM test: the guest did not reach its init script; booting once more. Its console:"
-    cat "$console"
-    boot
-fi
-if [ "$qemu_status" -eq 124 ] || [ "$qemu_status" -eq 137 ]; then
-    fail "the guest did not finish within $timeout_s s"
-fi
-[ "$qemu_status" -eq 0 ] || fail "qemu exited with $qemu_status: $(cat "$out/qemu.log")"
-grep -q '^QVM end: 0 failed' "$console" || fail "a case failed or the guest stopped early: $(grep '^QVM FAIL' "$console" || true)"
+vm_before_boot() { : >"$out/lpt.bin"; }
+vm_run "$kernel" -parallel "file:$out/lpt.bin"
 
 # ---- the bytes at the parallel port, in the order of the cases ----
 # root raw: ROOT (--steps 8); user in lp: PPDEV and two rows more (--steps 14);
