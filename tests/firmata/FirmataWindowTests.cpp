@@ -20,7 +20,21 @@ const Row kRows[] = {{0x001, "10000000", "0000"},
                      {0x104, "00100000", "1000"},
                      {0x008, "00010000", "0000"}};
 
-class FirmataWindow : public ProtocolTest, public ::testing::WithParamInterface<std::string> {};
+class FirmataWindow : public ProtocolTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    static ArduinoWiring WiringOf(const SimulatedBoard& board) {
+        ArduinoWiring wiring;
+        wiring.Device = board.Path();
+        return wiring;
+    }
+    // The main window with the default settings, reaching the circuit through arduino.
+    CMainDialog& StartOn(FirmataCircuit& arduino) {
+        WriteSettings(SettingsRecord::Defaults());
+        auto& d = Start();
+        d.Cycle.SetConnection(arduino);
+        return d;
+    }
+};
 
 TEST_P(FirmataWindow, APatternRunsOnTheBoardsPinsAndItsProtocolHoldsTheCircuitsAnswers) {
     const std::string hex = FirmwareHex(GetParam());
@@ -28,13 +42,8 @@ TEST_P(FirmataWindow, APatternRunsOnTheBoardsPinsAndItsProtocolHoldsTheCircuitsA
     const std::string record = folder + "pins.rec";
     SimulatedBoard board({"--hex", hex, "--circuit", "loopback"}, record);
     ASSERT_FALSE(board.Path().empty());
-    ArduinoWiring wiring;
-    wiring.Device = board.Path();
-    FirmataCircuit arduino(host, wiring);
-
-    WriteSettings(SettingsRecord::Defaults());
-    auto& d = Start();
-    d.Cycle.SetConnection(arduino);
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);  // the board's inputs
     d.SelectItem(IDC_LPT_ADDRESS, 1);       // and outputs
     ASSERT_TRUE(arduino.Connected()) << (host.boxes.empty() ? "" : host.boxes.back().text);
@@ -103,12 +112,8 @@ TEST_P(FirmataWindow, TheCheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
         SCOPED_TRACE(circuit);
         SimulatedBoard board({"--hex", hex, "--circuit", circuit});
         ASSERT_FALSE(board.Path().empty());
-        ArduinoWiring wiring;
-        wiring.Device = board.Path();
-        FirmataCircuit arduino(host, wiring);
-        WriteSettings(SettingsRecord::Defaults());
-        auto& d = Start();
-        d.Cycle.SetConnection(arduino);
+        FirmataCircuit arduino(host, WiringOf(board));
+        auto& d = StartOn(arduino);
         d.SelectItem(IDC_LPT_ADDRESS, 1);
         d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
         host.fileAnswers = {folder + "schleife.prt"};
@@ -150,12 +155,8 @@ TEST_P(FirmataWindow, TheBoardPulledDuringARunStopsPatternAndProtocolWithTheReas
     if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
     SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
     ASSERT_FALSE(board.Path().empty());
-    ArduinoWiring wiring;
-    wiring.Device = board.Path();
-    FirmataCircuit arduino(host, wiring);
-    WriteSettings(SettingsRecord::Defaults());
-    auto& d = Start();
-    d.Cycle.SetConnection(arduino);
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
     d.SelectItem(IDC_LPT_ADDRESS, 1);
     d.Click(IDC_MODE_AUTOMATIC);
@@ -173,7 +174,7 @@ TEST_P(FirmataWindow, TheBoardPulledDuringARunStopsPatternAndProtocolWithTheReas
     host.AdvanceMs(500);
     ASSERT_EQ(BoxCount(), boxes + 1);
     EXPECT_EQ(LastBox().caption, "Fehler");
-    EXPECT_NE(LastBox().text.find("Die Verbindung zur Platine an " + wiring.Device + " ist abgebrochen"),
+    EXPECT_NE(LastBox().text.find("Die Verbindung zur Platine an " + board.Path() + " ist abgebrochen"),
               std::string::npos)
         << LastBox().text;
     for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PROTOCOL_CYCLE}) EXPECT_FALSE(host.TimerArmed(d, id)) << id;
