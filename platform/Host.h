@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/GpioChip.h"
 #include "platform/SerialDevices.h"
 
@@ -116,6 +117,13 @@ public:
     virtual std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) {
         reason = "Serielle Schnittstellen (" + path + ") sind hier nicht erreichbar.";
         return nullptr;
+    }
+    // ---- child processes (the simulators of a design) ----
+    // Starts a program of the system as ChildProcess says, never through a shell.
+    virtual ChildStart StartChildProcess(const ChildCommand& command) {
+        ChildStart start;
+        start.Reason = "Hier lassen sich keine Programme starten (" + command.Program + ").";
+        return start;
     }
     // Something takes a few seconds on the program's one thread (connecting to
     // a board): the host shows text and a busy pointer until EndBusy. Calls

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/ProgramFolders.h"
+#include "platform/linux/ChildProcessLinux.h"
 #include "platform/linux/SerialTermios.h"
 
 namespace {
@@ -58,6 +59,8 @@ bool ConsoleHost::OpenDocument(const std::string&, std::string& reason) {
     reason = "Ohne Fenster wird kein Dokument geöffnet.";
     return false;
 }
+
+ChildStart ConsoleHost::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }
 
 std::unique_ptr<SerialLine> ConsoleHost::OpenSerialLine(const std::string& path, std::string& reason) {
     return OpenTermiosSerialLine(path, reason);

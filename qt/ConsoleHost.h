@@ -40,6 +40,8 @@ public:
     }
 
     std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // Real programs (the simulators) as the program's hosts start them.
+    ChildStart StartChildProcess(const ChildCommand& command) override;
     // The text on standard error, once per wait.
     void ShowBusy(const std::string& text) override;
 

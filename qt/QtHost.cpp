@@ -24,6 +24,7 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
+#include "platform/linux/ChildProcessLinux.h"
 #include "platform/linux/SerialTermios.h"
 #include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
@@ -422,6 +423,8 @@ std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().t
 void QtHost::SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
 }
+
+ChildStart QtHost::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }
 
 std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std::string& reason) {
     return OpenTermiosSerialLine(path, reason);

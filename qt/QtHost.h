@@ -59,6 +59,8 @@ public:
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
     std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // Real programs (the simulators) as the program's hosts start them.
+    ChildStart StartChildProcess(const ChildCommand& command) override;
     // A busy pointer and the text in a bar across the foot of the active
     // window, painted at once (no event is handled while the program waits).
     void ShowBusy(const std::string& text) override;

@@ -8,6 +8,7 @@
 
 #include "platform/Path.h"
 #include "platform/linux/SerialDeviceList.h"
+#include "platform/linux/ChildProcessLinux.h"
 #include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
@@ -209,6 +210,8 @@ std::vector<SerialDeviceInfo> TestHost::SerialDevices() {
     if (sysfsRoot.empty()) return {};
     return ListSerialDevices(sysfsRoot, "/dev");
 }
+
+ChildStart TestHost::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }
 
 std::unique_ptr<SerialLine> TestHost::OpenSerialLine(const std::string& path, std::string& reason) {
     return OpenTermiosSerialLine(path, reason);

@@ -110,6 +110,8 @@ public:
 
     // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
     std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    // Real programs (the simulators) as the program's hosts start them.
+    ChildStart StartChildProcess(const ChildCommand& command) override;
     void ShowBusy(const std::string& text) override;
     void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
