@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "platform/Path.h"
-#include "platform/linux/SerialDeviceList.h"
 #include "platform/linux/ChildProcessLinux.h"
+#include "platform/linux/SerialDeviceList.h"
 #include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
