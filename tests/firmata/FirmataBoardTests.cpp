@@ -187,10 +187,11 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     e1 = 0x77;
     const MeasureResult r = c->MeasureInputs(e1);
     EXPECT_EQ(r.Status, MeasureStatus::Failed);
-    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen"), std::string::npos)
+    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen: "), std::string::npos)
         << r.Text;
     EXPECT_NE(r.Text.find("\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen."), std::string::npos)
         << r.Text;
+    EXPECT_EQ(r.Text.find("))"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x77) << "a failed measurement leaves E1 as it was";
     EXPECT_FALSE(c->Connected());
     c->WriteOutputs(0x03, 0);  // nothing left to write to
