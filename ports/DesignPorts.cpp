@@ -31,6 +31,12 @@ bool WriteText(const std::string& path, const std::string& text) {
     return WriteFileWhole(path, [&](const FilePut& put) { return put(text); });
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
 std::string InstallText(const std::string& tool, const std::string& package) {
     return tool + " ist nicht installiert: das Programm „" + package +
            "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
@@ -315,7 +321,7 @@ std::string VerilogWrapper(const std::string& module, const std::vector<DesignPo
     }
     w += "    " + module + " dut (" + connections + ");\n";
     w += "    integer fin, fout, got;\n"
-         "    reg [63:0] gap, pause;\n"
+         "    reg [63:0] gms, gns, pms, pns;\n"
          "    reg [31:0] v1, v3;\n"
          "    initial begin\n"
          "        fin = $fopen(\"/dev/fd/3\", \"r\");\n"
@@ -328,14 +334,16 @@ std::string VerilogWrapper(const std::string& module, const std::vector<DesignPo
         }
         w += "        $dumpfile(" + literal + "\");\n        $dumpvars(0, dut);\n";
     }
-    // One line per cycle: advance, set the inputs, advance by the pause, answer.
+    // One line per cycle: advance, set the inputs, advance by the pause,
+    // answer. Times come as milliseconds and nanoseconds, as VHDL's 32-bit
+    // integers need them.
     w += "        forever begin\n"
-         "            got = $fscanf(fin, \"%d %d %d %d\", gap, v1, v3, pause);\n"
-         "            if (got != 4) $finish;\n"
-         "            #(gap);\n"
+         "            got = $fscanf(fin, \"%d %d %d %d %d %d\", gms, gns, v1, v3, pms, pns);\n"
+         "            if (got != 6) $finish;\n"
+         "            #(gms * 1000000 + gns);\n"
          "            a1 = v1[7:0];\n"
          "            a3 = v3[3:0];\n"
-         "            #(pause);\n"
+         "            #(pms * 1000000 + pns);\n"
          "            $fdisplay(fout, \"%b %0t\", e1, $time);\n"
          "            $fflush(fout);\n"
          "        end\n"
@@ -416,7 +424,261 @@ bool GenerateDesignVerilog(DesignKind kind, const std::string& text, const std::
     return false;
 }
 
-bool CompileVhdl(const DesignCompiler& c, CompiledDesign&, std::string&, std::string&, std::string& reason) {
-    reason = "VHDL (" + c.Named + ") kann dieses Programm noch nicht übersetzen.";
-    return false;
+namespace {
+// ---- VHDL: the entity's ports, read from the design's text ----
+struct Token {
+    std::string Text;  // identifiers in lower case
+    bool Word = false;
+    bool Number = false;
+};
+
+std::vector<Token> VhdlTokens(const std::string& text) {
+    std::vector<Token> tokens;
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            i += 2;
+        } else if (letter(c)) {
+            size_t j = i;
+            while (j < text.size() && (letter(text[j]) || digit(text[j]) || text[j] == '_')) ++j;
+            tokens.push_back({Lower(text.substr(i, j - i)), true, false});
+            i = j;
+        } else if (digit(c)) {
+            size_t j = i;
+            while (j < text.size() && (digit(text[j]) || text[j] == '_')) ++j;
+            tokens.push_back({text.substr(i, j - i), false, true});
+            i = j;
+        } else if (c == '"') {
+            const size_t j = text.find('"', i + 1);
+            tokens.push_back({"\"\"", false, false});
+            i = j == std::string::npos ? text.size() : j + 1;
+        } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'') {
+            tokens.push_back({text.substr(i, 3), false, false});
+            i += 3;
+        } else if (c == ':' && i + 1 < text.size() && text[i + 1] == '=') {
+            tokens.push_back({":=", false, false});
+            i += 2;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else {
+            tokens.push_back({std::string(1, c), false, false});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+struct VhdlEntity {
+    ElaboratedModule Module;
+    std::string Unsupported;  // a port whose type the wrapper cannot drive: why
+};
+
+bool StdLogicType(const std::string& type) {
+    return type == "std_logic" || type == "std_ulogic" || type == "std_logic_vector" || type == "std_ulogic_vector" ||
+           type == "unsigned" || type == "signed";
+}
+
+std::vector<VhdlEntity> ParseVhdlEntities(const std::string& text) {
+    const std::vector<Token> t = VhdlTokens(text);
+    std::vector<VhdlEntity> entities;
+    const auto at = [&](size_t i) -> const std::string& {
+        static const std::string none;
+        return i < t.size() ? t[i].Text : none;
+    };
+    for (size_t i = 0; i + 2 < t.size(); ++i) {
+        if (at(i) != "entity" || !t[i + 1].Word || at(i + 2) != "is") continue;
+        VhdlEntity entity;
+        entity.Module.Name = at(i + 1);
+        size_t k = i + 3;
+        if (at(k) == "generic" && at(k + 1) == "(") {
+            int depth = 0;
+            for (++k; k < t.size(); ++k) {
+                if (at(k) == "(") ++depth;
+                if (at(k) == ")" && --depth == 0) break;
+            }
+            k += 2;  // ")" ";"
+        }
+        if (at(k) == "port" && at(k + 1) == "(") {
+            k += 2;
+            while (k < t.size() && at(k) != ")") {
+                // [signal] names : [mode] type [(L downto R)] [:= default] ;
+                if (at(k) == "signal") ++k;
+                std::vector<std::string> names;
+                while (k < t.size() && t[k].Word) {
+                    names.push_back(at(k++));
+                    if (at(k) == ",") ++k;
+                }
+                if (at(k) != ":") break;
+                ++k;
+                std::string mode = "in";
+                if (at(k) == "in" || at(k) == "out" || at(k) == "inout" || at(k) == "buffer" || at(k) == "linkage")
+                    mode = at(k++);
+                std::string type;
+                while (k < t.size() && t[k].Word) {
+                    type = at(k++);
+                    if (at(k) == ".") ++k;
+                }
+                int width = 1;
+                bool ranged = false, fromZero = true;
+                if (at(k) == "(") {
+                    int lhs = 0, rhs = 0;
+                    if (t.size() > k + 4 && t[k + 1].Number && (at(k + 2) == "downto" || at(k + 2) == "to") &&
+                        t[k + 3].Number && at(k + 4) == ")" && ParseInt(at(k + 1), lhs) && ParseInt(at(k + 3), rhs)) {
+                        ranged = true;
+                        width = std::abs(lhs - rhs) + 1;
+                        fromZero = std::min(lhs, rhs) == 0;
+                    }
+                    int depth = 0;
+                    for (; k < t.size(); ++k) {
+                        if (at(k) == "(") ++depth;
+                        if (at(k) == ")" && --depth == 0) break;
+                    }
+                    ++k;
+                }
+                while (k < t.size() && at(k) != ";" && at(k) != ")") {
+                    if (at(k) == "(") {  // a default value's parentheses
+                        int depth = 0;
+                        for (; k < t.size(); ++k) {
+                            if (at(k) == "(") ++depth;
+                            if (at(k) == ")" && --depth == 0) break;
+                        }
+                    }
+                    ++k;
+                }
+                if (at(k) == ";") ++k;
+                const bool vector = type != "std_logic" && type != "std_ulogic";
+                for (const std::string& name : names) {
+                    DesignPort port{name, mode == "in", width};
+                    if (mode == "inout" || mode == "linkage") port.Width = -1;
+                    if (entity.Unsupported.empty() && (!StdLogicType(type) || vector != ranged || !fromZero))
+                        entity.Unsupported = "Der Anschluss " + name + " der Entity " + entity.Module.Name +
+                                             " hat den Typ „" + type +
+                                             "“; die simulierte Schaltung treibt std_logic und std_ulogic, als Vektor "
+                                             "std_logic_vector, std_ulogic_vector, unsigned oder signed mit den "
+                                             "Indizes ab 0 (z. B. (7 downto 0)).";
+                    entity.Module.Ports.push_back(port);
+                }
+            }
+        }
+        entities.push_back(std::move(entity));
+    }
+    return entities;
+}
+
+std::string VhdlWrapper(const std::string& entity, const std::vector<DesignPort>& ports) {
+    std::string signals, map, assigns;
+    bool e1Driven[8] = {};
+    for (const DesignPort& p : ports) {
+        std::string reg;
+        int bit = 0;
+        const bool scalar = ScalarPort(p.Name, reg, bit);
+        if (!scalar) reg = p.Name;
+        const std::string own = "d_" + p.Name;
+        signals += "    signal " + own + " : std_logic" +
+                   (scalar ? std::string() : "_vector(" + std::to_string(p.Width - 1) + " downto 0)") + ";\n";
+        map += std::string(map.empty() ? "" : ", ") + p.Name + " => " + own;
+        for (int i = scalar ? bit : 0; i < (scalar ? bit + 1 : p.Width); ++i) {
+            const std::string mine = own + (scalar ? "" : "(" + std::to_string(i) + ")");
+            const std::string wire = reg + "(" + std::to_string(i) + ")";
+            if (reg == "e1") {
+                e1Driven[i] = true;
+                assigns += "    " + wire + " <= " + mine + ";\n";
+            } else {
+                assigns += "    " + mine + " <= " + wire + ";\n";
+            }
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        if (!e1Driven[i]) assigns += "    e1(" + std::to_string(i) + ") <= '0';\n";
+    return "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\nuse std.textio.all;\n\n"
+           "entity " +
+           std::string(kWrapper) + " is\nend entity;\n\narchitecture cycle of " + kWrapper +
+           " is\n"
+           "    signal a1 : std_logic_vector(7 downto 0) := (others => '0');\n"
+           "    signal a3 : std_logic_vector(3 downto 0) := (others => '0');\n"
+           "    signal e1 : std_logic_vector(7 downto 0);\n" +
+           signals + "begin\n    dut : entity work." + entity + " port map (" + map + ");\n" + assigns +
+           // One line per cycle, as the Verilog wrapper reads it.
+           "    process\n"
+           "        file fin : text open read_mode is \"/dev/fd/3\";\n"
+           "        file fout : text open write_mode is \"/dev/fd/4\";\n"
+           "        variable l, o : line;\n"
+           "        variable gms, gns, v1, v3, pms, pns : integer;\n"
+           "    begin\n"
+           "        while not endfile(fin) loop\n"
+           "            readline(fin, l);\n"
+           "            read(l, gms); read(l, gns); read(l, v1); read(l, v3); read(l, pms); read(l, pns);\n"
+           "            wait for gms * 1 ms + gns * 1 ns;\n"
+           "            a1 <= std_logic_vector(to_unsigned(v1, 8));\n"
+           "            a3 <= std_logic_vector(to_unsigned(v3, 4));\n"
+           "            wait for pms * 1 ms + pns * 1 ns;\n"
+           "            write(o, to_string(e1));\n"
+           "            write(o, string'(\" \"));\n"
+           "            write(o, to_string(now / 1 ns));\n"
+           "            writeline(fout, o);\n"
+           "            flush(fout);\n"
+           "        end loop;\n"
+           "        std.env.finish;\n"
+           "    end process;\n"
+           "end architecture;\n";
+}
+}  // namespace
+
+bool CompileVhdl(const DesignCompiler& c, CompiledDesign& design, std::string& program, std::string& top,
+                 std::string& reason) {
+    const auto ghdl = [&](std::vector<std::string> arguments, Pass& pass) {
+        arguments.insert(arguments.begin() + 1, {"--std=08", "--workdir=" + c.Folder});
+        pass = RunPass(c.host, {"ghdl", arguments, c.Folder, false}, "GHDL", "ghdl", reason);
+        return pass.Ran;
+    };
+    Pass pass;
+    if (!ghdl({"-a", c.File}, pass)) return false;
+    if (!pass.Ok) {
+        reason = CompilerMessages(pass.Output, c.File, c.Named, true);
+        if (reason.empty()) reason = "GHDL meldet zu " + c.Named + ":\n" + FirstLines(pass.Output, 8);
+        return false;
+    }
+    const std::string warnings = CompilerMessages(pass.Output, c.File, c.Named, false);
+    std::string text;
+    if (!ReadText(c.File, text)) {
+        reason = "Die Entwurfsdatei „" + c.File + "“ ließ sich nicht lesen.";
+        return false;
+    }
+    const std::vector<VhdlEntity> entities = ParseVhdlEntities(text);
+    std::vector<ElaboratedModule> modules;
+    for (const VhdlEntity& e : entities) modules.push_back(e.Module);
+    const ElaboratedModule* chosen = ChooseDesignModule(modules, c.Named, reason);
+    if (!chosen) return false;
+    const VhdlEntity& entity = entities[size_t(chosen - modules.data())];
+    if (!entity.Unsupported.empty()) {
+        reason = entity.Unsupported;
+        return false;
+    }
+    if (!CheckDesignPorts(chosen->Name, chosen->Ports, reason)) return false;
+    design.Module = chosen->Name;
+    design.Ports = chosen->Ports;
+    design.Warnings = warnings;
+    const std::string wrapper = c.Folder + "/" + kWrapper + ".vhd";
+    if (!WriteText(wrapper, VhdlWrapper(design.Module, design.Ports))) {
+        reason = "Der temporäre Ordner " + c.Folder + " nimmt keine Datei an.";
+        return false;
+    }
+    if (!ghdl({"-a", wrapper}, pass)) return false;
+    if (pass.Ok && !ghdl({"-e", kWrapper}, pass)) return false;
+    if (!pass.Ok) {
+        reason = CompilerMessages(pass.Output, c.File, c.Named, true);
+        if (reason.empty()) reason = FirstLines(pass.Output, 8);
+        reason = "Die Schaltung " + c.Named + " ließ sich mit ihrer Anbindung nicht übersetzen:\n" + reason;
+        return false;
+    }
+    program = c.Folder;
+    top = kWrapper;
+    return true;
 }

@@ -218,8 +218,10 @@ MeasureResult SimulatedCircuit::MeasureInputs(uint8_t& e1) {
     }
     // At least a nanosecond, so an update clocked by this very write is seen.
     const uint64_t pause = std::max<uint64_t>(pauseNs, 1);
-    const std::string line = std::to_string(gapNs) + " " + std::to_string(a1_) + " " + std::to_string(a3_) + " " +
-                             std::to_string(pause) + "\n";
+    const auto time = [](uint64_t ns) {
+        return std::to_string(ns / 1000000) + " " + std::to_string(ns % 1000000) + " ";
+    };
+    const std::string line = time(gapNs) + std::to_string(a1_) + " " + std::to_string(a3_) + " " + time(pause) + "\n";
     std::string reason;
     if (!child_->Send(line, kSendTimeoutMs, reason)) return Lost(EndedText());
     std::string reply;

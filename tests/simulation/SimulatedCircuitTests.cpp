@@ -434,3 +434,115 @@ TEST_F(SimulatedCircuitTest, TheSimulatorsVcdHoldsTheDesignsNetsWhenAsked) {
     quiet.Release();
     EXPECT_FALSE(fs::exists(folder + "/zaehler.vcd"));
 }
+
+namespace {
+const char* kVhdlCounter = R"(library ieee;
+use ieee.std_logic_1164.all;
+use ieee.numeric_std.all;
+
+-- a 4-bit counter: A3.0 clocks, A3.1 resets
+entity Zaehler is
+  port (a3 : in std_logic_vector(3 downto 0);
+        e1 : out std_logic_vector(7 downto 0));
+end entity;
+
+architecture rtl of zaehler is
+  signal q : unsigned(3 downto 0) := (others => '0');
+begin
+  process (a3(0), a3(1)) begin
+    if a3(1) = '1' then q <= (others => '0');
+    elsif rising_edge(a3(0)) then q <= q + 1;
+    end if;
+  end process;
+  e1 <= "0000" & std_logic_vector(q);
+end architecture;
+)";
+}  // namespace
+
+TEST_F(SimulatedCircuitTest, AVhdlCounterCountsAndResetsAsTheVerilogOneDoes) {
+    SimulatedCircuit c(host, Setting(Design("zaehler.vhd", kVhdlCounter)));
+    ASSERT_EQ(Open(c), "ok");
+    EXPECT_EQ(E1(c, 0, 0), 0);
+    for (int n = 1; n <= 17; ++n) {
+        EXPECT_EQ(E1(c, 0, 1), n & 0xF) << "edge " << n;
+        EXPECT_EQ(E1(c, 0, 0), n & 0xF);
+    }
+    EXPECT_EQ(E1(c, 0, 2), 0);
+    EXPECT_EQ(E1(c, 0, 3), 0);
+    EXPECT_EQ(E1(c, 0, 0), 0);
+    EXPECT_EQ(E1(c, 0, 1), 1);
+    std::string text;
+    ASSERT_TRUE(c.Test(text)) << text;
+    EXPECT_NE(text.find("Modul: zaehler\nEingänge: a3 [3:0]\nAusgänge: e1 [7:0]"), std::string::npos) << text;
+}
+
+TEST_F(SimulatedCircuitTest, AVhdlHalfAdderOfSingleBitsWithAnUndefinedOutput) {
+    // ascending ranges and single bits; an output never driven is U, read 0 and named
+    SimulatedCircuit c(host, Setting(Design("halb.vhdl", R"(library ieee;
+use ieee.std_logic_1164.all;
+entity ha is
+  port (a1_0, a1_1 : in std_logic;
+        e1_0 : out std_logic;
+        e1_1 : out std_ulogic;
+        e1_2 : out std_logic);
+end ha;
+architecture gates of ha is
+begin
+  e1_0 <= a1_0 xor a1_1;
+  e1_1 <= a1_0 and a1_1;
+end gates;
+)")));
+    ASSERT_EQ(Open(c), "ok");
+    uint8_t e1 = 0xFF;
+    const MeasureResult r = Cycle(c, 3, 0, e1);
+    ASSERT_TRUE(r.Ok()) << r.Text;
+    EXPECT_EQ(e1, 2);
+    EXPECT_NE(r.Text.find("Der Ausgang E1.2 der Schaltung halb.vhdl war unbestimmt"), std::string::npos) << r.Text;
+    EXPECT_EQ(E1(c, 1), 1);
+    EXPECT_EQ(E1(c, 2), 1);
+    EXPECT_EQ(E1(c, 0), 0);
+}
+
+TEST_F(SimulatedCircuitTest, BadVhdlIsRefusedWithLineAndColumn) {
+    const struct {
+        const char* name;
+        std::string text, message;
+    } cases[] = {
+        {"fehlt.vhd",
+         "library ieee;\nuse ieee.std_logic_1164.all;\nentity m is\n  port (e1 : out std_logic_vector(7 downto "
+         "0))\nend;\n"
+         "architecture a of m is begin e1 <= (others => '0'); end;\n",
+         "Fehler in fehlt.vhd, Zeile 4, Spalte 47: missing \";\" at end of port clause"},
+        {"bits.vhd",
+         "entity m is\n  port (a1 : in bit_vector(7 downto 0); e1 : out bit_vector(7 downto 0));\nend;\n"
+         "architecture a of m is begin e1 <= a1; end;\n",
+         "Der Anschluss a1 der Entity m hat den Typ „bit_vector“"},
+        {"breit.vhd",
+         "library ieee;\nuse ieee.std_logic_1164.all;\nentity m is\n  port (e1 : out std_logic_vector(3 downto "
+         "0));\nend;\narchitecture a of m is begin e1 <= (others => '0'); end;\n",
+         "Der Anschluss e1 des Moduls m ist 4 Bit breit"},
+        {"ohne.vhd",
+         "library ieee;\nuse ieee.std_logic_1164.all;\nentity m is\n  port (x : out std_logic);\nend;\n"
+         "architecture a of m is begin x <= '0'; end;\n",
+         "In ohne.vhd hat kein Modul einen Ausgang e1"},
+    };
+    for (const auto& k : cases) {
+        SimulatedCircuit c(host, Setting(Design(k.name, k.text)));
+        std::string reason;
+        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+        EXPECT_EQ(reason.substr(0, k.message.size()), k.message) << k.name << ": " << reason;
+    }
+}
+
+TEST_F(SimulatedCircuitTest, WithoutGhdlTheMessageSaysHowToInstallIt) {
+    const std::string design = Design("zaehler.vhd", kVhdlCounter);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", folder.c_str(), 1);
+    SimulatedCircuit c(host, Setting(design));
+    std::string reason;
+    const bool opened = c.Open(CircuitSide::Outputs, reason);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(reason, "GHDL ist nicht installiert: das Programm „ghdl“ fehlt. Die simulierte Schaltung braucht es; "
+                      "installieren mit\n  sudo apt install ghdl");
+}
