@@ -262,7 +262,6 @@ MeasureResult SimulatedCircuit::MeasureInputs(uint8_t& e1) {
                 " als 0 gelesen. Ein Flipflop ohne Anfangswert bleibt x, bis ein Takt oder ein Rücksetzen ihn "
                 "setzt (in Verilog: reg q = 0;). Jedes Bit wird dafür nur einmal genannt.";
     }
-    output_ += child_->TakeOutput();
     return {MeasureStatus::Done, note};
 }
 

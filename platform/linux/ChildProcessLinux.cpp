@@ -134,6 +134,47 @@ failed:
     _exit(kChildFailed);
 }
 
+// A child that ended closes its end of the line pipe; our write must then
+// fail, not kill us with SIGPIPE. The signal is blocked (on our one thread)
+// while a child with line pipes lives, rather than around every write, which
+// would cost a cycle two system calls more. A SIGPIPE of another write
+// (standard output closed) is delivered when the last such child goes.
+class PipeSignalBlock {
+public:
+    PipeSignalBlock() {
+        if (holders_++ > 0) return;
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        sigset_t old;
+        pthread_sigmask(SIG_BLOCK, &pipe, &old);
+        blockedBefore_ = sigismember(&old, SIGPIPE) == 1;
+    }
+    ~PipeSignalBlock() {
+        if (--holders_ > 0 || blockedBefore_) return;
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    }
+    PipeSignalBlock(const PipeSignalBlock&) = delete;
+    PipeSignalBlock& operator=(const PipeSignalBlock&) = delete;
+    // A write of ours found the pipe broken: its signal is taken, not delivered later.
+    void TakeOurs() {
+        if (blockedBefore_) return;
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        const timespec zero{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &zero) == SIGPIPE) {
+        }
+    }
+
+private:
+    static inline int holders_ = 0;
+    static inline bool blockedBefore_ = false;
+};
+
 class LinuxChildProcess : public ChildProcess {
 public:
     LinuxChildProcess(int pid, int protoIn, int protoOut, int output)
@@ -148,15 +189,8 @@ public:
             reason = "Das Programm liest keine Zeilen mehr.";
             return false;
         }
-        // A child that ended closes its end; the write must fail, not kill us with SIGPIPE.
-        sigset_t pipeSignal, old;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-        sigset_t pendingBefore;
-        sigpending(&pendingBefore);
         const int64_t deadline = NowMs() + timeoutMs;
-        bool ok = true;
+        bool ok = true, broken = false;
         while (!text.empty()) {
             const ssize_t n = write(toChild_, text.data(), text.size());
             if (n > 0) {
@@ -172,17 +206,13 @@ public:
                 }
                 reason = "Das Programm nimmt nach " + std::to_string(timeoutMs) + " ms keine Zeile mehr an.";
             } else {
-                reason = errno == EPIPE ? "Das Programm hat sich beendet." : "Schreibfehler: " + ErrorText(errno);
+                broken = errno == EPIPE;
+                reason = broken ? "Das Programm hat sich beendet." : "Schreibfehler: " + ErrorText(errno);
             }
             ok = false;
             break;
         }
-        if (!sigismember(&pendingBefore, SIGPIPE)) {
-            const timespec zero{0, 0};
-            while (sigtimedwait(&pipeSignal, nullptr, &zero) == SIGPIPE) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (broken) pipeSignal_.TakeOurs();
         return ok;
     }
 
@@ -307,6 +337,7 @@ private:
         }
     }
 
+    PipeSignalBlock pipeSignal_;
     int pid_;
     int toChild_, fromChild_, output_;
     std::string reply_;

@@ -76,6 +76,14 @@ TEST(ChildProcess, ASilentChildTimesOutAndAnEndedOneRefusesLines) {
     // Writing to a child that is gone fails with a text, and no SIGPIPE ends us.
     EXPECT_FALSE(start.Process->Send("y\n", 100, reason));
     EXPECT_FALSE(reason.empty());
+    // Once the child is gone a broken pipe of ours acts as before: nothing
+    // of the signal stays blocked or pending.
+    start.Process.reset();
+    sigset_t mask, pending;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&mask, SIGPIPE));
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
 }
 
 TEST(ChildProcess, StopEndsTheWholeGroupEvenAChildThatIgnoresSigterm) {
