@@ -82,8 +82,8 @@ struct BoardState {
 };
 
 // Reads the board's byte stream in pieces of any size. A command byte ends an
-// unfinished message (its bytes count as not Firmata); sysex bodies are kept
-// up to a bound.
+// unfinished message (its bytes count as not Firmata); a sysex whose body
+// passes a bound is dropped whole, as bytes that fit no message.
 class Parser {
 public:
     void Feed(const uint8_t* data, size_t size);
@@ -99,6 +99,7 @@ private:
     uint8_t command_ = 0;  // 0: between messages
     Bytes data_;           // data bytes of the message so far
     bool inSysex_ = false;
+    bool sysexOverflow_ = false;  // the body passed the bound
 };
 
 // "F9 02 04 ..." for messages: at most max bytes, then "...".

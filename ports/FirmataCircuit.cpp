@@ -95,8 +95,36 @@ bool FirmataCircuit::WaitFor(int timeoutMs, Done done) {
     return true;
 }
 
+bool FirmataCircuit::OutputsSet() const {
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p)
+        if (sentValid_[p] && (sent_[p] & outputMask_[p])) return true;
+    return false;
+}
+
+Bytes FirmataCircuit::OffState() {
+    Bytes out;
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p) {
+        if ((outputMask_[p] | pullupMask_[p]) == 0) continue;
+        // the input pins' bits of a port message are their pull-ups
+        wanted_[p] = sent_[p] = pullupMask_[p];
+        sentValid_[p] = true;
+        Append(out, DigitalPort(int(p), wanted_[p]));
+    }
+    return out;
+}
+
 void FirmataCircuit::Lost(const std::string& why) {
-    if (lost_.empty()) lost_ = why;
+    std::string text = why;
+    // The zeros go out while the line still takes bytes; a board that keeps
+    // its outputs set must be said to do so.
+    if (line_ && OutputsSet()) {
+        const std::unique_ptr<SerialLine> line = std::move(line_);
+        const Bytes off = OffState();
+        std::string ignored;
+        if (!line->Write(off.data(), off.size(), ignored))
+            text += "\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen.";
+    }
+    if (lost_.empty()) lost_ = text;
     line_.reset();
     outputsOpen_ = inputsOpen_ = false;
 }
@@ -282,9 +310,7 @@ void FirmataCircuit::SetUpPins() {
     }
     if (analog) Append(out, SamplingInterval(kFastestSampling));
     if (!Send(out)) return;
-    // Outputs at 0; the input pins' bits of a port message are their pull-ups.
-    for (int p = 0; p < kMaxPorts; ++p) wanted_[size_t(p)] = pullupMask_[size_t(p)];
-    SendPorts(true);
+    Send(OffState());
 }
 
 void FirmataCircuit::SendPorts(bool all) {
@@ -337,8 +363,7 @@ void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
 
 void FirmataCircuit::SwitchOff() {
     if (!outputsOpen_ || !line_) return;
-    wanted_ = pullupMask_;
-    SendPorts(true);
+    Send(OffState());
 }
 
 MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
@@ -400,6 +425,9 @@ void FirmataCircuit::Close(CircuitSide side) {
 }
 
 void FirmataCircuit::Release() {
+    // The pins keep their levels when the line closes: the outputs go to 0
+    // first, whether or not they are still open (a reset closes them as they are).
+    if (line_) Send(OffState());
     Close(CircuitSide::Inputs);
     Close(CircuitSide::Outputs);
     line_.reset();

@@ -176,8 +176,8 @@ public:
 
 private:
     bool Gone(int error, std::string& reason) {
-        reason = "Die Verbindung zur Platine an " + path_ + " ist abgebrochen (" + ErrorText(error) +
-                 "). Ist sie abgezogen worden?";
+        reason = "Die Verbindung zur Platine an " + path_ + " ist abgebrochen: " + ErrorText(error) +
+                 ". Ist sie abgezogen worden?";
         return false;
     }
     int fd_;

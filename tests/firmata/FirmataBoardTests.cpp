@@ -80,6 +80,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    ::testing::AssertionResult PinsCome(unsigned value) const {
+        std::string seen;
+        if (board_->OutputsCome(value, booted_, seen)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the pins showed" << seen << ", not " << value << " at the end";
+    }
+
     TestHost host_;
     ArduinoWiring wiring_;
     std::unique_ptr<SimulatedBoard> board_;
@@ -181,8 +187,11 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     e1 = 0x77;
     const MeasureResult r = c->MeasureInputs(e1);
     EXPECT_EQ(r.Status, MeasureStatus::Failed);
-    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen"), std::string::npos)
+    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen: "), std::string::npos)
         << r.Text;
+    EXPECT_NE(r.Text.find("\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen."), std::string::npos)
+        << r.Text;
+    EXPECT_EQ(r.Text.find("))"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x77) << "a failed measurement leaves E1 as it was";
     EXPECT_FALSE(c->Connected());
     c->WriteOutputs(0x03, 0);  // nothing left to write to
@@ -190,6 +199,41 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     std::string reason;
     EXPECT_FALSE(c->Open(CircuitSide::Outputs, reason));
     EXPECT_NE(reason.find(wiring_.Device), std::string::npos) << reason;
+}
+
+// A board that stops answering (its line still takes bytes): the zeros go
+// out before the line is given up, and reach the pins once it goes on.
+TEST_P(FirmataBoard, ABoardThatStopsAnsweringGetsTheZerosBeforeItIsGivenUp) {
+    Start("loopback");
+    auto c = Connected();
+    c->WriteOutputs(0xFF, 0xF);
+    uint8_t e1 = 0;
+    ASSERT_TRUE(c->MeasureInputs(e1).Ok());
+    ASSERT_TRUE(PinsCome(0xFFF));
+    board_->Freeze();
+    const MeasureResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    EXPECT_EQ(r.Text, "Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in 250 ms).");
+    EXPECT_FALSE(c->Connected());
+    board_->Thaw();
+    EXPECT_TRUE(PinsCome(0x000));
+}
+
+// Every end of the connection leaves the pins at 0: letting go with the
+// outputs open, and with them closed as a reset closes them.
+TEST_P(FirmataBoard, LettingGoOfTheBoardSetsItsOutputsToZero) {
+    Start("loopback");
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "outputs closed first" : "outputs open");
+        auto c = Connected();
+        c->WriteOutputs(0x81, 0x9);
+        uint8_t e1 = 0;
+        ASSERT_TRUE(c->MeasureInputs(e1).Ok());
+        ASSERT_TRUE(PinsCome(0x981));
+        if (closedFirst) c->Close(CircuitSide::Outputs);
+        c->Release();
+        EXPECT_TRUE(PinsCome(0x000));
+    }
 }
 
 struct WiringFault {
