@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConnectionChoice.h"
 
-#include <charconv>
-
 #include "platform/GpioChip.h"
 #include "ports/FirmataCircuit.h"
 #include "ports/GpioCircuit.h"
@@ -11,12 +9,6 @@
 namespace {
 
 constexpr int kOutputLines = 12;
-// The ATmega328P boards (Uno, Nano) number their analog pins A0-A7 from 14.
-constexpr int kFirstAnalogPin = 14;
-constexpr int kAnalogPins = 8;
-constexpr int kHighestPin = 127;
-
-bool Analog(int pin) { return pin >= kFirstAnalogPin && pin < kFirstAnalogPin + kAnalogPins; }
 
 // Runs of neighbouring pins of one kind as a range: "D2-D13", "A0-A7".
 std::string PinRuns(const ArduinoWiring& wiring, int first, int last) {
@@ -24,7 +16,7 @@ std::string PinRuns(const ArduinoWiring& wiring, int first, int last) {
     for (int i = first; i < last;) {
         int j = i;
         while (j + 1 < last && wiring.Pins[size_t(j + 1)] == wiring.Pins[size_t(j)] + 1 &&
-               Analog(wiring.Pins[size_t(j + 1)]) == Analog(wiring.Pins[size_t(i)]))
+               IsAnalogPin(wiring.Pins[size_t(j + 1)]) == IsAnalogPin(wiring.Pins[size_t(i)]))
             ++j;
         if (!text.empty()) text += ", ";
         text += ArduinoPinText(wiring.Pins[size_t(i)]);
@@ -94,27 +86,4 @@ ConnectionSides SidesOf(const ConnectionSetting& setting) {
     }
     }
     return {};
-}
-
-std::string ArduinoPinText(int pin) {
-    if (Analog(pin)) return "A" + std::to_string(pin - kFirstAnalogPin);
-    if (pin >= 0 && pin < kFirstAnalogPin) return "D" + std::to_string(pin);
-    return std::to_string(pin);
-}
-
-int ParseArduinoPin(const std::string& text) {
-    std::string_view digits = text;
-    int offset = 0, limit = kHighestPin;
-    if (!digits.empty() && (digits[0] == 'D' || digits[0] == 'd')) {
-        digits.remove_prefix(1);
-        limit = kFirstAnalogPin - 1;
-    } else if (!digits.empty() && (digits[0] == 'A' || digits[0] == 'a')) {
-        digits.remove_prefix(1);
-        offset = kFirstAnalogPin;
-        limit = kAnalogPins - 1;
-    }
-    int n = -1;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 0 || n > limit) return -1;
-    return n + offset;
 }

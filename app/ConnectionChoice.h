@@ -26,8 +26,3 @@ struct ConnectionSides {
     std::string OutputsItem, InputsItem;
 };
 ConnectionSides SidesOf(const ConnectionSetting& setting);
-
-// An Arduino pin as the window shows it ("D2", "A0"; other numbers as they
-// are) and back; -1 for a text that names no pin.
-std::string ArduinoPinText(int pin);
-int ParseArduinoPin(const std::string& text);

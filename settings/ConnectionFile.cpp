@@ -2,7 +2,6 @@
 #include "settings/ConnectionFile.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -17,7 +16,6 @@ namespace {
 // file cannot exhaust the memory.
 constexpr size_t kMaxConnectionBytes = 64 * 1024;
 // Firmata numbers pins 0-127.
-constexpr int kHighestFirmataPin = 127;
 
 struct KindName {
     ConnectionKind kind;
@@ -149,11 +147,10 @@ private:
         if (key.starts_with("arduino.")) {
             const int bit = LineOfKey(std::string_view(key).substr(8));
             if (bit < 0) return Refuse("Unbekannter Schlüssel " + Quoted(key) + ".");
-            int pin = -1;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pin);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || pin < 0 ||
-                pin > kHighestFirmataPin)
-                return Refuse("Ungültiger Pin " + Quoted(value) + " für " + key + " (erwartet: 0 bis 127).");
+            const int pin = ParseArduinoPin(value);
+            if (pin < 0)
+                return Refuse("Ungültiger Pin " + Quoted(value) + " für " + key +
+                              " (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15).");
             setting_.Arduino.Pins[size_t(bit)] = pin;
             return true;
         }
@@ -172,8 +169,8 @@ private:
         for (int a = 0; a < kCircuitLines; ++a)
             for (int b = a + 1; b < kCircuitLines; ++b) {
                 if (pins[size_t(a)] == pins[size_t(b)])
-                    return Refuse("Pin " + std::to_string(pins[size_t(a)]) + " ist " + CircuitLineName(a) + " und " +
-                                  CircuitLineName(b) + " zugeordnet.");
+                    return Refuse("Pin " + ArduinoPinFileText(pins[size_t(a)]) + " ist " + CircuitLineName(a) +
+                                  " und " + CircuitLineName(b) + " zugeordnet.");
                 const std::string& line = setting_.Gpio.Lines[size_t(a)];
                 if (!line.empty() && line == setting_.Gpio.Lines[size_t(b)])
                     return Refuse("Die Leitung " + Quoted(line) + " ist " + CircuitLineName(a) + " und " +
@@ -203,7 +200,8 @@ std::string FormatConnectionFile(const ConnectionSetting& setting) {
     text += "kind=" + std::string(KindText(setting.Kind)) + "\n";
     text += "arduino.device=" + setting.Arduino.Device + "\n";
     for (int line = 0; line < kCircuitLines; ++line)
-        text += "arduino." + CircuitLineName(line) + "=" + std::to_string(setting.Arduino.Pins[size_t(line)]) + "\n";
+        text +=
+            "arduino." + CircuitLineName(line) + "=" + ArduinoPinFileText(setting.Arduino.Pins[size_t(line)]) + "\n";
     text += "gpio.chip=" + setting.Gpio.Chip + "\n";
     for (int line = 0; line < kCircuitLines; ++line)
         text += "gpio." + CircuitLineName(line) + "=" + setting.Gpio.Lines[size_t(line)] + "\n";
