@@ -180,17 +180,14 @@ TEST_F(DesignSimulation, RsLatchFromTwoNorTermsHoldsItsState) {
                               "E1.0 = !(A1.1 | E1.1)\n"
                               "E1.1 = NICHT (A1.0 ODER E1.0)\n"
                               "E1.2 = E1.0 & A1.7\n";
-    const std::vector<Inputs> steps = {0, 1, 0, 0x80, 2, 0x80, 1, 3, 0};
-    const std::vector<std::string> expected = {
-        "xx000000",  // never set: unknown, as a real latch after power-up
-        "10000000", "10000000", "10100000", "01000000",
-        "01000000", "10000000", "00000000", "10000000"};  // both released at once from 0 0: the loop settles
-    const auto got = Simulate(Ok(Terms(terms)), steps);
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t k = 0; k + 1 < expected.size(); ++k) EXPECT_EQ(got[k], expected[k]) << "step " << k;
-    // Released together, the ideal NOR latch has no defined next state: it
-    // oscillates or settles, but it must keep answering.
-    EXPECT_EQ(got.back().substr(2), "000000");
+    const std::vector<Inputs> steps = {0, 1, 0, 0x80, 2, 0x80, 1, 3, 0, 2, 3, 0};
+    const std::vector<std::string> expected = {"xx000000",  // never set: unknown, as a real latch after power-up
+                                               "10000000", "10000000", "10100000", "01000000", "01000000", "10000000",
+                                               "00000000",
+                                               // Both released at once: the ideal latch has no next state; it settles
+                                               // the same way every time instead of oscillating.
+                                               "10000000", "01000000", "00000000", "10000000"};
+    EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
 }
 
 TEST_F(DesignSimulation, OscillatingFeedbackLetsSimulatedTimeMoveOn) {
