@@ -30,9 +30,7 @@ protected:
     bool Nano() const { return GetParam() == "nano"; }
     // What the eight inputs can show: an Uno has no A6/A7 (E1.6, E1.7 read 0).
     uint8_t InputBits() const { return Nano() ? 0xFF : 0x3F; }
-    // The cycle's pause: A6 and A7 are the latest samples, taken every
-    // sampling interval (the firmware's minimum), so a value written needs
-    // a few of them before it is measured.
+    // A pause between writing and measuring, as the cycle's settings give it.
     void Pause() const { usleep(30000); }
 
     void Start(const std::string& circuit) {
@@ -134,6 +132,24 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
     std::vector<unsigned> expected;
     for (const auto& [a1, a3] : rows) expected.push_back(unsigned(a1) | unsigned(a3) << 8);
     EXPECT_TRUE(ShowedRows(expected));
+}
+
+// Measured at once, with no pause after the write: each measurement shows
+// the pins after this cycle's outputs, never those of the row before (the
+// Nano's firmware reports a change only after it answered the query sent with
+// the write, and samples A6 and A7 in its own time).
+TEST_P(FirmataBoard, EachMeasurementShowsThePinsAfterThisCyclesOutputs) {
+    Start("loopback");
+    auto c = Connected();
+    const uint8_t rows[] = {0xFF, 0x00, 0x55, 0xAA, 0xC3, 0x3C, 0x81, 0x7E, 0x00};
+    for (int pass = 0; pass < 3; ++pass)
+        for (const uint8_t a1 : rows) {
+            c->WriteOutputs(a1, 0);
+            uint8_t e1 = 0x5A;
+            const MeasureResult r = c->MeasureInputs(e1);
+            ASSERT_TRUE(r.Ok()) << r.Text;
+            EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1) << ", pass " << pass;
+        }
 }
 
 TEST_P(FirmataBoard, AnInverterGivesTheInvertedBits) {
