@@ -108,9 +108,21 @@ public:
         // in two parts, so a large count does not overflow
         return *counter / *frequency * 1000000000 + *counter % *frequency * 1000000000 / *frequency;
     }
-    void SleepMs(int ms) {
+    // Waits until dueNs, at most a slice, so a signal is seen. Without a
+    // counter the host sleeps whole milliseconds and they are counted.
+    void SleepUntil(int64_t dueNs) {
+        const int64_t untilNs = std::min(dueNs, NowNs() + int64_t(kSleepSliceMs) * kNsPerMs);
+        const auto frequency = host_.QueryFrequency();
+        if (host_.QueryCounter() && frequency && *frequency > 0) {
+            // the counter's tick at or after untilNs, so the wait never ends short of it
+            const int64_t f = *frequency;
+            const int64_t seconds = untilNs / 1000000000, rest = untilNs % 1000000000;
+            host_.SleepUntil(seconds * f + (rest * f + 999999999) / 1000000000);
+            return;
+        }
+        const int64_t ms = (untilNs - sleptNs_ + kNsPerMs - 1) / kNsPerMs;
         host_.SleepMs(unsigned(ms));
-        sleptNs_ += int64_t(ms) * kNsPerMs;
+        sleptNs_ += ms * kNsPerMs;
     }
 
 private:
@@ -165,8 +177,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         // pace late sets the grid anew, as the window's timer does.
         const int64_t paceNs = int64_t(check.PaceMs(check.NextLine(), cmd.PeriodMs)) * kNsPerMs;
         if (check.NextLine() > 0) dueNs = beganNs - dueNs > paceNs ? beganNs + paceNs : dueNs + paceNs;
-        for (int64_t left = dueNs - clock.NowNs(); left > 0 && !Requested(stopRequested); left = dueNs - clock.NowNs())
-            clock.SleepMs(int(std::min<int64_t>((left + kNsPerMs - 1) / kNsPerMs, kSleepSliceMs)));
+        while (dueNs > clock.NowNs() && !Requested(stopRequested)) clock.SleepUntil(dueNs);
         if (Requested(stopRequested)) {
             check.Stop();
             break;

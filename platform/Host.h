@@ -67,6 +67,9 @@ public:
     virtual void DialogGone(Dialog& dlg) = 0;
 
     virtual void SleepMs(unsigned ms) = 0;
+    // Waits until QueryCounter() reaches counter (returns at once when it has):
+    // a due time kept to the counter's own resolution, not whole milliseconds.
+    virtual void SleepUntil(int64_t counter) = 0;
     virtual std::optional<int64_t> QueryCounter() = 0;
     virtual std::optional<int64_t> QueryFrequency() = 0;
     virtual LocalTime Now() = 0;

@@ -29,6 +29,11 @@ int ConsoleHost::MessageBox(Dialog*, const std::string& text, const std::string&
 
 void ConsoleHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The counter is the steady clock's nanoseconds, so it is the clock's own time point.
+void ConsoleHost::SleepUntil(int64_t counter) {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(counter)));
+}
+
 std::optional<int64_t> ConsoleHost::QueryCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();

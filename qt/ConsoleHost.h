@@ -23,6 +23,7 @@ public:
     void KillTimer(Dialog&, int) override {}
     void DialogGone(Dialog&) override {}
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override { return int64_t(1000000000); }
     LocalTime Now() override;

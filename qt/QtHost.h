@@ -39,6 +39,7 @@ public:
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;

@@ -76,6 +76,8 @@ public:
     ConnectionParse Run(std::string_view bytes) {
         if (bytes.size() > kMaxConnectionBytes) return Fail(0, "Die Datei ist zu groß.");
         if (!IsUtf8(bytes)) return Fail(0, "Die Datei ist kein UTF-8-Text.");
+        // Editors on Windows start a UTF-8 file with a byte order mark.
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
         int number = 0;
         while (!bytes.empty()) {
             ++number;

@@ -106,6 +106,18 @@ TEST_F(ConnectionFileTest, AShortHandWrittenFileIsTaken) {
     EXPECT_EQ(p.Setting.Gpio.Chip, "");
 }
 
+// An editor that starts the file with a UTF-8 byte order mark: the mark is no
+// part of the first key.
+TEST_F(ConnectionFileTest, AFileWithAByteOrderMarkIsTaken) {
+    WriteFileBytes(Path(), "\xEF\xBB\xBFkind=gpio-chip\r\ngpio.chip=pinctrl-bcm2711\r\n");
+    const ConnectionLoad load = LoadConnectionFile(host);
+    EXPECT_EQ(load.Result, ConnectionLoad::State::Loaded) << load.Note;
+    EXPECT_EQ(load.Setting.Kind, ConnectionKind::GpioChip);
+    EXPECT_EQ(load.Setting.Gpio.Chip, "pinctrl-bcm2711");
+    // a comment as the first line after the mark
+    EXPECT_TRUE(ParseConnectionFile("\xEF\xBB\xBF# Anschluss\nkind=arduino\n").Ok);
+}
+
 TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
     struct Case {
         std::string bytes;
@@ -137,6 +149,12 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         {"kind=arduino\narduino.device=/dev/\xc0\xaf\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\narduino.device=/dev/\xed\xa0\x80\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\n" + std::string(70000, '#') + "\n", "Die Datei ist zu groß."},
+        // only a leading mark is taken; one later is part of its line
+        {"kind=arduino\n\xEF\xBB\xBF"
+         "arduino.device=/dev/ttyACM0\n",
+         "Zeile 2: Unbekannter Schlüssel \"\xEF\xBB\xBF"
+         "arduino.device\"."},
+        {"\xEF\xBB\xBF", "Die Angabe \"kind\" fehlt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 80));

@@ -126,6 +126,12 @@ void TestHost::SleepMs(unsigned ms) {
     nowNs_ += int64_t(ms) * 1000000;  // blocking: no tick is delivered
 }
 
+void TestHost::SleepUntil(int64_t counter) {
+    const int64_t waited = std::max<int64_t>(counter - nowNs_, 0);
+    sleepsUntilNs.push_back(waited);
+    nowNs_ += waited;  // blocking: no tick is delivered
+}
+
 std::optional<int64_t> TestHost::QueryCounter() {
     if (counterFails) return std::nullopt;
     return nowNs_;

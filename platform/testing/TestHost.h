@@ -89,6 +89,7 @@ public:
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override;
     // The local time follows the virtual clock from localTime on.
@@ -143,6 +144,7 @@ public:
     std::vector<Dialog*> modelessOpen;
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
+    std::vector<int64_t> sleepsUntilNs;  // how long each SleepUntil waited
     std::vector<std::string> openedDocuments;
     std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
     std::vector<RecordedImage> images;   // pictures of drawn controls asked for
