@@ -155,10 +155,12 @@ TEST_F(DesignSimulation, HalfAdderAsTableAndAsTerms) {
 TEST_F(DesignSimulation, DashRowsCoverBothValuesAndLeftOutCombinationsReadZero) {
     // A multiplexer: A1.2 chooses A1.1 (1) or A1.0 (0). The columns are out of
     // order; the last row overlaps two others and agrees with them; the row
-    // "1 - 0" is left out, and E1.0 is '-' where it is not 1.
+    // "1 - 0" is left out, and E1.0 is '-' where it is not 1. The third row
+    // sets nothing and overlaps rows that set both bits.
     const std::string table = "A1.2 A1.0 A1.1 E1.3 E1.0\n"
                               "0    1    -    1    -\n"
                               "0    0    -    0    1\n"
+                              "0    -    0    -    -\n"
                               "1    -    1    1    -\n"
                               "0    0    -    0    1   # the same row again\n"
                               "-    1    1    1    0\n";
@@ -166,7 +168,7 @@ TEST_F(DesignSimulation, DashRowsCoverBothValuesAndLeftOutCombinationsReadZero) 
     const std::vector<Inputs> steps = AllOf(3);
     for (Inputs in : steps) {
         const bool a0 = in & 1, a1 = in & 2, a2 = in & 4;
-        const bool e3 = a2 ? (a1 ? true : false) : a0;
+        const bool e3 = a2 ? a1 : a0;
         const bool e0 = !a2 && !a0;
         expected.push_back(Bits8((e3 ? 8u : 0u) | (e0 ? 1u : 0u)));
     }
@@ -286,8 +288,9 @@ TEST_F(DesignSimulation, FullTableOfTwelveInputsInAnyRowOrder) {
 }
 
 TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
-    // Parity of the twelve inputs over 10,000 XOR gates, and 1,000 levels of
-    // NOT in parentheses (an even number: the input itself).
+    // Parity of the twelve inputs over 10,000 XOR gates, 1,000 levels of NOT
+    // in parentheses (an even number: the input itself), and 100,001 NOT
+    // without (an odd number: the input inverted).
     std::string parity = "E1.0 = A1.0";
     for (int k = 1; k <= 10000; ++k) {
         const int bit = k % 12;
@@ -298,7 +301,7 @@ TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
     for (int k = 0; k < 1000; ++k) nested += "!(";
     nested += "A1.5";
     nested += std::string(1000, ')');
-    const std::string terms = parity + "\n" + nested + "\n";
+    const std::string terms = parity + "\n" + nested + "\nE1.2 = " + std::string(100001, '!') + "A1.6\n";
     std::vector<Inputs> steps;
     std::vector<std::string> expected;
     for (unsigned in = 0; in < 4096; in += 97) {
@@ -306,7 +309,7 @@ TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
         // A1.0 appears once more than the other bits: 834 + 1 times.
         unsigned ones = 0;
         for (int k = 0; k <= 10000; ++k) ones += (in >> (k % 12)) & 1;
-        expected.push_back(Bits8((ones & 1) | (in & 0x20 ? 2u : 0u)));
+        expected.push_back(Bits8((ones & 1) | (in & 0x20 ? 2u : 0u) | (in & 0x40 ? 0u : 4u)));
     }
     EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
 }
