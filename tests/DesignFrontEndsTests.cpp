@@ -192,6 +192,39 @@ TEST_F(DesignSimulation, RsLatchFromTwoNorTermsHoldsItsState) {
     EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
 }
 
+TEST_F(DesignSimulation, CounterOfMasterSlaveLatchesCountsRisingClockEdges) {
+    // Four bits E1.0-E1.3 counting the rising edges of A3.0, each a master
+    // latch (E1.4-E1.7, open while the clock is low) and a slave (open while
+    // it is high); A3.1 resets both.
+    const std::string terms = "# 4-Bit-Zähler: Takt A3.0, Rücksetzen A3.1\n"
+                              "E1.4 = !A3.1 & (!A3.0 & !E1.0 | A3.0 & E1.4)\n"
+                              "E1.5 = !A3.1 & (!A3.0 & (E1.1 ^ E1.0) | A3.0 & E1.5)\n"
+                              "E1.6 = !A3.1 & (!A3.0 & (E1.2 ^ E1.0 & E1.1) | A3.0 & E1.6)\n"
+                              "E1.7 = !A3.1 & (!A3.0 & (E1.3 ^ E1.0 & E1.1 & E1.2) | A3.0 & E1.7)\n"
+                              "E1.0 = !A3.1 & (A3.0 & E1.4 | !A3.0 & E1.0)\n"
+                              "E1.1 = !A3.1 & (A3.0 & E1.5 | !A3.0 & E1.1)\n"
+                              "E1.2 = !A3.1 & (A3.0 & E1.6 | !A3.0 & E1.2)\n"
+                              "E1.3 = !A3.1 & (A3.0 & E1.7 | !A3.0 & E1.3)\n";
+    constexpr Inputs kClock = 0x100, kReset = 0x200;
+    std::vector<Inputs> steps = {kReset, kReset | kClock, 0};
+    for (int k = 0; k < 40; ++k) steps.push_back(Inputs((k % 2 ? 0 : kClock) | (k * 37 & 0xFF)));
+    steps.insert(steps.end(), {kReset, 0, kClock, 0, kClock, kClock, 0});
+    std::vector<std::string> expected;
+    unsigned count = 0;
+    bool clock = false;
+    for (Inputs in : steps) {
+        if (in & kReset) {
+            count = 0;
+        } else if ((in & kClock) && !clock) {
+            count = (count + 1) % 16;
+        }
+        clock = in & kClock;
+        const unsigned master = in & kReset ? 0 : clock ? count : (count + 1) % 16;
+        expected.push_back(Bits8(count | master << 4));
+    }
+    EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
+}
+
 TEST_F(DesignSimulation, OscillatingFeedbackLetsSimulatedTimeMoveOn) {
     // Without a delay on the loop vvp would spin at one instant for ever.
     const std::string terms = "E1.0 = !E1.0 | A1.0\nE1.1 = A1.0\n";
