@@ -95,8 +95,36 @@ bool FirmataCircuit::WaitFor(int timeoutMs, Done done) {
     return true;
 }
 
+bool FirmataCircuit::OutputsSet() const {
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p)
+        if (sentValid_[p] && (sent_[p] & outputMask_[p])) return true;
+    return false;
+}
+
+Bytes FirmataCircuit::OffState() {
+    Bytes out;
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p) {
+        if ((outputMask_[p] | pullupMask_[p]) == 0) continue;
+        // the input pins' bits of a port message are their pull-ups
+        wanted_[p] = sent_[p] = pullupMask_[p];
+        sentValid_[p] = true;
+        Append(out, DigitalPort(int(p), wanted_[p]));
+    }
+    return out;
+}
+
 void FirmataCircuit::Lost(const std::string& why) {
-    if (lost_.empty()) lost_ = why;
+    std::string text = why;
+    // The zeros go out while the line still takes bytes; a board that keeps
+    // its outputs set must be said to do so.
+    if (line_ && OutputsSet()) {
+        const std::unique_ptr<SerialLine> line = std::move(line_);
+        const Bytes off = OffState();
+        std::string ignored;
+        if (!line->Write(off.data(), off.size(), ignored))
+            text += "\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen.";
+    }
+    if (lost_.empty()) lost_ = text;
     line_.reset();
     outputsOpen_ = inputsOpen_ = false;
 }
@@ -282,9 +310,7 @@ void FirmataCircuit::SetUpPins() {
     }
     if (analog) Append(out, SamplingInterval(kFastestSampling));
     if (!Send(out)) return;
-    // Outputs at 0; the input pins' bits of a port message are their pull-ups.
-    for (int p = 0; p < kMaxPorts; ++p) wanted_[size_t(p)] = pullupMask_[size_t(p)];
-    SendPorts(true);
+    Send(OffState());
 }
 
 void FirmataCircuit::SendPorts(bool all) {
@@ -337,8 +363,7 @@ void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
 
 void FirmataCircuit::SwitchOff() {
     if (!outputsOpen_ || !line_) return;
-    wanted_ = pullupMask_;
-    SendPorts(true);
+    Send(OffState());
 }
 
 MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
@@ -352,22 +377,47 @@ MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
     if (!lost_.empty()) return failed();
     if (!inputsOpen_ || !line_) return result;
     const BoardState& st = parser_.State();
-    // From 2.4 on, switching a port's reporting on sends its value as the
-    // pins are once the writes before it are done; older firmware reports
-    // changes only. Either way the version report asked last marks the end:
-    // what came before it is the answer, nothing of an earlier cycle is left.
+    // The answer to a version query marks where this cycle's inputs are in
+    // the board's stream. From 2.4 on, switching a port's reporting on sends
+    // its value as the pins are once the writes before it are done. Older
+    // firmware reports changes only, and looks at its pins before it reads
+    // the serial bytes of its next pass: the change a write makes comes after
+    // the answer to a query sent with the write, but before the answer to a
+    // query sent once that answer is here. Analog pins are sampled at the end
+    // of a pass: the first sample after an answer was taken after the write.
+    bool digital = false, analog = false;
+    for (int p = 0; p < kMaxPorts; ++p) digital = digital || inputMask_[size_t(p)] != 0;
+    for (const Line& line : lines_) analog = analog || line.use == LineUse::Analog;
+    const bool reportsPins = st.Protocol() >= 204;
     Bytes ask;
-    if (st.Protocol() >= 204)
+    if (reportsPins)
         for (int p = 0; p < kMaxPorts; ++p)
             if (inputMask_[size_t(p)]) Append(ask, ReportDigital(p, true));
     Append(ask, QueryVersion());
     const uint32_t before = st.versionReports;
     if (!Send(ask)) return failed();
-    const bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    if (answered && digital && !reportsPins) {
+        if (!Send(QueryVersion())) return failed();
+        answered = WaitFor(times_.measure, [&] { return st.versionReports > before + 1; });
+    }
     if (!line_) return failed();
     if (!answered) {
         Lost("Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in " +
              std::to_string(times_.measure) + " ms).");
+        return failed();
+    }
+    const auto sampled = [&] {
+        for (const Line& line : lines_)
+            if (line.use == LineUse::Analog &&
+                st.analogMessages[size_t(line.channel)] <= st.analogMessagesAtVersion[size_t(line.channel)])
+                return false;
+        return true;
+    };
+    if (analog && !WaitFor(times_.measure, sampled)) {
+        if (line_)
+            Lost("Die Platine an " + wiring_.Device + " meldet ihre analogen Eingänge nicht mehr (kein Messwert in " +
+                 std::to_string(times_.measure) + " ms).");
         return failed();
     }
     uint8_t value = 0;
@@ -400,6 +450,9 @@ void FirmataCircuit::Close(CircuitSide side) {
 }
 
 void FirmataCircuit::Release() {
+    // The pins keep their levels when the line closes: the outputs go to 0
+    // first, whether or not they are still open (a reset closes them as they are).
+    if (line_) Send(OffState());
     Close(CircuitSide::Inputs);
     Close(CircuitSide::Outputs);
     line_.reset();

@@ -72,7 +72,12 @@ private:
     bool Pump(int timeoutMs);
     template <class Done>
     bool WaitFor(int timeoutMs, Done done);
+    // The line is given up; the outputs are set to 0 first if it still
+    // takes bytes, else why says that they could not be.
     void Lost(const std::string& why);
+    bool OutputsSet() const;
+    // The port messages of the off state, taken as sent.
+    firmata::Bytes OffState();
     void SendPorts(bool all);
     std::string Describe() const;
 

@@ -202,18 +202,25 @@ void QtHost::EndModal(Dialog& dlg, int result) {
         window->done(result);
 }
 
+// A hidden widget takes no focus: the dialog's focus, set while the window
+// was built or hidden, is given to it once it is shown (the keys go there at
+// once, not after a click).
 void QtHost::ShowModeless(Dialog& dlg, Dialog* owner) {
     auto& window = modeless_[&dlg];
     if (window) {
+        const bool hidden = !window->isVisible();
         window->show();
         window->raise();
         window->activateWindow();
+        if (hidden && dlg.FocusId() != 0) window->ControlChanged(dlg.FocusId(), Change::Focus, -1);
         return;
     }
     window = new DialogWindow(dlg, WindowOf(owner));
     window->setModal(false);
     dlg.InitDialog();
-    if (!dlg.IsEnded()) window->show();
+    if (dlg.IsEnded()) return;
+    window->show();
+    if (dlg.FocusId() != 0) window->ControlChanged(dlg.FocusId(), Change::Focus, -1);
 }
 
 std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {

@@ -40,6 +40,7 @@ fuzz() {  # target, corpus folder, seconds, longest input, further libFuzzer opt
 fuzz settings_reader_fuzz settings 60 4096
 fuzz pattern_table_fuzz pattern 30 2048
 fuzz protocol_reader_fuzz protocol 30 4096
+fuzz design_front_ends_fuzz design 30 4096
 # The main dialog under random sequences of user actions: a fixed seed and count, so the
 # test command is repeatable; longer searches are run by hand (README, Fuzzing).
 fuzz main_dialog_fuzz monkey 120 512 -seed=1 -runs=30000
