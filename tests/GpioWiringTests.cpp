@@ -88,18 +88,20 @@ TEST(GpioWiring, TheDefaultWorksOnAPi4WhoseKernelNamesTheLinesOtherwise) {
     GpioChipInfo expander = Unnamed("gpiochip1", "raspberrypi-exp-gpio", 8);
     expander.LineNames[0] = "BT_ON";
     std::string reason;
-    const GpioChipInfo* found = FindGpioChip({Pi4Chip(), expander}, "GPIO4", reason);
+    const std::vector<GpioChipInfo> pi4 = {Pi4Chip(), expander};
+    const GpioChipInfo* found = FindGpioChip(pi4, "GPIO4", reason);
     ASSERT_NE(found, nullptr) << reason;
     EXPECT_EQ(found->Label, "pinctrl-bcm2711");
     GpioChipInfo sim = Unnamed("gpiochip4", "gpio-sim", 20);
     sim.LineNames[0] = "GPIO4";
-    found = FindGpioChip({Pi4Chip(), sim}, "GPIO4", reason);
+    const std::vector<GpioChipInfo> withSim = {Pi4Chip(), sim};
+    found = FindGpioChip(withSim, "GPIO4", reason);
     ASSERT_NE(found, nullptr) << reason;
     EXPECT_EQ(found->Name, "gpiochip4");
     EXPECT_EQ(FindGpioChip({Pi4Chip(), Pi4Chip("pinctrl-bcm2835")}, "GPIO4", reason), nullptr);
     EXPECT_EQ(reason, "Mehrere GPIO-Chips passen zu „GPIO4“ (gpiochip0, gpiochip0). Bitte den Chip mit seinem "
                       "Namen wählen, etwa gpiochip0.");
-    EXPECT_EQ(FindGpioChip({Pi4Chip(), expander}, "GPIO58", reason), nullptr);
+    EXPECT_EQ(FindGpioChip(pi4, "GPIO58", reason), nullptr);
 }
 
 // A chip that is no Pi's header chip takes no GPIO number for a name, and
