@@ -611,11 +611,32 @@ TEST_F(CircuitCheckRunTest, TimingDiagramMarksTheDifferingLines) {
         const DrawOp* t = p.FindText(name);
         return t ? t->r.y : -1;
     };
-    const std::vector<Band> strong = Fills(p, TimingChart::kMarkBitColor, left);
+    std::vector<Band> strong = Fills(p, TimingChart::kMarkBitColor, left);
+    std::erase_if(strong, [&](const Band& b) { return b.w < spans[0].w && b.w < spans[1].w; });  // under a text
     EXPECT_EQ(strong, (std::vector<Band>{{spans[0].x, spans[0].w, rowTop("▾ E1")},
                                          {spans[0].x, spans[0].w, rowTop("E1.5")},
                                          {spans[1].x, spans[1].w, rowTop("▾ E1")},
                                          {spans[1].x, spans[1].w, rowTop("E1.2")}}));
+    // beside the recorded E1 the measured one: 23 for 03, 86 for 82, in E1's
+    // row within the span; the differing bit's measured level (both high) in
+    // its row across the span
+    std::vector<std::pair<std::string, int>> measuredTexts;
+    std::vector<Band> measuredLevels;
+    for (const DrawOp& op : p.ops) {
+        if (op.color != TimingChart::kMeasuredColor) continue;
+        if (op.kind == DrawOp::Text) {
+            measuredTexts.emplace_back(op.text, op.r.y);
+            const Band& span = spans[measuredTexts.size() == 1 ? 0 : 1];
+            EXPECT_TRUE(op.r.x - left >= span.x && op.r.x + op.r.w - left <= span.x + span.w) << op.text;
+        } else if (op.kind == DrawOp::Line) {
+            EXPECT_EQ(op.r.y, op.r.h);  // level
+            measuredLevels.push_back({op.r.x - left, op.r.w - op.r.x + 1, op.r.y});
+        }
+    }
+    EXPECT_EQ(measuredTexts,
+              (std::vector<std::pair<std::string, int>>{{"23", rowTop("▾ E1") + 2}, {"86", rowTop("▾ E1") + 2}}));
+    EXPECT_EQ(measuredLevels, (std::vector<Band>{{spans[0].x, spans[0].w, rowTop("E1.5") + 2},
+                                                 {spans[1].x, spans[1].w, rowTop("E1.2") + 2}}));
 
     // N goes from mark to mark, Shift+N back; the list follows
     d.ListSetCaret(IDC_PROTOCOL_LIST, 0);
