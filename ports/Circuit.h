@@ -22,9 +22,19 @@ struct MeasureResult {
     bool Ok() const { return Status == MeasureStatus::Done; }
 };
 
+// How a pattern's rows follow each other on a connection. After the cycle:
+// the next row's time starts when this row's cycle has ended, so what the
+// circuit takes to answer (the gameport's timed measurement) counts to the
+// row. On a deadline: the cycle is only the connection's transfer, so the
+// next row is due at this row's start + pause + time (at once when the cycle
+// took longer).
+enum class RowPacing : uint8_t { AfterCycle, OnDeadline };
+
 class Circuit {
 public:
     virtual ~Circuit() = default;
+
+    virtual RowPacing Pacing() const { return RowPacing::AfterCycle; }
 
     // Makes one side usable (claims the ports, opens the device). On failure
     // reason is a German text that says what is missing and how to get it.
