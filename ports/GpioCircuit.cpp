@@ -37,11 +37,8 @@ std::string GpioLineRole(int index) {
 int RaspberryPiHeaderPin(std::string_view lineName) {
     if (lineName == "ID_SDA" || lineName == "ID_SD") return kHeaderPins[0];
     if (lineName == "ID_SCL" || lineName == "ID_SC") return kHeaderPins[1];
-    if (lineName.substr(0, 4) != "GPIO" || lineName.size() < 5 || (lineName.size() > 5 && lineName[4] == '0')) return 0;
-    unsigned n = 0;
-    const char* end = lineName.data() + lineName.size();
-    auto [p, ec] = std::from_chars(lineName.data() + 4, end, n);
-    return ec == std::errc() && p == end && n < std::size(kHeaderPins) ? kHeaderPins[n] : 0;
+    const int n = GpioNumberOfName(lineName);
+    return n >= 0 && size_t(n) < std::size(kHeaderPins) ? kHeaderPins[n] : 0;
 }
 
 std::string GpioChipWanted(const GpioWiring& wiring) {
@@ -55,36 +52,51 @@ std::string GpioChipWanted(const GpioWiring& wiring) {
 bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::array<unsigned, kCircuitLines>& offsets,
                       std::string& reason) {
     const std::string title = GpioChipTitle(chip);
+    // Every name the chip lacks is said at once, so one edit of the wiring
+    // mends them all; any other fault is said when none is missing.
+    std::vector<std::string> missing;
+    std::string problem;
+    std::array<bool, kCircuitLines> found{};
     for (int i = 0; i < kCircuitLines; ++i) {
         const std::string& entry = wiring.Lines[size_t(i)];
-        const auto named = std::find(chip.LineNames.begin(), chip.LineNames.end(), entry);
+        const int named = GpioLineOfName(chip, entry);
         unsigned offset = 0;
+        std::string fault;
         if (entry.empty()) {
-            reason = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
-            return false;
-        }
-        if (named != chip.LineNames.end()) {
-            offset = unsigned(named - chip.LineNames.begin());
+            fault = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
+        } else if (named >= 0) {
+            offset = unsigned(named);
         } else if (!ParseOffset(entry, offset)) {
-            reason = "Der GPIO-Chip " + title + " hat keine Leitung „" + entry + "“ (für " + GpioLineRole(i) + ").";
-            return false;
+            missing.push_back("„" + entry + "“ (für " + GpioLineRole(i) + ")");
+            continue;
         } else if (offset >= chip.LineCount) {
-            reason = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
-                     entry + " gelegt, die höchste ist " +
-                     (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
+            fault = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
+                    entry + " gelegt, die höchste ist " +
+                    (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
             if (chip.LineCount < kCircuitLines)
-                reason += " Die Schaltung braucht " + std::to_string(kCircuitLines) + " Leitungen.";
-            return false;
+                fault += " Die Schaltung braucht " + std::to_string(kCircuitLines) + " Leitungen.";
         }
-        for (int j = 0; j < i; ++j)
-            if (offsets[size_t(j)] == offset) {
-                reason = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
-                         GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
-                return false;
-            }
+        for (int j = 0; j < i && fault.empty(); ++j)
+            if (found[size_t(j)] && offsets[size_t(j)] == offset)
+                fault = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
+                        GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
+        if (!fault.empty()) {
+            if (problem.empty()) problem = fault;
+            continue;
+        }
         offsets[size_t(i)] = offset;
+        found[size_t(i)] = true;
     }
-    return true;
+    if (missing.empty() && problem.empty()) return true;
+    if (missing.size() == 1) {
+        reason = "Der GPIO-Chip " + title + " hat keine Leitung " + missing.front() + ".";
+    } else if (!missing.empty()) {
+        reason = "Der GPIO-Chip " + title + " hat " + std::to_string(missing.size()) + " Leitungen der Belegung nicht:";
+        for (const std::string& m : missing) reason += "\n" + m;
+    } else {
+        reason = problem;
+    }
+    return false;
 }
 
 GpioCircuit::GpioCircuit(Host& host, GpioWiring wiring) : host_(host), wiring_(std::move(wiring)) {}

@@ -18,11 +18,15 @@ using namespace design_text;
 constexpr int kMaxNesting = 1000;
 // About 100 times what a simulation answers in tens of milliseconds a cycle.
 constexpr size_t kMaxGates = 1000000;
-// The delay of an E bit inside a feedback loop. Zero-delay feedback that
-// oscillates would spin vvp at one instant for ever; a delay lets simulated
-// time move on. 10 ps is far below the 1 ns the circuit gets at least between
-// writing and measuring, so a latch of all eight bits settles within it.
-constexpr std::string_view kFeedbackDelay = "0.01";
+// The delays of E1.0 ... E1.7 inside a feedback loop. Zero-delay feedback
+// that oscillates would spin vvp at one instant for ever; a delay lets
+// simulated time move on. 10-17 ps are far below the 1 ns the circuit gets at
+// least between writing and measuring, so a loop of all eight bits settles
+// within it. They differ so that a latch whose two inputs are released at
+// once settles (the lower bit changes first, the assignment's inertia drops
+// the other's change) instead of oscillating in step for ever.
+constexpr std::array<std::string_view, 8> kFeedbackDelay = {"0.010", "0.011", "0.012", "0.013",
+                                                            "0.014", "0.015", "0.016", "0.017"};
 // A subexpression's text longer than this becomes a wire of its own.
 constexpr size_t kWireAfter = 100;
 
@@ -390,8 +394,9 @@ private:
                 items.push_back(operand(n.b, level + 1));
             }
             finish(eq.root);
-            const bool delayed = feedback & (1u << (eq.eBit - kFirstE));
-            module.Assign(eq.eBit, text[size_t(eq.root)], delayed ? kFeedbackDelay : std::string_view{});
+            const int e = eq.eBit - kFirstE;
+            const bool delayed = feedback & (1u << e);
+            module.Assign(eq.eBit, text[size_t(eq.root)], delayed ? kFeedbackDelay[size_t(e)] : std::string_view{});
         }
         return module.Finish(fileName_);
     }

@@ -155,10 +155,12 @@ TEST_F(DesignSimulation, HalfAdderAsTableAndAsTerms) {
 TEST_F(DesignSimulation, DashRowsCoverBothValuesAndLeftOutCombinationsReadZero) {
     // A multiplexer: A1.2 chooses A1.1 (1) or A1.0 (0). The columns are out of
     // order; the last row overlaps two others and agrees with them; the row
-    // "1 - 0" is left out, and E1.0 is '-' where it is not 1.
+    // "1 - 0" is left out, and E1.0 is '-' where it is not 1. The third row
+    // sets nothing and overlaps rows that set both bits.
     const std::string table = "A1.2 A1.0 A1.1 E1.3 E1.0\n"
                               "0    1    -    1    -\n"
                               "0    0    -    0    1\n"
+                              "0    -    0    -    -\n"
                               "1    -    1    1    -\n"
                               "0    0    -    0    1   # the same row again\n"
                               "-    1    1    1    0\n";
@@ -166,7 +168,7 @@ TEST_F(DesignSimulation, DashRowsCoverBothValuesAndLeftOutCombinationsReadZero) 
     const std::vector<Inputs> steps = AllOf(3);
     for (Inputs in : steps) {
         const bool a0 = in & 1, a1 = in & 2, a2 = in & 4;
-        const bool e3 = a2 ? (a1 ? true : false) : a0;
+        const bool e3 = a2 ? a1 : a0;
         const bool e0 = !a2 && !a0;
         expected.push_back(Bits8((e3 ? 8u : 0u) | (e0 ? 1u : 0u)));
     }
@@ -180,17 +182,47 @@ TEST_F(DesignSimulation, RsLatchFromTwoNorTermsHoldsItsState) {
                               "E1.0 = !(A1.1 | E1.1)\n"
                               "E1.1 = NICHT (A1.0 ODER E1.0)\n"
                               "E1.2 = E1.0 & A1.7\n";
-    const std::vector<Inputs> steps = {0, 1, 0, 0x80, 2, 0x80, 1, 3, 0};
-    const std::vector<std::string> expected = {
-        "xx000000",  // never set: unknown, as a real latch after power-up
-        "10000000", "10000000", "10100000", "01000000",
-        "01000000", "10000000", "00000000", "10000000"};  // both released at once from 0 0: the loop settles
-    const auto got = Simulate(Ok(Terms(terms)), steps);
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t k = 0; k + 1 < expected.size(); ++k) EXPECT_EQ(got[k], expected[k]) << "step " << k;
-    // Released together, the ideal NOR latch has no defined next state: it
-    // oscillates or settles, but it must keep answering.
-    EXPECT_EQ(got.back().substr(2), "000000");
+    const std::vector<Inputs> steps = {0, 1, 0, 0x80, 2, 0x80, 1, 3, 0, 2, 3, 0};
+    const std::vector<std::string> expected = {"xx000000",  // never set: unknown, as a real latch after power-up
+                                               "10000000", "10000000", "10100000", "01000000", "01000000", "10000000",
+                                               "00000000",
+                                               // Both released at once: the ideal latch has no next state; it settles
+                                               // the same way every time instead of oscillating.
+                                               "10000000", "01000000", "00000000", "10000000"};
+    EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
+}
+
+TEST_F(DesignSimulation, CounterOfMasterSlaveLatchesCountsRisingClockEdges) {
+    // Four bits E1.0-E1.3 counting the rising edges of A3.0, each a master
+    // latch (E1.4-E1.7, open while the clock is low) and a slave (open while
+    // it is high); A3.1 resets both.
+    const std::string terms = "# 4-Bit-Zähler: Takt A3.0, Rücksetzen A3.1\n"
+                              "E1.4 = !A3.1 & (!A3.0 & !E1.0 | A3.0 & E1.4)\n"
+                              "E1.5 = !A3.1 & (!A3.0 & (E1.1 ^ E1.0) | A3.0 & E1.5)\n"
+                              "E1.6 = !A3.1 & (!A3.0 & (E1.2 ^ E1.0 & E1.1) | A3.0 & E1.6)\n"
+                              "E1.7 = !A3.1 & (!A3.0 & (E1.3 ^ E1.0 & E1.1 & E1.2) | A3.0 & E1.7)\n"
+                              "E1.0 = !A3.1 & (A3.0 & E1.4 | !A3.0 & E1.0)\n"
+                              "E1.1 = !A3.1 & (A3.0 & E1.5 | !A3.0 & E1.1)\n"
+                              "E1.2 = !A3.1 & (A3.0 & E1.6 | !A3.0 & E1.2)\n"
+                              "E1.3 = !A3.1 & (A3.0 & E1.7 | !A3.0 & E1.3)\n";
+    constexpr Inputs kClock = 0x100, kReset = 0x200;
+    std::vector<Inputs> steps = {kReset, kReset | kClock, 0};
+    for (int k = 0; k < 40; ++k) steps.push_back(Inputs((k % 2 ? 0 : kClock) | (k * 37 & 0xFF)));
+    steps.insert(steps.end(), {kReset, 0, kClock, 0, kClock, kClock, 0});
+    std::vector<std::string> expected;
+    unsigned count = 0;
+    bool clock = false;
+    for (Inputs in : steps) {
+        if (in & kReset) {
+            count = 0;
+        } else if ((in & kClock) && !clock) {
+            count = (count + 1) % 16;
+        }
+        clock = in & kClock;
+        const unsigned master = in & kReset ? 0 : clock ? count : (count + 1) % 16;
+        expected.push_back(Bits8(count | master << 4));
+    }
+    EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
 }
 
 TEST_F(DesignSimulation, OscillatingFeedbackLetsSimulatedTimeMoveOn) {
@@ -289,8 +321,9 @@ TEST_F(DesignSimulation, FullTableOfTwelveInputsInAnyRowOrder) {
 }
 
 TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
-    // Parity of the twelve inputs over 10,000 XOR gates, and 1,000 levels of
-    // NOT in parentheses (an even number: the input itself).
+    // Parity of the twelve inputs over 10,000 XOR gates, 1,000 levels of NOT
+    // in parentheses (an even number: the input itself), and 100,001 NOT
+    // without (an odd number: the input inverted).
     std::string parity = "E1.0 = A1.0";
     for (int k = 1; k <= 10000; ++k) {
         const int bit = k % 12;
@@ -301,7 +334,7 @@ TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
     for (int k = 0; k < 1000; ++k) nested += "!(";
     nested += "A1.5";
     nested += std::string(1000, ')');
-    const std::string terms = parity + "\n" + nested + "\n";
+    const std::string terms = parity + "\n" + nested + "\nE1.2 = " + std::string(100001, '!') + "A1.6\n";
     std::vector<Inputs> steps;
     std::vector<std::string> expected;
     for (unsigned in = 0; in < 4096; in += 97) {
@@ -309,7 +342,7 @@ TEST_F(DesignSimulation, LongAndDeeplyNestedExpressionsStayCorrect) {
         // A1.0 appears once more than the other bits: 834 + 1 times.
         unsigned ones = 0;
         for (int k = 0; k <= 10000; ++k) ones += (in >> (k % 12)) & 1;
-        expected.push_back(Bits8((ones & 1) | (in & 0x20 ? 2u : 0u)));
+        expected.push_back(Bits8((ones & 1) | (in & 0x20 ? 2u : 0u) | (in & 0x40 ? 0u : 4u)));
     }
     EXPECT_EQ(Simulate(Ok(Terms(terms)), steps), expected);
 }

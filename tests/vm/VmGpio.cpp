@@ -3,6 +3,7 @@
 // gpio-sim, for what the program's command line cannot do (the guest runs
 // quendrix --run and --check for everything else):
 //   vm_gpio chips                          the chips found, one a line, as the window lists them
+//   vm_gpio test CHIP                      "Verbindung testen" of the window "Anschluss"
 //   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern as --run does (endless without STEPS)
 //   vm_gpio watch CHIP                     only the outputs open, set until a write fails
 //   vm_gpio bench CHIP CYCLES              a cycle of the circuit against the bare pair of ioctls
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConnectionChoice.h"
 #include "app/PatternLoading.h"
 #include "ports/GpioCircuit.h"
 #include "ports/IoCycle.h"
@@ -53,6 +55,18 @@ bool OpenBoth(GpioCircuit& circuit) {
 int Chips(Host& host) {
     for (const GpioChipInfo& chip : host.GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
     return 0;
+}
+
+// The window's test of the connection: its text on standard output when it
+// connected, else on standard error.
+int Test(Host& host, const char* chip) {
+    ConnectionSetting setting;
+    setting.Kind = ConnectionKind::GpioChip;
+    setting.Gpio = Wiring(chip);
+    std::string text;
+    const bool ok = TestConnection(host, setting, text);
+    (ok ? std::cout : std::cerr) << text << "\n";
+    return ok ? 0 : 2;
 }
 
 // As the command line's pattern run, through the same I/O cycle with the
@@ -189,10 +203,12 @@ int main(int argc, char** argv) {
     host.SetProgramName("Quendrix");
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "chips" && argc == 2) return Chips(host);
+    if (what == "test" && argc == 3) return Test(host, argv[2]);
     if (what == "run" && (argc == 4 || argc == 5))
         return Run(host, argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
     if (what == "watch" && argc == 3) return Watch(host, argv[2]);
     if (what == "bench" && argc == 4) return Bench(host, argv[2], std::atol(argv[3]));
-    std::fprintf(stderr, "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | watch CHIP | bench CHIP CYCLES\n");
+    std::fprintf(stderr,
+                 "usage: vm_gpio chips | test CHIP | run CHIP PATTERN [STEPS] | watch CHIP | bench CHIP CYCLES\n");
     return 2;
 }
