@@ -9,8 +9,6 @@
 #include <utility>
 
 #include "platform/Path.h"
-#include "platform/linux/SerialDeviceList.h"
-#include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
 namespace {
@@ -227,11 +225,6 @@ LocalTime TestHost::Now() {
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-std::vector<SerialDeviceInfo> TestHost::SerialDevices() {
-    if (sysfsRoot.empty()) return {};
-    return ListSerialDevices(sysfsRoot, "/dev");
-}
-
 namespace {
 // The real line, its bytes timed on the virtual clock.
 class TimedSerialLine : public SerialLine {
@@ -259,10 +252,10 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<SerialLine> TestHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    auto line = OpenTermiosSerialLine(path, reason);
+std::unique_ptr<SerialLine> TestHost::TimedDevices::OpenSerialLine(const std::string& path, std::string& reason) {
+    auto line = LinuxDevices::OpenSerialLine(path, reason);
     if (!line) return line;
-    return std::make_unique<TimedSerialLine>(std::move(line), *this, nowNs_);
+    return std::make_unique<TimedSerialLine>(std::move(line), host_, host_.nowNs_);
 }
 
 void TestHost::ShowBusy(const std::string& text) {
