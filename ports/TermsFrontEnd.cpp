@@ -16,7 +16,8 @@ using namespace design_text;
 // and the module gets a wire per long subexpression, so nothing recurses;
 // the bound keeps a runaway file's message short and clear.
 constexpr int kMaxNesting = 1000;
-// About 100 times what a simulation answers in tens of milliseconds a cycle.
+// 10,000 operators simulate at about 17 ms a cycle; a million would take
+// seconds a cycle, so more is refused rather than left to hang.
 constexpr size_t kMaxGates = 1000000;
 // The delays of E1.0 ... E1.7 inside a feedback loop. Zero-delay feedback
 // that oscillates would spin vvp at one instant for ever; a delay lets
