@@ -224,7 +224,7 @@ private:
     // the points of an I/O cycle
     void OutputsWritten() override;
     void OutputValueRefused() override;
-    void InputsFailed(const MeasureResult& result) override;
+    void InputsFailed(const CircuitResult& result) override;
     void InputsRead() override;
     void CycleEnded(CycleStep step, CycleRecord record) override;
 

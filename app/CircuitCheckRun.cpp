@@ -42,10 +42,9 @@ bool CMainDialog::CircuitCheckAllowed() {
 bool CMainDialog::TakeCircuitFromViewer() {
     if (!ProtocolLoaded || ViewerHeldCircuit.Simulated) return true;
     if (!ChosenConnection) PcConnection.LptBaseAddress = ViewerHeldCircuit.LptBaseAddress;
-    std::string reason;
-    if (!Cycle.Connection().Open(CircuitSide::Outputs, reason)) {
+    if (const CircuitResult opened = Cycle.Connection().Open(CircuitSide::Outputs); !opened.Ok()) {
         if (!ChosenConnection) PcConnection.LptBaseAddress = 0;
-        MessageBox(reason + "\n\nDie Prüfung wird nicht ausgeführt.", "Fehler", MsgIcon::Error);
+        MessageBox(opened.Text + "\n\nDie Prüfung wird nicht ausgeführt.", "Fehler", MsgIcon::Error);
         return false;
     }
     Cycle.SimulatePorts = false;

@@ -145,7 +145,7 @@ bool FirmataCircuit::Connect(std::string& reason) {
     }
     Busy busy(host_,
               "Verbinde mit der Platine an " + device + " (bis zu " + Seconds(times_.boot + times_.answer) + ") ...");
-    line_ = host_.OpenSerialLine(device, reason);
+    line_ = host_.Devices().OpenSerialLine(device, reason);
     if (!line_) return false;
     if (!Handshake(reason) || !PlaceLines(reason)) {
         line_.reset();
@@ -326,13 +326,14 @@ void FirmataCircuit::SendPorts(bool all) {
     Send(out);
 }
 
-bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Connect(reason)) return false;
+CircuitResult FirmataCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Connect(reason)) return CircuitResult::Fail(reason);
     if (side == CircuitSide::Outputs) {
         outputsOpen_ = true;
-        return true;
+        return {};
     }
-    if (inputsOpen_) return true;
+    if (inputsOpen_) return {};
     Bytes out;
     for (int p = 0; p < kMaxPorts; ++p)
         if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, true));
@@ -341,14 +342,14 @@ bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
     if (!Send(out)) {
         reason = lost_;
         lost_.clear();
-        return false;
+        return CircuitResult::Fail(reason);
     }
     inputsOpen_ = true;
-    return true;
+    return {};
 }
 
-void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !line_) return;
+CircuitResult FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !line_) return {};
     const unsigned value = unsigned(a1) | (unsigned(a3 & 0x0F) << 8);
     wanted_ = pullupMask_;
     for (int k = 0; k < kOutputLines; ++k) {
@@ -359,6 +360,10 @@ void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
     SendPorts(false);
     // What the board reports meanwhile must not pile up in the driver.
     if (line_) Pump(0);
+    if (lost_.empty()) return {};
+    CircuitResult failed = CircuitResult::Fail(lost_);
+    lost_.clear();
+    return failed;
 }
 
 void FirmataCircuit::SwitchOff() {
@@ -366,10 +371,10 @@ void FirmataCircuit::SwitchOff() {
     Send(OffState());
 }
 
-MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
-    MeasureResult result;
+CircuitResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
+    CircuitResult result;
     auto failed = [&] {
-        result.Status = MeasureStatus::Failed;
+        result.Status = CircuitStatus::Failed;
         result.Text = lost_;
         lost_.clear();
         return result;

@@ -38,13 +38,14 @@ public:
     // firmware, pins and analog mapping asked, the wiring checked against
     // them, every wired pin set up (outputs at 0, inputs with pull-ups). The
     // host shows that it is connecting (up to about 4 s).
-    bool Open(CircuitSide side, std::string& reason) override;
-    // One port message per Firmata port whose outputs changed.
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult Open(CircuitSide side) override;
+    // One port message per Firmata port whose outputs changed; failed with
+    // a German text when the board is gone (the connection is then released).
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
     // Failed with a German text when the board is gone or stops answering;
     // the connection is then released.
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
 

@@ -112,7 +112,7 @@ bool GpioCircuit::Claim(std::string& reason) {
         reason = "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.";
         return false;
     }
-    std::unique_ptr<GpioChip> chip = host_.OpenGpioChip(wanted, reason);
+    std::unique_ptr<GpioChip> chip = host_.Devices().OpenGpioChip(wanted, reason);
     if (!chip) return false;
     std::array<unsigned, kCircuitLines> offsets{};
     const GpioChipInfo& info = chip->Info();
@@ -128,19 +128,22 @@ bool GpioCircuit::Claim(std::string& reason) {
     if (!lines) return false;
     chip_ = std::move(chip);
     lines_ = std::move(lines);
-    lost_.clear();
     return true;
 }
 
-bool GpioCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Claim(reason)) return false;
+CircuitResult GpioCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Claim(reason)) return CircuitResult::Fail(reason);
     (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = true;
-    return true;
+    return {};
 }
 
-void GpioCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !lines_ || !lost_.empty()) return;
-    lines_->SetOutputs(uint32_t(a1) | uint32_t(a3 & 0x0F) << 8, lost_);
+CircuitResult GpioCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !lines_) return {};
+    std::string reason;
+    if (lines_->SetOutputs(uint32_t(a1) | uint32_t(a3 & 0x0F) << 8, reason)) return {};
+    Drop();  // the chip is gone; a later open looks for it again
+    return CircuitResult::Fail(reason);
 }
 
 void GpioCircuit::SwitchOff() {
@@ -149,20 +152,16 @@ void GpioCircuit::SwitchOff() {
     lines_->SetOutputs(0, ignored);
 }
 
-MeasureResult GpioCircuit::MeasureInputs(uint8_t& e1) {
-    if (!lines_) return {};
-    // A write the chip did not take fails the cycle, with or without inputs.
-    std::string reason = lost_;
-    if (reason.empty()) {
-        if (!inputsOpen_) return {};
-        uint32_t bits = 0;
-        if (lines_->GetInputs(bits, reason)) {
-            e1 = uint8_t(bits & 0xFF);
-            return {};
-        }
+CircuitResult GpioCircuit::MeasureInputs(uint8_t& e1) {
+    if (!lines_ || !inputsOpen_) return {};
+    std::string reason;
+    uint32_t bits = 0;
+    if (lines_->GetInputs(bits, reason)) {
+        e1 = uint8_t(bits & 0xFF);
+        return {};
     }
     Drop();  // the chip is gone; a later open looks for it again
-    return {MeasureStatus::Failed, reason};
+    return CircuitResult::Fail(reason);
 }
 
 void GpioCircuit::Close(CircuitSide side) { (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = false; }
@@ -170,7 +169,7 @@ void GpioCircuit::Close(CircuitSide side) { (side == CircuitSide::Outputs ? outp
 void GpioCircuit::Release() {
     // Zeros while the lines are still held: released lines fall back to
     // their pull, which may be high.
-    if (lines_ && lost_.empty()) {
+    if (lines_) {
         std::string ignored;
         lines_->SetOutputs(0, ignored);
     }
@@ -181,5 +180,4 @@ void GpioCircuit::Drop() {
     lines_.reset();
     chip_.reset();
     outputsOpen_ = inputsOpen_ = false;
-    lost_.clear();
 }

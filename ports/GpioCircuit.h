@@ -38,10 +38,10 @@ public:
     GpioCircuit(Host& host, GpioWiring wiring);
     ~GpioCircuit() override;
 
-    bool Open(CircuitSide side, std::string& reason) override;
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult Open(CircuitSide side) override;
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
 
@@ -59,5 +59,4 @@ private:
     std::unique_ptr<GpioRequest> lines_;
     bool outputsOpen_ = false;
     bool inputsOpen_ = false;
-    std::string lost_;  // why a write failed, told by the next measurement (inputs open or not)
 };

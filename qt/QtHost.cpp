@@ -24,7 +24,6 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
-#include "platform/linux/SerialTermios.h"
 #include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
@@ -433,10 +432,6 @@ std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().t
 
 void QtHost::SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
-}
-
-std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void QtHost::PaintBusyBar(QWidget& window) {

@@ -252,17 +252,17 @@ TEST(GpioWiring, AChipThatIsNotThereIsRefusedAndNothingIsTouched) {
         GpioWiring w;
         w.Chip = chip;
         GpioCircuit circuit(host, w);
-        std::string why;
-        EXPECT_FALSE(circuit.Open(CircuitSide::Outputs, why));
-        EXPECT_EQ(why, reason);
+        const CircuitResult opened = circuit.Open(CircuitSide::Outputs);
+        EXPECT_FALSE(opened.Ok());
+        EXPECT_EQ(opened.Text, reason);
         EXPECT_EQ(circuit.Chip(), nullptr);
-        circuit.WriteOutputs(0xFF, 0x0F);
+        EXPECT_TRUE(circuit.WriteOutputs(0xFF, 0x0F).Ok());
         uint8_t e1 = 0x5A;
         EXPECT_TRUE(circuit.MeasureInputs(e1).Ok());
         EXPECT_EQ(e1, 0x5A);
     }
-    std::string why;
     GpioCircuit numbersOnly(host, ByOffset());
-    EXPECT_FALSE(numbersOnly.Open(CircuitSide::Inputs, why));
-    EXPECT_EQ(why, "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.");
+    const CircuitResult opened = numbersOnly.Open(CircuitSide::Inputs);
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Text, "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.");
 }

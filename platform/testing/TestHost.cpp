@@ -7,8 +7,6 @@
 #include <system_error>
 
 #include "platform/Path.h"
-#include "platform/linux/SerialDeviceList.h"
-#include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
 namespace {
@@ -209,15 +207,6 @@ LocalTime TestHost::Now() {
     const std::time_t t = timegm(&tm) + std::time_t(nowNs_ / 1000000000);
     gmtime_r(&t, &tm);
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-std::vector<SerialDeviceInfo> TestHost::SerialDevices() {
-    if (sysfsRoot.empty()) return {};
-    return ListSerialDevices(sysfsRoot, "/dev");
-}
-
-std::unique_ptr<SerialLine> TestHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void TestHost::ShowBusy(const std::string& text) {

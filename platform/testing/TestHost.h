@@ -11,7 +11,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Host.h"
-#include "platform/linux/GpioChipLinux.h"
+#include "platform/linux/LinuxDevices.h"
 #include "platform/testing/SimulatedPortBus.h"
 
 struct RecordedBox {
@@ -100,17 +100,14 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
-    // The real listing, of the tree at sysfsRoot (none while it is empty).
-    std::vector<SerialDeviceInfo> SerialDevices() override;
-
-    // The real chips, so tests reach the kernel's driver where one is.
-    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
-    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
-        return OpenLinuxGpioChip(wanted, reason);
+    // The system's own devices, as the program's hosts open them: the real
+    // chips, so tests reach the kernel's driver where one is, and the real
+    // serial line (a simulator's pseudo-terminal). Serial devices are listed
+    // from the tree at sysfsRoot (none while it is empty).
+    DeviceOpeners& Devices() override {
+        devices_.SysfsRoot = sysfsRoot;
+        return devices_;
     }
-
-    // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
-    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
     void ShowBusy(const std::string& text) override;
     void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
@@ -176,4 +173,5 @@ private:
     std::string folder_;
     int64_t nowNs_ = 0;
     uint64_t serial_ = 0;
+    LinuxDevices devices_;
 };

@@ -48,9 +48,10 @@ protected:
     }
     std::unique_ptr<FirmataCircuit> Connected() {
         auto c = std::make_unique<FirmataCircuit>(host_, wiring_);
-        std::string reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Outputs, reason)) << reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Inputs, reason)) << reason;
+        for (CircuitSide side : {CircuitSide::Outputs, CircuitSide::Inputs}) {
+            const CircuitResult opened = c->Open(side);
+            EXPECT_TRUE(opened.Ok()) << opened.Text;
+        }
         booted_ = board_->Changes().size();  // the LED's blinks at boot are over
         return c;
     }
@@ -123,7 +124,7 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
         c->WriteOutputs(a1, a3);
         Pause();
         uint8_t e1 = 0x5A;
-        const MeasureResult r = c->MeasureInputs(e1);
+        const CircuitResult r = c->MeasureInputs(e1);
         ASSERT_TRUE(r.Ok()) << r.Text;
         EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1);
     }
@@ -146,7 +147,7 @@ TEST_P(FirmataBoard, EachMeasurementShowsThePinsAfterThisCyclesOutputs) {
         for (const uint8_t a1 : rows) {
             c->WriteOutputs(a1, 0);
             uint8_t e1 = 0x5A;
-            const MeasureResult r = c->MeasureInputs(e1);
+            const CircuitResult r = c->MeasureInputs(e1);
             ASSERT_TRUE(r.Ok()) << r.Text;
             EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1) << ", pass " << pass;
         }
@@ -199,10 +200,9 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     uint8_t e1 = 0;
     ASSERT_TRUE(c->MeasureInputs(e1).Ok());
     board_->Kill();
-    c->WriteOutputs(0x02, 0);
     e1 = 0x77;
-    const MeasureResult r = c->MeasureInputs(e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen: "), std::string::npos)
         << r.Text;
     EXPECT_NE(r.Text.find("\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen."), std::string::npos)
@@ -210,10 +210,11 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     EXPECT_EQ(r.Text.find("))"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x77) << "a failed measurement leaves E1 as it was";
     EXPECT_FALSE(c->Connected());
-    c->WriteOutputs(0x03, 0);  // nothing left to write to
+    EXPECT_TRUE(c->WriteOutputs(0x03, 0).Ok());  // nothing left to write to
     EXPECT_TRUE(c->MeasureInputs(e1).Ok()) << "the failure is said once; the inputs are closed now";
-    std::string reason;
-    EXPECT_FALSE(c->Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c->Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find(wiring_.Device), std::string::npos) << reason;
 }
 
@@ -227,8 +228,8 @@ TEST_P(FirmataBoard, ABoardThatStopsAnsweringGetsTheZerosBeforeItIsGivenUp) {
     ASSERT_TRUE(c->MeasureInputs(e1).Ok());
     ASSERT_TRUE(PinsCome(0xFFF));
     board_->Freeze();
-    const MeasureResult r = c->MeasureInputs(e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_EQ(r.Text, "Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in 250 ms).");
     EXPECT_FALSE(c->Connected());
     board_->Thaw();
@@ -271,8 +272,9 @@ TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
         ArduinoWiring w = wiring_;
         w.Pins[size_t(f.line)] = f.pin;
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason)) << f.name;
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok()) << f.name;
         EXPECT_NE(reason.find("passt nicht zur Verdrahtung"), std::string::npos) << f.name << ": " << reason;
         EXPECT_NE(reason.find(f.says), std::string::npos) << f.name << ": " << reason;
         EXPECT_FALSE(c.Connected());
@@ -281,8 +283,9 @@ TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
         ArduinoWiring w = wiring_;
         w.Pins[3] = 20;  // A6 is analog only
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok());
         EXPECT_NE(reason.find("A1.3 auf A6: der Pin kann kein Ausgang sein."), std::string::npos) << reason;
     }
 }
@@ -318,8 +321,9 @@ TEST(FirmataPty, ASilentDeviceIsNamedAndLeftAlone) {
     ArduinoWiring w;
     w.Device = silent.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Inputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Inputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_EQ(reason, "Das Gerät " + w.Device +
                           " antwortet nicht als Arduino mit StandardFirmata: in 4 s kam nichts zurück.\nIst "
                           "StandardFirmata aufgespielt (Arduino-IDE: Datei > Beispiele > Firmata > StandardFirmata)?");
@@ -333,8 +337,9 @@ TEST(FirmataPty, AnEchoIsHeardAndSaidSo) {
     ArduinoWiring w;
     w.Device = echo.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find("kam keine Versionsmeldung. Gehört ("), std::string::npos) << reason;
     EXPECT_NE(reason.find("F9 F0 79 F7 F9 F0 79 F7"), std::string::npos) << reason;
     EXPECT_NE(reason.find("Das Gerät schickt das Gesendete zurück."), std::string::npos) << reason;

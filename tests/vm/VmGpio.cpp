@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ConnectionChoice.h"
+#include "app/CommandPorts.h"
 #include "app/PatternLoading.h"
+#include "ports/ConnectionKinds.h"
 #include "ports/GpioCircuit.h"
 #include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
@@ -46,14 +47,15 @@ GpioWiring Wiring(const char* chip) {
 }
 
 bool OpenBoth(GpioCircuit& circuit) {
-    std::string reason;
-    if (circuit.Open(CircuitSide::Outputs, reason) && circuit.Open(CircuitSide::Inputs, reason)) return true;
-    std::cerr << reason << "\n";
+    CircuitResult opened = circuit.Open(CircuitSide::Outputs);
+    if (opened.Ok()) opened = circuit.Open(CircuitSide::Inputs);
+    if (opened.Ok()) return true;
+    std::cerr << opened.Text << "\n";
     return false;
 }
 
 int Chips(Host& host) {
-    for (const GpioChipInfo& chip : host.GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
+    for (const GpioChipInfo& chip : host.Devices().GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
     return 0;
 }
 
@@ -63,10 +65,9 @@ int Test(Host& host, const char* chip) {
     ConnectionSetting setting;
     setting.Kind = ConnectionKind::GpioChip;
     setting.Gpio = Wiring(chip);
-    std::string text;
-    const bool ok = TestConnection(host, setting, text);
-    (ok ? std::cout : std::cerr) << text << "\n";
-    return ok ? 0 : 2;
+    const CircuitResult tested = TestConnection(host, setting);
+    (tested.Ok() ? std::cout : std::cerr) << tested.Text << "\n";
+    return tested.Ok() ? 0 : 2;
 }
 
 // As the command line's pattern run, through the same I/O cycle with the
@@ -74,7 +75,7 @@ int Test(Host& host, const char* chip) {
 // waited; every end leaves the outputs at 0 as "Stop&p" does.
 class RunEvents : public IoCycleEvents {
 public:
-    void InputsFailed(const MeasureResult& r) override { std::cerr << r.Text << "\n"; }
+    void InputsFailed(const CircuitResult& r) override { std::cerr << r.Text << "\n"; }
 };
 
 int Run(Host& host, const char* chip, const char* file, long steps) {
@@ -100,28 +101,23 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
             wait -= slice;
         }
     }
-    if (result == CycleResult::InputsFailed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
-    return result == CycleResult::Done ? 0 : 2;
+    return EndCommandRun(cycle, result);
 }
 
 int Watch(Host& host, const char* chip) {
     GpioCircuit circuit(host, Wiring(chip));
-    std::string reason;
-    if (!circuit.Open(CircuitSide::Outputs, reason)) {
-        std::cerr << reason << "\n";
+    if (const CircuitResult opened = circuit.Open(CircuitSide::Outputs); !opened.Ok()) {
+        std::cerr << opened.Text << "\n";
         return 2;
     }
     std::cerr << "held " << circuit.Chip()->Name << "\n";
     for (unsigned n = 0; !g_stop; ++n) {
-        circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
+        CircuitResult r = circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
         uint8_t e1 = 0;
-        if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
+        if (r.Ok()) r = circuit.MeasureInputs(e1);
+        if (!r.Ok()) {
             std::cerr << r.Text << "\n";
-            return r.Status == MeasureStatus::Failed ? 3 : 2;
+            return r.Status == CircuitStatus::Failed ? 3 : 2;
         }
         host.SleepMs(5);
     }
