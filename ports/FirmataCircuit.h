@@ -45,6 +45,7 @@ public:
     CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
+    RowPacing Pacing() const override { return RowPacing::OnDeadline; }
 
     // "Verbindung testen": connects if not connected and gives the firmware's
     // name and version, the protocol and the pins as German text, or why it
