@@ -248,7 +248,8 @@ TEST(ConnectionFileFormat, ABadWiringOfAnotherKindDoesNotRefuseTheChosenOne) {
     }
     const ConnectionParse chosen = ParseConnectionFile("kind=arduino\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\n");
     EXPECT_FALSE(chosen.Ok);
-    EXPECT_EQ(chosen.Problem, "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127).");
+    EXPECT_EQ(chosen.Problem,
+              "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15).");
 }
 
 TEST_F(ConnectionFileTest, ABadFileGivesThePcPortsAndSaysWhy) {
