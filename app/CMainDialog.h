@@ -115,12 +115,16 @@ public:
     void ViewerSelect();
 
     // ---- line times, timing diagram, VCD export (app/ProtocolListTimes.cpp) ----
-    // Empties list box 1000 together with its line times.
+    // Empties list box 1000 together with its values.
     void ResetProtocolList();
-    // Adds a recorded line to list box 1000 with its time.
-    void AddProtocolListLine(std::string_view text);
+    // Adds a recorded line to the list's values, with its time, and shows it
+    // in list box 1000.
+    void AddProtocolListLine(uint8_t a1, uint8_t a3, uint8_t e1);
     // Line k of the list as values, with its time where known.
     RecordedLine ProtocolListLine(int k) const;
+    const ProtocolListValues& ProtocolLines() const { return ListValues; }
+    // A line in the writer's form, as the list shows it and "Speichern" writes it.
+    std::string ProtocolLineText(const RecordedLine& line) const;
     // Makes line k the current line as the viewer's stepping does.
     void SelectViewerLine(int k);
     void OpenTimingDiagram();
@@ -136,6 +140,14 @@ public:
     void StartCircuitCheck();
     void StopCircuitCheck();
     bool CircuitCheckRunning() const;
+    // What the viewer's load found: the circuit as the user had chosen it,
+    // which a check of the viewer's protocol takes for its run.
+    struct HeldCircuit {
+        bool Simulated = true;
+        bool OutputsChosen = false;
+        bool InputsChosen = false;
+        uint16_t LptBaseAddress = 0;
+    };
 
     // ================= state =================
     // icons
@@ -177,10 +189,12 @@ public:
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;
+    std::string ViewerPath;  // the protocol the viewer shows
+    HeldCircuit ViewerHeldCircuit;
 
-    // the recording, the times of the list's lines, the viewer's lines
+    // the recording, the list's lines as values, the viewer's lines
     ProtocolRecorder Recorder;
-    ProtocolListTimes ListTimes;
+    ProtocolListValues ListValues;
     ProtocolViewerLines Viewer;
 
     std::unique_ptr<CTimingDiagram> TimingDiagram;
@@ -214,7 +228,7 @@ private:
     // the points of an I/O cycle
     void OutputsWritten() override;
     void OutputValueRefused() override;
-    void InputsFailed(const MeasureResult& result) override;
+    void InputsFailed(const CircuitResult& result) override;
     void InputsRead() override;
     void CycleEnded(CycleStep step, CycleRecord record) override;
 
@@ -240,6 +254,11 @@ private:
     bool CircuitCheckAllowed();
     void RunCircuitCheckLine();
     void EndCircuitCheck(bool zeroOutputs);
+    bool TakeCircuitFromViewer();
+    void GiveCircuitToViewer();
+
+    bool checkTookCircuit_ = false;  // the check's run drives the circuit the viewer holds
 
     bool boardSidesShown_ = false;  // the two choices hold a board's or chip's sides
+    std::string notesSaid_;         // the connection's notes, once they were said
 };

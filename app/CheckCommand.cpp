@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
+#include "app/SettingsBoxes.h"
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
@@ -81,7 +82,7 @@ public:
         BeforeMessage();
         ShowOutputRefusal(host_);
     }
-    void InputsFailed(const MeasureResult& result) override {
+    void InputsFailed(const CircuitResult& result) override {
         BeforeMessage();
         ShowInputFailure(host_, result);
     }
@@ -147,7 +148,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
 
     // The same settings, cycle and measurement as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();
-    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     CheckCycleEvents events(host);
     PcPorts pc(host);
     IoCycle cycle(host, events, pc);
@@ -202,12 +203,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     }
     progress.Clear();
 
-    // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    if (check.Result().RunState == CheckResult::State::Failed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
+    EndCommandRun(cycle, check.Result().RunState == CheckResult::State::Failed ? CycleResult::InputsFailed
+                                                                               : CycleResult::Done);
     if (written) {
         out << CheckSummaryText(check.Result());
         out.flush();

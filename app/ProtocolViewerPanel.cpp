@@ -18,6 +18,7 @@ void CMainDialog::OnViewerLoad() {
 }
 
 void CMainDialog::LoadProtocol() {
+    ViewerHeldCircuit = {Cycle.SimulatePorts, Cycle.OutputsChosen, Cycle.InputsChosen, PcConnection.LptBaseAddress};
     Cycle.SimulatePorts = true;
     UpdateData(false);
     ResetProgram();  // also ends a running recording with the lines written so far
@@ -38,6 +39,7 @@ void CMainDialog::LoadProtocol() {
     }
     ResetProtocolList();
     ProtocolLoaded = true;
+    ViewerPath = path;
 
     // loaded, with an empty list, until the button closes it
     if (read.status == ProtocolReadStatus::NoLineEnd) return;
@@ -47,6 +49,10 @@ void CMainDialog::LoadProtocol() {
         return;
     }
 
+    std::vector<RecordedLine> values(read.a1.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], std::nullopt};
+    ListValues.AssignLoaded(std::move(values));
     Viewer.Load(read);
     ListAddLines(IDC_PROTOCOL_LIST, std::move(read.lines));
     UpdateTimingDiagram();

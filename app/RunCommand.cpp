@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
 #include "app/PatternLoading.h"
+#include "app/SettingsBoxes.h"
 #include "pattern/PatternProgram.h"
 #include "pattern/PatternRunCounter.h"
 #include "platform/Host.h"
@@ -39,7 +41,7 @@ public:
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
     void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
+    void InputsFailed(const CircuitResult& result) override { ShowInputFailure(host_, result); }
 
     PatternRunCounter counter;
     bool limitReached = false;
@@ -63,7 +65,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
                       const volatile std::sig_atomic_t* stopRequested) {
     // The same settings, loader and cycle as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();
-    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     PatternProgram pattern;
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
@@ -81,7 +83,12 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const auto over = [&] { return Requested(stopRequested) || (timed && ElapsedMs(host, start) >= durationMs); };
     CycleResult result = CycleResult::Done;
     // One step tick after another, as the window's step timer: the row's
-    // value through the cycle, then the row's time on the outputs.
+    // value through the cycle, then the row's time on the outputs, after the
+    // cycle or on the row's deadline as the connection paces its rows.
+    const std::optional<int64_t> frequency = host.QueryFrequency();
+    const bool onDeadline =
+        cycle.Active().Pacing() == RowPacing::OnDeadline && frequency && *frequency > 0 && host.QueryCounter();
+    int64_t rowStart = host.QueryCounter().value_or(0);
     while (!run.limitReached && !over()) {
         run.counter.StepBegins(pattern.Cursor);
         AdvancePatternStep(host, pattern);
@@ -89,6 +96,20 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
         if (result != CycleResult::Done) break;
+        if (onDeadline) {
+            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
+            const int64_t due = rowStart + rowMs * *frequency / 1000;
+            const int64_t slice = int64_t(kSleepSliceMs) * *frequency / 1000;
+            const int64_t end = timed ? start + durationMs * *frequency / 1000 : due;
+            int64_t now = host.QueryCounter().value_or(due);
+            // a cycle longer than the row starts the next one at once, counted from then
+            rowStart = std::max(due, now);
+            while (now < due && now < end && !Requested(stopRequested)) {
+                host.SleepUntil(std::min({due, end, now + slice}));
+                now = host.QueryCounter().value_or(due);
+            }
+            continue;
+        }
         for (int64_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !over();) {
             int64_t slice = std::min<int64_t>(wait, kSleepSliceMs);
             if (timed) slice = std::clamp<int64_t>(durationMs - ElapsedMs(host, start), 1, slice);
@@ -97,11 +118,5 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    if (result == CycleResult::InputsFailed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
-    return result == CycleResult::Done ? 0 : kExitRefused;
+    return EndCommandRun(cycle, result);
 }

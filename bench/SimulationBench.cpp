@@ -132,8 +132,10 @@ bool Measure(const std::string& name, const std::string& text, int cycles, Figur
         return false;
     }
     SimulatedCircuit circuit(host, setting);
-    if (!circuit.Open(CircuitSide::Outputs, reason) || !circuit.Open(CircuitSide::Inputs, reason)) {
-        std::printf("simulation_bench: %s\n", reason.c_str());
+    CircuitResult opened = circuit.Open(CircuitSide::Outputs);
+    if (opened.Ok()) opened = circuit.Open(CircuitSide::Inputs);
+    if (!opened.Ok()) {
+        std::printf("simulation_bench: %s\n", opened.Text.c_str());
         return false;
     }
     for (int turn = 0; turn < kTurns; ++turn) {

@@ -9,11 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ChildProcess.h"
-#include "platform/GpioChip.h"
-#include "platform/SerialDevices.h"
-
-#include "platform/SerialLine.h"
+#include "platform/DeviceOpeners.h"
 
 class Dialog;
 class PortIo;
@@ -66,6 +62,11 @@ public:
     virtual void ShowModeless(Dialog& dlg, Dialog* owner) = 0;
 
     virtual void SetTimer(Dialog& dlg, int id, unsigned ms) = 0;
+    // Re-armed inside its own tick: the next tick is due ms after this tick
+    // was due, at once when that has passed, so the handler's work does not
+    // lengthen the period. Outside its tick, or on a host without ticks of
+    // its own, as SetTimer.
+    virtual void SetTimerFromDue(Dialog& dlg, int id, unsigned ms) { SetTimer(dlg, id, ms); }
     virtual void KillTimer(Dialog& dlg, int id) = 0;
     // Called by a dialog that goes away, so no tick reaches it afterwards.
     virtual void DialogGone(Dialog& dlg) = 0;
@@ -92,20 +93,9 @@ public:
 
     virtual PortIo& Ports() = 0;
 
-    // ---- serial devices (boards on USB) ----
-    // The USB serial devices found, with their USB names; none where the
-    // host has no such devices.
-    virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
-
-    // ---- GPIO chips (the kernel's character device) ----
-    // The chips found, with label, line count and line names; chips that may
-    // not be opened are left out.
-    virtual std::vector<GpioChipInfo> GpioChips() { return {}; }
-    // Opens the chip by path, name, label or a line name (see FindGpioChip).
-    virtual std::unique_ptr<GpioChip> OpenGpioChip(const std::string& /*wanted*/, std::string& reason) {
-        reason = "Dieses System bietet keine GPIO-Chips.";
-        return nullptr;
-    }
+    // The raw devices the connections open (serial lines, GPIO chips): the
+    // system's one set for every host; none where the host has no devices.
+    virtual DeviceOpeners& Devices() { return noDevices_; }
 
     // The picture a drawn control of dlg shows now, at its size in the
     // window, as the bytes of an image file; the program writes them itself
@@ -114,20 +104,6 @@ public:
         return std::nullopt;
     }
 
-    // ---- serial lines (a board on USB) ----
-    // Opens path raw at 57600 baud, 8N1. Nothing and a German reason (what is
-    // missing, who holds it) when it cannot be opened.
-    virtual std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) {
-        reason = "Serielle Schnittstellen (" + path + ") sind hier nicht erreichbar.";
-        return nullptr;
-    }
-    // ---- child processes (the simulators of a design) ----
-    // Starts a program of the system as ChildProcess says, never through a shell.
-    virtual ChildStart StartChildProcess(const ChildCommand& command) {
-        ChildStart start;
-        start.Reason = "Hier lassen sich keine Programme starten (" + command.Program + ").";
-        return start;
-    }
     // Something takes a few seconds on the program's one thread (connecting to
     // a board): the host shows text and a busy pointer until EndBusy. Calls
     // nest; the host shows the innermost text.
@@ -145,6 +121,7 @@ public:
     void SetProgramName(std::string name) { programName_ = std::move(name); }
 
 private:
+    DeviceOpeners noDevices_;
     std::string programName_;
     std::string clipboard_;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Host.h"
+#include "ports/DesignFrontEnds.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ struct Pass {
 Pass RunPass(Host& host, const ChildCommand& command, const std::string& tool, const std::string& package,
              std::string& reason) {
     Pass pass;
-    ChildStart start = host.StartChildProcess(command);
+    ChildStart start = host.Devices().StartChildProcess(command);
     if (!start.Process) {
         reason = start.NotFound ? InstallText(tool, package) : start.Reason;
         return pass;
@@ -416,12 +417,14 @@ bool CompileVerilog(const DesignCompiler& c, DesignKind kind, CompiledDesign& de
 
 bool GenerateDesignVerilog(DesignKind kind, const std::string& text, const std::string& file, std::string& verilog,
                            std::string& reason) {
-    (void)kind;
-    (void)text;
-    (void)verilog;
-    reason = "Wahrheitstabellen und Terme (" + fs::path(file).filename().string() +
-             ") kann dieses Programm noch nicht übersetzen.";
-    return false;
+    GeneratedVerilog generated =
+        kind == DesignKind::TruthTable ? TruthTableToVerilog(text, file) : TermsToVerilog(text, file);
+    if (!generated.Ok) {
+        reason = generated.ErrorText;
+        return false;
+    }
+    verilog = std::move(generated.Verilog);
+    return true;
 }
 
 namespace {

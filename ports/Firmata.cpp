@@ -108,6 +108,7 @@ void Parser::Complete() {
     } else {
         state_.protocolMajor = data_[0];
         state_.protocolMinor = data_[1];
+        state_.analogMessagesAtVersion = state_.analogMessages;
         ++state_.versionReports;
     }
     command_ = 0;

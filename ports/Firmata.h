@@ -70,6 +70,9 @@ struct BoardState {
     std::array<int, kMaxChannels> analogValues{};
     std::array<uint32_t, kMaxPorts> portMessages{};
     std::array<uint32_t, kMaxChannels> analogMessages{};
+    // analogMessages as they stood when the last version report came: what
+    // came later was sampled after the board answered it
+    std::array<uint32_t, kMaxChannels> analogMessagesAtVersion{};
     uint32_t versionReports = 0;
     uint32_t firmwareReports = 0;
     uint32_t capabilityResponses = 0;

@@ -24,9 +24,6 @@ const char* const kLineNames[kCircuitLines] = {"A1.0", "A1.1", "A1.2", "A1.3", "
                                                "A1.7", "A3.0", "A3.1", "A3.2", "A3.3", "E1.0", "E1.1",
                                                "E1.2", "E1.3", "E1.4", "E1.5", "E1.6", "E1.7"};
 
-// The Nano's analog-only pins A6 and A7; an Uno lacks them.
-bool IsNanoOnlyPin(int pin) { return pin == 20 || pin == 21; }
-
 class Busy {
 public:
     Busy(Host& host, const std::string& text) : host_(host) { host_.ShowBusy(text); }
@@ -49,10 +46,37 @@ std::string Seconds(int ms) {
 }
 }  // namespace
 
-std::string ArduinoPinName(int pin) {
-    if (pin >= 0 && pin <= 13) return "D" + std::to_string(pin);
-    if (pin >= 14 && pin <= 21) return "A" + std::to_string(pin - 14);
-    return "Pin " + std::to_string(pin);
+int FirmataCircuit::PinOfChannel(int channel) const {
+    const auto& pins = parser_.State().pins;
+    for (size_t p = 0; p < pins.size(); ++p)
+        if (pins[p].channel == channel) return int(p);
+    return -1;
+}
+
+std::string FirmataCircuit::PinName(int pin) const {
+    const auto& pins = parser_.State().pins;
+    if (pin < 0 || pin >= int(pins.size())) return "Pin " + std::to_string(pin);
+    const uint8_t channel = pins[size_t(pin)].channel;
+    return channel != kNoChannel ? "A" + std::to_string(channel) : "D" + std::to_string(pin);
+}
+
+std::string FirmataCircuit::Layout() const {
+    const auto& pins = parser_.State().pins;
+    int channels = 0;
+    while (PinOfChannel(channels) >= 0) ++channels;
+    const int first = PinOfChannel(0);
+    bool inOrder = first >= 0;
+    for (int c = 1; c < channels && inOrder; ++c) inOrder = PinOfChannel(c) == first + c;
+    // The boards StandardFirmata is built for, told by their pins and where A0 lies.
+    const char* board = nullptr;
+    if (inOrder && pins.size() == 20 && first == 14 && channels == 6) board = "Arduino Uno";
+    if (inOrder && pins.size() == 22 && first == 14 && channels == 8) board = "Arduino Nano";
+    if (inOrder && pins.size() == 70 && first == 54 && channels == 16) board = "Arduino Mega 2560";
+    std::string t = std::string("Pinbelegung ") + (board ? std::string("wie ein ") + board : "unbekannt");
+    if (channels == 0) return t + ", ohne analoge Pins";
+    t += ", A0-A" + std::to_string(channels - 1);
+    if (inOrder) return t + " auf den Pins " + std::to_string(first) + "-" + std::to_string(first + channels - 1);
+    return t + " verstreut (A0 auf Pin " + std::to_string(first) + ")";
 }
 
 FirmataCircuit::FirmataCircuit(Host& host, ArduinoWiring wiring, FirmataTimes times)
@@ -145,7 +169,7 @@ bool FirmataCircuit::Connect(std::string& reason) {
     }
     Busy busy(host_,
               "Verbinde mit der Platine an " + device + " (bis zu " + Seconds(times_.boot + times_.answer) + ") ...");
-    line_ = host_.OpenSerialLine(device, reason);
+    line_ = host_.Devices().OpenSerialLine(device, reason);
     if (!line_) return false;
     if (!Handshake(reason) || !PlaceLines(reason)) {
         line_.reset();
@@ -232,12 +256,27 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
     for (int k = 0; k < kCircuitLines; ++k) {
         Line& line = lines_[size_t(k)];
         line = {};
-        const int pin = wiring_.Pins[size_t(k)];
-        line.pin = pin;
+        const int wired = wiring_.Pins[size_t(k)];
         const bool output = k < kOutputLines;
-        const std::string what = std::string(kLineNames[k]) + " auf " + ArduinoPinName(pin);
-        if (pin < 0) {
+        if (wired < 0) {
             line.use = LineUse::Unused;
+            continue;
+        }
+        // An analog input is where the board's own mapping puts its channel.
+        const int pin = IsAnalogPin(wired) ? PinOfChannel(wired - kAnalogPinBase) : wired;
+        line.pin = pin;
+        const std::string what =
+            std::string(kLineNames[k]) + " auf " + (IsAnalogPin(wired) ? ArduinoPinText(wired) : PinName(pin));
+        if (pin < 0) {
+            // An Uno lacks the Nano's A6 and A7, which the usual wiring reads.
+            const int channel = wired - kAnalogPinBase;
+            if (!output && (channel == 6 || channel == 7)) {
+                line.use = LineUse::Missing;
+                missing +=
+                    std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinText(wired) + ")";
+                continue;
+            }
+            problems += "\n" + what + ": diesen Pin hat die Platine nicht.";
             continue;
         }
         if (pin < kMaxPins && usedBy[size_t(pin)] >= 0) {
@@ -251,11 +290,6 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
             continue;
         }
         if (pin >= int(pins.size())) {
-            if (!output && IsNanoOnlyPin(pin)) {
-                line.use = LineUse::Missing;
-                missing += std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinName(pin) + ")";
-                continue;
-            }
             problems += "\n" + what + ": diesen Pin hat die Platine nicht.";
             continue;
         }
@@ -282,7 +316,7 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
     if (!problems.empty()) {
         size_t usable = 0;
         for (const auto& p : pins) usable += p.modes.empty() ? 0 : 1;
-        reason = "Die Platine an " + wiring_.Device + " (" + std::to_string(pins.size()) + " Pins, " +
+        reason = "Die Platine an " + wiring_.Device + " (" + Layout() + "; " + std::to_string(pins.size()) + " Pins, " +
                  std::to_string(usable) + " davon nutzbar) passt nicht zur Verdrahtung:" + problems;
         return false;
     }
@@ -326,13 +360,14 @@ void FirmataCircuit::SendPorts(bool all) {
     Send(out);
 }
 
-bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Connect(reason)) return false;
+CircuitResult FirmataCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Connect(reason)) return CircuitResult::Fail(reason);
     if (side == CircuitSide::Outputs) {
         outputsOpen_ = true;
-        return true;
+        return {};
     }
-    if (inputsOpen_) return true;
+    if (inputsOpen_) return {};
     Bytes out;
     for (int p = 0; p < kMaxPorts; ++p)
         if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, true));
@@ -341,14 +376,14 @@ bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
     if (!Send(out)) {
         reason = lost_;
         lost_.clear();
-        return false;
+        return CircuitResult::Fail(reason);
     }
     inputsOpen_ = true;
-    return true;
+    return {};
 }
 
-void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !line_) return;
+CircuitResult FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !line_) return {};
     const unsigned value = unsigned(a1) | (unsigned(a3 & 0x0F) << 8);
     wanted_ = pullupMask_;
     for (int k = 0; k < kOutputLines; ++k) {
@@ -359,6 +394,10 @@ void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
     SendPorts(false);
     // What the board reports meanwhile must not pile up in the driver.
     if (line_) Pump(0);
+    if (lost_.empty()) return {};
+    CircuitResult failed = CircuitResult::Fail(lost_);
+    lost_.clear();
+    return failed;
 }
 
 void FirmataCircuit::SwitchOff() {
@@ -366,10 +405,10 @@ void FirmataCircuit::SwitchOff() {
     Send(OffState());
 }
 
-MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
-    MeasureResult result;
+CircuitResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
+    CircuitResult result;
     auto failed = [&] {
-        result.Status = MeasureStatus::Failed;
+        result.Status = CircuitStatus::Failed;
         result.Text = lost_;
         lost_.clear();
         return result;
@@ -377,22 +416,47 @@ MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
     if (!lost_.empty()) return failed();
     if (!inputsOpen_ || !line_) return result;
     const BoardState& st = parser_.State();
-    // From 2.4 on, switching a port's reporting on sends its value as the
-    // pins are once the writes before it are done; older firmware reports
-    // changes only. Either way the version report asked last marks the end:
-    // what came before it is the answer, nothing of an earlier cycle is left.
+    // The answer to a version query marks where this cycle's inputs are in
+    // the board's stream. From 2.4 on, switching a port's reporting on sends
+    // its value as the pins are once the writes before it are done. Older
+    // firmware reports changes only, and looks at its pins before it reads
+    // the serial bytes of its next pass: the change a write makes comes after
+    // the answer to a query sent with the write, but before the answer to a
+    // query sent once that answer is here. Analog pins are sampled at the end
+    // of a pass: the first sample after an answer was taken after the write.
+    bool digital = false, analog = false;
+    for (int p = 0; p < kMaxPorts; ++p) digital = digital || inputMask_[size_t(p)] != 0;
+    for (const Line& line : lines_) analog = analog || line.use == LineUse::Analog;
+    const bool reportsPins = st.Protocol() >= 204;
     Bytes ask;
-    if (st.Protocol() >= 204)
+    if (reportsPins)
         for (int p = 0; p < kMaxPorts; ++p)
             if (inputMask_[size_t(p)]) Append(ask, ReportDigital(p, true));
     Append(ask, QueryVersion());
     const uint32_t before = st.versionReports;
     if (!Send(ask)) return failed();
-    const bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    if (answered && digital && !reportsPins) {
+        if (!Send(QueryVersion())) return failed();
+        answered = WaitFor(times_.measure, [&] { return st.versionReports > before + 1; });
+    }
     if (!line_) return failed();
     if (!answered) {
         Lost("Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in " +
              std::to_string(times_.measure) + " ms).");
+        return failed();
+    }
+    const auto sampled = [&] {
+        for (const Line& line : lines_)
+            if (line.use == LineUse::Analog &&
+                st.analogMessages[size_t(line.channel)] <= st.analogMessagesAtVersion[size_t(line.channel)])
+                return false;
+        return true;
+    };
+    if (analog && !WaitFor(times_.measure, sampled)) {
+        if (line_)
+            Lost("Die Platine an " + wiring_.Device + " meldet ihre analogen Eingänge nicht mehr (kein Messwert in " +
+                 std::to_string(times_.measure) + " ms).");
         return failed();
     }
     uint8_t value = 0;
@@ -452,6 +516,7 @@ std::string FirmataCircuit::Describe() const {
     t += "\n" + std::to_string(st.pins.size()) + " Pins: " + std::to_string(digital) + " digital, " +
          std::to_string(analog) + " analog";
     if (analogOnly) t += " (" + std::to_string(analogOnly) + " davon nur analog)";
+    t += "\n" + Layout();
     if (!notes_.empty()) t += "\n" + notes_;
     return t;
 }

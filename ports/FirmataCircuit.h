@@ -13,10 +13,6 @@
 class Host;
 class SerialLine;
 
-// A Firmata pin's name on the ATmega328P boards: "D2", "A0" (pins 14-21 are
-// A0-A7); other numbers "Pin 30".
-std::string ArduinoPinName(int pin);
-
 // How long the connection waits, in milliseconds of real time.
 struct FirmataTimes {
     int boot = 3000;    // for the version report a board sends after its reset
@@ -24,11 +20,12 @@ struct FirmataTimes {
     int measure = 250;  // for the inputs' values after the pause
 };
 
-// The wiring's pins are Firmata pin numbers; a negative one leaves its line
-// unused (an output written nowhere, an input that reads 0). A pin must be
-// one of the board's with the mode its line needs (output; digital input, or
-// analog input read against half the full scale); only E1 lines on A6/A7
-// (pins 20, 21), which an Uno lacks, read 0 with a note instead.
+// The wiring's pins are Firmata pin numbers or analog inputs, placed by the
+// board's analog mapping (A0 is pin 14 on an Uno, 54 on a Mega 2560); a
+// negative one leaves its line unused (an output written nowhere, an input
+// that reads 0). A pin must be one of the board's with the mode its line
+// needs (output; digital input, or analog input read against half the full
+// scale); only E1 lines on A6/A7, which an Uno lacks, read 0 with a note instead.
 class FirmataCircuit : public Circuit {
 public:
     FirmataCircuit(Host& host, ArduinoWiring wiring, FirmataTimes times = {});
@@ -38,15 +35,17 @@ public:
     // firmware, pins and analog mapping asked, the wiring checked against
     // them, every wired pin set up (outputs at 0, inputs with pull-ups). The
     // host shows that it is connecting (up to about 4 s).
-    bool Open(CircuitSide side, std::string& reason) override;
-    // One port message per Firmata port whose outputs changed.
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult Open(CircuitSide side) override;
+    // One port message per Firmata port whose outputs changed; failed with
+    // a German text when the board is gone (the connection is then released).
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
     // Failed with a German text when the board is gone or stops answering;
     // the connection is then released.
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
+    RowPacing Pacing() const override { return RowPacing::OnDeadline; }
 
     // "Verbindung testen": connects if not connected and gives the firmware's
     // name and version, the protocol and the pins as German text, or why it
@@ -55,7 +54,7 @@ public:
     bool Test(std::string& text);
     // What the connection wants the user to know once (e.g. an Uno has no A6
     // and A7, so E1.6 and E1.7 read 0). Empty when nothing; set on connecting.
-    const std::string& Notes() const { return notes_; }
+    std::string Notes() const override { return notes_; }
     bool Connected() const { return line_ != nullptr; }
     const ArduinoWiring& Wiring() const { return wiring_; }
     // The board as it answered; meaningful while connected.
@@ -80,6 +79,12 @@ private:
     firmata::Bytes OffState();
     void SendPorts(bool all);
     std::string Describe() const;
+    // The board's pin of an analog channel; -1 when it has none.
+    int PinOfChannel(int channel) const;
+    // A board's pin by the board's own mapping: "A0" for an analog one, "D14".
+    std::string PinName(int pin) const;
+    // Which board the pins are laid out like, and where A0 lies.
+    std::string Layout() const;
 
     enum class LineUse : uint8_t { Digital, Analog, Missing, Unused };
     struct Line {

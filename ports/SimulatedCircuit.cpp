@@ -141,7 +141,7 @@ bool SimulatedCircuit::Start(std::string& reason) {
         // -n: $stop ends the run instead of opening vvp's prompt on our pipes.
         command.Arguments = {"-n", program_};
     }
-    ChildStart start = host_.StartChildProcess(command);
+    ChildStart start = host_.Devices().StartChildProcess(command);
     if (!start.Process) {
         reason = start.NotFound
                      ? (kind_ == DesignKind::Vhdl ? InstallText("GHDL", "ghdl") : InstallText("Icarus Verilog", "vvp"))
@@ -158,17 +158,19 @@ bool SimulatedCircuit::Start(std::string& reason) {
     return true;
 }
 
-bool SimulatedCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Start(reason)) return false;
+CircuitResult SimulatedCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Start(reason)) return CircuitResult::Fail(reason);
     (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = true;
-    return true;
+    return {};
 }
 
-void SimulatedCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !child_) return;
+CircuitResult SimulatedCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !child_) return {};
     a1_ = a1;
     a3_ = uint8_t(a3 & 0x0F);
     if (!nominal_) writtenAt_ = ClockNs();
+    return {};
 }
 
 void SimulatedCircuit::SwitchOff() {
@@ -183,16 +185,16 @@ void SimulatedCircuit::NominalTime(uint32_t sinceLastMs, uint32_t pauseMs) {
     nominalPauseNs_ = uint64_t(pauseMs) * 1000000;
 }
 
-MeasureResult SimulatedCircuit::Lost(std::string text) {
+CircuitResult SimulatedCircuit::Lost(std::string text) {
     const std::string printed = child_ ? Tail(child_->TakeOutput()) : std::string();
     if (!printed.empty()) text += "\n\nAusgabe des Simulators:\n" + printed;
     if (child_) child_->Stop();
     child_.reset();
     outputsOpen_ = inputsOpen_ = false;
-    return {MeasureStatus::Failed, text};
+    return CircuitResult::Fail(text);
 }
 
-MeasureResult SimulatedCircuit::MeasureInputs(uint8_t& e1) {
+CircuitResult SimulatedCircuit::MeasureInputs(uint8_t& e1) {
     if (!child_ || (!outputsOpen_ && !inputsOpen_)) return {};
     // The simulated time: what the program's clock moved (capped between
     // cycles), or what a repeatable run says the cycle stands for.
@@ -262,7 +264,7 @@ MeasureResult SimulatedCircuit::MeasureInputs(uint8_t& e1) {
                 " als 0 gelesen. Ein Flipflop ohne Anfangswert bleibt x, bis ein Takt oder ein Rücksetzen ihn "
                 "setzt (in Verilog: reg q = 0;). Jedes Bit wird dafür nur einmal genannt.";
     }
-    return {MeasureStatus::Done, note};
+    return {CircuitStatus::Done, note};
 }
 
 std::string SimulatedCircuit::EndedText() {

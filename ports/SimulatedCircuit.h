@@ -50,14 +50,16 @@ public:
     // changed later is compiled by the next connection) and starts the
     // simulator. A refusal says in German what is wrong with the design, or
     // how to install the simulator.
-    bool Open(CircuitSide side, std::string& reason) override;
+    CircuitResult Open(CircuitSide side) override;
     // Kept until the measurement, which sends them with the time to advance.
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
     // One line to the simulator and its answer. x and z read 0 (a note names
     // them once); no answer within the reply timeout, the design's own end or
     // the simulator killed fail the measurement and end the simulator.
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    // A note to say once (bits read as x or z, a gap cut) comes as the text of
+    // a measurement that is done.
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     // Ends the simulator; nothing of it is left running.
     void Release() override;
@@ -80,7 +82,7 @@ public:
 private:
     bool Compile(CompiledDesign& design, std::string& reason);
     bool Start(std::string& reason);
-    MeasureResult Lost(std::string text);
+    CircuitResult Lost(std::string text);
     std::string Named() const;
     int64_t ClockNs();
     std::string EndedText();

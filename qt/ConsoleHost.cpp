@@ -8,8 +8,6 @@
 #include <thread>
 
 #include "platform/ProgramFolders.h"
-#include "platform/linux/ChildProcessLinux.h"
-#include "platform/linux/SerialTermios.h"
 
 namespace {
 ProgramFolders Folders() {
@@ -63,12 +61,6 @@ std::string ConsoleHost::WorkingFolder() {
 bool ConsoleHost::OpenDocument(const std::string&, std::string& reason) {
     reason = "Ohne Fenster wird kein Dokument geöffnet.";
     return false;
-}
-
-ChildStart ConsoleHost::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }
-
-std::unique_ptr<SerialLine> ConsoleHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void ConsoleHost::ShowBusy(const std::string& text) { err_ << text << "\n" << std::flush; }

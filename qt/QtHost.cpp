@@ -24,8 +24,6 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
-#include "platform/linux/ChildProcessLinux.h"
-#include "platform/linux/SerialTermios.h"
 #include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
@@ -244,6 +242,15 @@ void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
     timer->Start(int64_t(ms) * 1000000);  // re-arms
 }
 
+void QtHost::SetTimerFromDue(Dialog& dlg, int id, unsigned ms) {
+    TickTimer*& timer = timers_[{&dlg, id}];
+    if (!timer) {
+        Dialog* d = &dlg;
+        timer = new TickTimer([d, id] { d->DeliverTimer(id); });
+    }
+    timer->StartFromDue(int64_t(std::max(ms, Dialog::kShortestTimerMs)) * 1000000);
+}
+
 void QtHost::KillTimer(Dialog& dlg, int id) {
     auto it = timers_.find({&dlg, id});
     if (it != timers_.end()) it->second->Stop();
@@ -434,12 +441,6 @@ std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().t
 
 void QtHost::SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
-}
-
-ChildStart QtHost::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }
-
-std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void QtHost::PaintBusyBar(QWidget& window) {

@@ -140,7 +140,7 @@ TEST_F(CheckCommandTest, EachDifferingLineIsOutWhenMeasured) {
 }
 
 TEST_F(CheckCommandTest, AReportThatCannotBeWrittenEndsWithAMessageAndTwo) {
-    EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+    EXPECT_TRUE(SaveSettings(host, settings).Ok());
     host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data ^ 0x01); };
     for (const bool differing : {true, false}) {
         SCOPED_TRACE(differing ? "a differing line" : "the summary");

@@ -64,16 +64,16 @@ TEST_F(ConnectionFileTest, WithoutAFileThePcPortsAreUsedWithoutAWord) {
 }
 
 TEST_F(ConnectionFileTest, TheDefaultSettingIsWrittenAsDocumented) {
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, ConnectionSetting{}));
+    ASSERT_TRUE(SaveConnectionFile(host, ConnectionSetting{}).Ok());
     EXPECT_EQ(ReadFileBytes(Path()), kDefaultFile);
     EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ConnectionFileTest, ASavedSettingComesBackWholeAndSettingsDatKeepsItsBytes) {
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     const std::string settingsBytes = ReadFileBytes(SettingsPath());
     const ConnectionSetting saved = SomeArduino();
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, saved));
+    ASSERT_TRUE(SaveConnectionFile(host, saved).Ok());
     const ConnectionLoad load = LoadConnectionFile(host);
     EXPECT_EQ(load.Result, ConnectionLoad::State::Loaded);
     EXPECT_TRUE(SameSetting(load.Setting, saved));
@@ -86,7 +86,7 @@ TEST_F(ConnectionFileTest, ASavedSettingComesBackWholeAndSettingsDatKeepsItsByte
 
 TEST_F(ConnectionFileTest, AnInstalledProgramMakesItsSettingsFolderFirst) {
     host.settingsFolder = folder + "config/quendrix/";
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    ASSERT_TRUE(SaveConnectionFile(host, SomeArduino()).Ok());
     EXPECT_TRUE(fs::is_regular_file(folder + "config/quendrix/Connection.txt"));
     EXPECT_FALSE(fs::exists(SettingsPath()));
 }
@@ -104,6 +104,49 @@ TEST_F(ConnectionFileTest, AShortHandWrittenFileIsTaken) {
     EXPECT_EQ(p.Setting.Arduino.Pins, expected.Pins);
     EXPECT_EQ(p.Setting.Gpio.Lines[0], "GPIO4");
     EXPECT_EQ(p.Setting.Gpio.Chip, "");
+}
+
+// The pins of a file: a number as before (14-21 the analog inputs A0-A7, as
+// they were on the Uno and Nano), or by name, "D14" being the digital pin 14
+// (a Mega's Serial3) and "A8" an analog input only a Mega has. What it writes
+// keeps the bytes earlier files have for every pin they could name.
+TEST_F(ConnectionFileTest, PinsAreTakenByNumberOrNameAndWrittenAsEarlierFilesHaveThem) {
+    struct Pin {
+        const char* value;
+        int pin;
+        const char* written;
+    };
+    const Pin cases[] = {
+        {"2", 2, "2"},
+        {"D2", 2, "2"},
+        {"d13", 13, "13"},
+        {"14", AnalogPin(0), "14"},
+        {"A0", AnalogPin(0), "14"},
+        {"a7", AnalogPin(7), "21"},
+        {"21", AnalogPin(7), "21"},
+        {"D14", 14, "D14"},
+        {"D21", 21, "D21"},
+        {"A8", AnalogPin(8), "A8"},
+        {"A15", AnalogPin(15), "A15"},
+        {"22", 22, "22"},
+        {"54", 54, "54"},
+        {"D127", 127, "127"},
+    };
+    // the other lines on pins out of the way
+    std::string others = "kind=arduino\n";
+    for (int line = 1; line < kCircuitLines; ++line)
+        others += "arduino." + CircuitLineName(line) + "=" + std::to_string(100 + line) + "\n";
+    for (const Pin& c : cases) {
+        SCOPED_TRACE(c.value);
+        const ConnectionParse p = ParseConnectionFile(others + "arduino.A1.0=" + c.value + "\n");
+        ASSERT_TRUE(p.Ok) << p.Problem;
+        EXPECT_EQ(p.Setting.Arduino.Pins[0], c.pin);
+        const std::string text = FormatConnectionFile(p.Setting);
+        EXPECT_NE(text.find(std::string("\narduino.A1.0=") + c.written + "\n"), std::string::npos) << text;
+        const ConnectionParse again = ParseConnectionFile(text);
+        ASSERT_TRUE(again.Ok) << again.Problem;
+        EXPECT_EQ(again.Setting.Arduino.Pins[0], c.pin);
+    }
 }
 
 // An editor that starts the file with a UTF-8 byte order mark: the mark is no
@@ -133,11 +176,23 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         {"kind=arduino\nArduino Uno\n", "Zeile 2: \"Schlüssel=Wert\" erwartet, gelesen \"Arduino Uno\"."},
         {"kind=arduino\narduino.A1.8=2\n", "Zeile 2: Unbekannter Schlüssel \"arduino.A1.8\"."},
         {"kind=arduino\ngpio.E1=4\n", "Zeile 2: Unbekannter Schlüssel \"gpio.E1\"."},
-        {"kind=arduino\narduino.A1.0=x\n", "Zeile 2: Ungültiger Pin \"x\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=128\n", "Zeile 2: Ungültiger Pin \"128\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=-1\n", "Zeile 2: Ungültiger Pin \"-1\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0= 2\n", "Zeile 2: Ungültiger Pin \" 2\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=\n", "Zeile 2: Ungültiger Pin \"\" für arduino.A1.0 (erwartet: 0 bis 127)."},
+        {"kind=arduino\narduino.A1.0=x\n",
+         "Zeile 2: Ungültiger Pin \"x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=128\n",
+         "Zeile 2: Ungültiger Pin \"128\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=-1\n",
+         "Zeile 2: Ungültiger Pin \"-1\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0= 2\n",
+         "Zeile 2: Ungültiger Pin \" 2\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=\n",
+         "Zeile 2: Ungültiger Pin \"\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=D128\n",
+         "Zeile 2: Ungültiger Pin \"D128\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A16\n",
+         "Zeile 2: Ungültiger Pin \"A16\" für arduino.E1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A\n",
+         "Zeile 2: Ungültiger Pin \"A\" für arduino.E1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A1\n", "Pin 15 ist E1.0 und E1.1 zugeordnet."},
         {"kind=arduino\narduino.device=/dev/tty\tACM0\n",
          "Zeile 2: Der Wert von \"arduino.device\" enthält ein Steuerzeichen."},
         {"kind=arduino\narduino.device=/dev/ttyACM0\r\r\n",
@@ -165,14 +220,48 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
     }
 }
 
+// A bad value in the keys of a kind that is not chosen refuses nothing: that
+// kind's keys fall back to their defaults, the chosen kind's are taken. The
+// same value refuses the file once its kind is chosen.
+TEST(ConnectionFileFormat, ABadWiringOfAnotherKindDoesNotRefuseTheChosenOne) {
+    const struct {
+        std::string bytes;
+        ConnectionKind kind;
+    } cases[] = {
+        {"kind=pc-ports\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\ngpio.A1.0=GPIO9\n", ConnectionKind::PcPorts},
+        {"arduino.A1.0=3\nkind=gpio-chip\ngpio.A1.0=GPIO9\n", ConnectionKind::GpioChip},
+        {"kind=arduino\narduino.A1.0=40\ngpio.A1.0=GPIO9\ngpio.E1.0=GPIO9\n", ConnectionKind::Arduino},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const ConnectionParse p = ParseConnectionFile(c.bytes);
+        ASSERT_TRUE(p.Ok) << p.Problem;
+        EXPECT_EQ(p.Setting.Kind, c.kind);
+        if (c.kind == ConnectionKind::Arduino) {
+            EXPECT_EQ(p.Setting.Arduino.Pins[0], 40);
+            EXPECT_EQ(p.Setting.Gpio.Lines, GpioWiring{}.Lines);
+        } else {
+            EXPECT_EQ(p.Setting.Arduino.Pins, ArduinoWiring{}.Pins);
+            EXPECT_EQ(p.Setting.Arduino.Device, "") << "the whole kind falls back, not only the bad key";
+            EXPECT_EQ(p.Setting.Gpio.Lines[0], "GPIO9");
+        }
+    }
+    const ConnectionParse chosen = ParseConnectionFile("kind=arduino\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\n");
+    EXPECT_FALSE(chosen.Ok);
+    EXPECT_EQ(chosen.Problem,
+              "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15).");
+}
+
 TEST_F(ConnectionFileTest, ABadFileGivesThePcPortsAndSaysWhy) {
     WriteFileBytes(Path(), "kind=arduino\narduino.A1.0=99x\n");
     const ConnectionLoad load = LoadConnectionFile(host);
     EXPECT_EQ(load.Result, ConnectionLoad::State::Bad);
     EXPECT_EQ(load.Setting.Kind, ConnectionKind::PcPorts);
-    EXPECT_EQ(load.Note, "Die Datei mit dem Anschluss ist fehlerhaft:\n" + Path() +
-                             "\n\nZeile 2: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127)."
-                             "\n\nEs werden die PC-Ports verwendet.");
+    EXPECT_EQ(
+        load.Note,
+        "Die Datei mit dem Anschluss ist fehlerhaft:\n" + Path() +
+            "\n\nZeile 2: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."
+            "\n\nEs werden die PC-Ports verwendet.");
 }
 
 // A folder, a named pipe (which would block a plain open) or a link into
@@ -191,25 +280,26 @@ TEST_F(ConnectionFileTest, AFileThatIsNoRegularFileIsAnOpenError) {
     }
 }
 
-TEST_F(ConnectionFileTest, AFolderInTheWayIsNotReplacedAndTheFailureIsShown) {
+// The layer says why; the window "Anschluss" shows it (its tests see the box).
+TEST_F(ConnectionFileTest, AFolderInTheWayIsNotReplacedAndTheFailureIsSaid) {
     fs::create_directory(Path());
-    EXPECT_FALSE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    const SaveResult saved = SaveConnectionFile(host, SomeArduino());
+    EXPECT_FALSE(saved.Ok());
     EXPECT_TRUE(fs::is_directory(Path()));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "Fehler beim Speichern des Anschlusses:\n" + Path());
-    EXPECT_EQ(host.boxes[0].caption, "Fehler");
+    EXPECT_TRUE(host.boxes.empty()) << "no box below the windows";
+    EXPECT_EQ(saved.Problem, "Fehler beim Speichern des Anschlusses:\n" + Path());
 }
 
 // What could not be read back is not written, and the earlier file stays.
 TEST_F(ConnectionFileTest, ASettingThatWouldNotReadBackIsNotWritten) {
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    ASSERT_TRUE(SaveConnectionFile(host, SomeArduino()).Ok());
     const std::string before = ReadFileBytes(Path());
     ConnectionSetting broken = SomeArduino();
     broken.Arduino.Device = "/dev/ttyACM0\nkind=pc-ports";
-    EXPECT_FALSE(SaveConnectionFile(host, nullptr, broken));
+    const SaveResult saved = SaveConnectionFile(host, broken);
+    EXPECT_FALSE(saved.Ok());
     EXPECT_EQ(ReadFileBytes(Path()), before);
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text,
+    EXPECT_EQ(saved.Problem,
               "Der Anschluss wurde nicht gespeichert:\nZeile 4: Der Schlüssel \"kind\" ist doppelt angegeben.");
 }
 

@@ -13,6 +13,7 @@
 #include "app/CCircuitCheckDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
+#include "app/SettingsBoxes.h"
 #include "protocol/ConvertProtocol.h"
 #include "tests/ProtocolTestFixture.h"
 
@@ -59,7 +60,8 @@ protected:
         };
         const std::string stamp = MakeProtocolFileName(host.Now());
         return {
-            {"Settings.dat", SettingsPath(), [this, &d] { return SaveSettings(host, &d, SettingsRecord::Defaults()); }},
+            {"Settings.dat", SettingsPath(),
+             [this, &d] { return SaveSettingsShown(host, &d, SettingsRecord::Defaults()); }},
             {"pattern editor", folder + "muster.txt",
              [this, &e] {
                  const size_t boxes = BoxCount();

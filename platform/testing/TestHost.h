@@ -11,7 +11,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Host.h"
-#include "platform/linux/GpioChipLinux.h"
+#include "platform/linux/LinuxDevices.h"
 #include "platform/testing/SimulatedPortBus.h"
 
 struct RecordedBox {
@@ -86,6 +86,7 @@ public:
     void ShowModeless(Dialog& dlg, Dialog* owner) override;
     void EndModal(Dialog&, int) override {}
     void SetTimer(Dialog& dlg, int id, unsigned ms) override;
+    void SetTimerFromDue(Dialog& dlg, int id, unsigned ms) override;
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
@@ -100,19 +101,14 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
-    // The real listing, of the tree at sysfsRoot (none while it is empty).
-    std::vector<SerialDeviceInfo> SerialDevices() override;
-
-    // The real chips, so tests reach the kernel's driver where one is.
-    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
-    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
-        return OpenLinuxGpioChip(wanted, reason);
+    // The system's own devices, as the program's hosts open them: the real
+    // chips, so tests reach the kernel's driver where one is, and the real
+    // serial line (a simulator's pseudo-terminal). Serial devices are listed
+    // from the tree at sysfsRoot (none while it is empty).
+    DeviceOpeners& Devices() override {
+        devices_.SysfsRoot = sysfsRoot;
+        return devices_;
     }
-
-    // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
-    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
-    // Real programs (the simulators) as the program's hosts start them.
-    ChildStart StartChildProcess(const ChildCommand& command) override;
     void ShowBusy(const std::string& text) override;
     void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
@@ -150,6 +146,15 @@ public:
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<int64_t> sleepsUntilNs;  // how long each SleepUntil waited
+    // What went out on a serial line, and when on the virtual clock. The
+    // line's bytes take their time on that clock, 10 bits a byte at the
+    // line's 57600 baud, each way: a board's transfer lasts as it would.
+    struct SerialWrite {
+        int64_t ns;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SerialWrite> serialWrites;
+    static constexpr int64_t kSerialByteNs = 10 * 1000000000LL / 57600;
     std::vector<std::string> openedDocuments;
     std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
     std::vector<RecordedImage> images;   // pictures of drawn controls asked for
@@ -174,8 +179,20 @@ private:
         uint64_t serial;
     };
     std::map<std::pair<const Dialog*, int>, Timer> timers_;
+    // the ticks being delivered, innermost last: which timer, when it was due
+    std::vector<std::pair<std::pair<const Dialog*, int>, int64_t>> ticksDue_;
     std::deque<std::pair<int, ModalScript>> modalScripts_;
     std::string folder_;
     int64_t nowNs_ = 0;
     uint64_t serial_ = 0;
+    // The system's devices, the serial line's bytes timed on the virtual clock.
+    class TimedDevices : public LinuxDevices {
+    public:
+        explicit TimedDevices(TestHost& host) : host_(host) {}
+        std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+
+    private:
+        TestHost& host_;
+    };
+    TimedDevices devices_{*this};
 };

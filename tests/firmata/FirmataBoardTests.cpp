@@ -28,19 +28,18 @@ std::string TempFile(const std::string& name) {
 class FirmataBoard : public ::testing::TestWithParam<std::string> {
 protected:
     bool Nano() const { return GetParam() == "nano"; }
+    bool Mega() const { return GetParam() == "mega"; }
     // What the eight inputs can show: an Uno has no A6/A7 (E1.6, E1.7 read 0).
-    uint8_t InputBits() const { return Nano() ? 0xFF : 0x3F; }
-    // The cycle's pause: A6 and A7 are the latest samples, taken every
-    // sampling interval (the firmware's minimum), so a value written needs
-    // a few of them before it is measured.
+    uint8_t InputBits() const { return GetParam() == "uno" ? 0x3F : 0xFF; }
+    // A pause between writing and measuring, as the cycle's settings give it.
     void Pause() const { usleep(30000); }
 
     void Start(const std::string& circuit) {
         const std::string hex = FirmwareHex(GetParam());
         if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
         record_ = TempFile(GetParam() + "-" + circuit + ".rec");
-        board_ =
-            std::make_unique<SimulatedBoard>(std::vector<std::string>{"--hex", hex, "--circuit", circuit}, record_);
+        board_ = std::make_unique<SimulatedBoard>(
+            std::vector<std::string>{"--hex", hex, "--board", Mega() ? "mega" : "uno", "--circuit", circuit}, record_);
         ASSERT_FALSE(board_->Path().empty()) << "the harness gave no pseudo-terminal";
         wiring_.Device = board_->Path();
     }
@@ -50,15 +49,17 @@ protected:
     }
     std::unique_ptr<FirmataCircuit> Connected() {
         auto c = std::make_unique<FirmataCircuit>(host_, wiring_);
-        std::string reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Outputs, reason)) << reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Inputs, reason)) << reason;
+        for (CircuitSide side : {CircuitSide::Outputs, CircuitSide::Inputs}) {
+            const CircuitResult opened = c->Open(side);
+            EXPECT_TRUE(opened.Ok()) << opened.Text;
+        }
         booted_ = board_->Changes().size();  // the LED's blinks at boot are over
         return c;
     }
     // Whether the pins showed the rows in order since connecting. One port
     // message each, D2-D7 and D8-D13 change one after the other, so between
-    // two rows the pins may show one port of each; nothing else may appear.
+    // two rows the pins may show one port of each (a Mega's firmware sets its
+    // pins one by one: any pin of each); nothing else may appear.
     ::testing::AssertionResult ShowedRows(const std::vector<unsigned>& rows) const {
         const auto changes = board_->Changes();
         size_t next = 0;
@@ -72,8 +73,11 @@ protected:
                 continue;
             }
             const unsigned want = next < rows.size() ? rows[next] : last;
-            const bool mixed = ((v & 0x03F) == (last & 0x03F) || (v & 0x03F) == (want & 0x03F)) &&
-                               ((v & 0xFC0) == (last & 0xFC0) || (v & 0xFC0) == (want & 0xFC0));
+            bool mixed = true;
+            for (unsigned group : Mega() ? std::vector<unsigned>{0x001, 0x002, 0x004, 0x008, 0x010, 0x020, 0x040, 0x080,
+                                                                 0x100, 0x200, 0x400, 0x800}
+                                         : std::vector<unsigned>{0x03F, 0xFC0})
+                mixed = mixed && ((v & group) == (last & group) || (v & group) == (want & group));
             if (!mixed) return ::testing::AssertionFailure() << "the pins showed" << seen << " (no row)";
         }
         if (next < rows.size()) return ::testing::AssertionFailure() << "the pins showed only" << seen;
@@ -93,27 +97,42 @@ protected:
     size_t booted_ = 0;
 };
 
-TEST_P(FirmataBoard, TheTestNamesFirmwareProtocolAndPinsAndShowsThatItConnects) {
+struct BoardSays {
+    const char* board;
+    const char* protocol;
+    const char* pins;
+    const char* layout;
+    const char* notes;
+};
+const BoardSays kBoardsSay[] = {
+    {"uno", "Firmata-Protokoll 2.4", "20 Pins: 18 digital, 6 analog",
+     "Pinbelegung wie ein Arduino Uno, A0-A5 auf den Pins 14-19",
+     "keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0."},
+    {"nano", "Firmata-Protokoll 2.3", "22 Pins: 18 digital, 8 analog (2 davon nur analog)",
+     "Pinbelegung wie ein Arduino Nano, A0-A7 auf den Pins 14-21", ""},
+    {"mega", "Firmata-Protokoll 2.3", "70 Pins: 68 digital, 16 analog",
+     "Pinbelegung wie ein Arduino Mega 2560, A0-A15 auf den Pins 54-69", ""},
+};
+
+TEST_P(FirmataBoard, TheTestNamesFirmwareProtocolPinsAndLayoutAndShowsThatItConnects) {
     Start("loopback");
     FirmataCircuit c(host_, wiring_);
     std::string text;
     ASSERT_TRUE(c.Test(text)) << text;
-    EXPECT_NE(text.find("Firmware: StandardFirmata"), std::string::npos) << text;
-    EXPECT_NE(text.find(Nano() ? "Firmata-Protokoll 2.3" : "Firmata-Protokoll 2.4"), std::string::npos) << text;
-    EXPECT_NE(text.find(Nano() ? "22 Pins: 18 digital, 8 analog (2 davon nur analog)"
-                               : "20 Pins: 18 digital, 6 analog"),
-              std::string::npos)
-        << text;
+    const BoardSays* says = nullptr;
+    for (const auto& b : kBoardsSay)
+        if (b.board == GetParam()) says = &b;
+    ASSERT_NE(says, nullptr);
+    for (const char* part : {"Firmware: StandardFirmata", says->protocol, says->pins, says->layout})
+        EXPECT_NE(text.find(part), std::string::npos) << text;
     ASSERT_EQ(host_.busyShown.size(), 1u);
     EXPECT_NE(host_.busyShown[0].find("Verbinde mit der Platine an " + wiring_.Device), std::string::npos);
     EXPECT_EQ(host_.busyDepth, 0);
     EXPECT_FALSE(c.Connected()) << "a connection made for the test is given up again";
-    if (Nano())
+    if (*says->notes == 0)
         EXPECT_EQ(c.Notes(), "");
     else
-        EXPECT_NE(c.Notes().find("keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0."),
-                  std::string::npos)
-            << c.Notes();
+        EXPECT_NE(c.Notes().find(says->notes), std::string::npos) << c.Notes();
 }
 
 TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInOrder) {
@@ -125,7 +144,7 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
         c->WriteOutputs(a1, a3);
         Pause();
         uint8_t e1 = 0x5A;
-        const MeasureResult r = c->MeasureInputs(e1);
+        const CircuitResult r = c->MeasureInputs(e1);
         ASSERT_TRUE(r.Ok()) << r.Text;
         EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1);
     }
@@ -134,6 +153,24 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
     std::vector<unsigned> expected;
     for (const auto& [a1, a3] : rows) expected.push_back(unsigned(a1) | unsigned(a3) << 8);
     EXPECT_TRUE(ShowedRows(expected));
+}
+
+// Measured at once, with no pause after the write: each measurement shows
+// the pins after this cycle's outputs, never those of the row before (the
+// Nano's firmware reports a change only after it answered the query sent with
+// the write, and samples A6 and A7 in its own time).
+TEST_P(FirmataBoard, EachMeasurementShowsThePinsAfterThisCyclesOutputs) {
+    Start("loopback");
+    auto c = Connected();
+    const uint8_t rows[] = {0xFF, 0x00, 0x55, 0xAA, 0xC3, 0x3C, 0x81, 0x7E, 0x00};
+    for (int pass = 0; pass < 3; ++pass)
+        for (const uint8_t a1 : rows) {
+            c->WriteOutputs(a1, 0);
+            uint8_t e1 = 0x5A;
+            const CircuitResult r = c->MeasureInputs(e1);
+            ASSERT_TRUE(r.Ok()) << r.Text;
+            EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1) << ", pass " << pass;
+        }
 }
 
 TEST_P(FirmataBoard, AnInverterGivesTheInvertedBits) {
@@ -183,10 +220,9 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     uint8_t e1 = 0;
     ASSERT_TRUE(c->MeasureInputs(e1).Ok());
     board_->Kill();
-    c->WriteOutputs(0x02, 0);
     e1 = 0x77;
-    const MeasureResult r = c->MeasureInputs(e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen: "), std::string::npos)
         << r.Text;
     EXPECT_NE(r.Text.find("\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen."), std::string::npos)
@@ -194,10 +230,11 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     EXPECT_EQ(r.Text.find("))"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x77) << "a failed measurement leaves E1 as it was";
     EXPECT_FALSE(c->Connected());
-    c->WriteOutputs(0x03, 0);  // nothing left to write to
+    EXPECT_TRUE(c->WriteOutputs(0x03, 0).Ok());  // nothing left to write to
     EXPECT_TRUE(c->MeasureInputs(e1).Ok()) << "the failure is said once; the inputs are closed now";
-    std::string reason;
-    EXPECT_FALSE(c->Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c->Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find(wiring_.Device), std::string::npos) << reason;
 }
 
@@ -211,8 +248,8 @@ TEST_P(FirmataBoard, ABoardThatStopsAnsweringGetsTheZerosBeforeItIsGivenUp) {
     ASSERT_TRUE(c->MeasureInputs(e1).Ok());
     ASSERT_TRUE(PinsCome(0xFFF));
     board_->Freeze();
-    const MeasureResult r = c->MeasureInputs(e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_EQ(r.Text, "Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in 250 ms).");
     EXPECT_FALSE(c->Connected());
     board_->Thaw();
@@ -245,18 +282,22 @@ struct WiringFault {
 
 TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
     Start("loopback");
+    // the pins by the board's own numbers: a Mega has 70, its A0 is pin 54
     const WiringFault cases[] = {
-        {"a pin beyond the board", 12, 30, "E1.0 auf Pin 30: diesen Pin hat die Platine nicht."},
+        {"a pin beyond the board", 12, Mega() ? 90 : 30,
+         Mega() ? "E1.0 auf Pin 90: diesen Pin hat die Platine nicht."
+                : "E1.0 auf Pin 30: diesen Pin hat die Platine nicht."},
         {"an output on the serial line", 0, 1,
          "A1.0 auf D1: die Firmware gibt den Pin nicht frei (D0 und D1 tragen die serielle Verbindung)."},
-        {"two lines on one pin", 13, 14, "E1.1 auf A0: den Pin hat schon E1.0."},
+        {"two lines on one pin", 13, Mega() ? 54 : 14, "E1.1 auf A0: den Pin hat schon E1.0."},
     };
     for (const auto& f : cases) {
         ArduinoWiring w = wiring_;
         w.Pins[size_t(f.line)] = f.pin;
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason)) << f.name;
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok()) << f.name;
         EXPECT_NE(reason.find("passt nicht zur Verdrahtung"), std::string::npos) << f.name << ": " << reason;
         EXPECT_NE(reason.find(f.says), std::string::npos) << f.name << ": " << reason;
         EXPECT_FALSE(c.Connected());
@@ -265,8 +306,9 @@ TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
         ArduinoWiring w = wiring_;
         w.Pins[3] = 20;  // A6 is analog only
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok());
         EXPECT_NE(reason.find("A1.3 auf A6: der Pin kann kein Ausgang sein."), std::string::npos) << reason;
     }
 }
@@ -290,7 +332,7 @@ TEST_P(FirmataBoard, ASecondProgramIsToldWhoHoldsTheBoard) {
     waitpid(holder, nullptr, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, FirmataBoard, ::testing::Values("uno", "nano"),
+INSTANTIATE_TEST_SUITE_P(Boards, FirmataBoard, ::testing::Values("uno", "nano", "mega"),
                          [](const auto& info) { return info.param; });
 
 // ---- devices that are no board ----
@@ -302,8 +344,9 @@ TEST(FirmataPty, ASilentDeviceIsNamedAndLeftAlone) {
     ArduinoWiring w;
     w.Device = silent.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Inputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Inputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_EQ(reason, "Das Gerät " + w.Device +
                           " antwortet nicht als Arduino mit StandardFirmata: in 4 s kam nichts zurück.\nIst "
                           "StandardFirmata aufgespielt (Arduino-IDE: Datei > Beispiele > Firmata > StandardFirmata)?");
@@ -317,8 +360,9 @@ TEST(FirmataPty, AnEchoIsHeardAndSaidSo) {
     ArduinoWiring w;
     w.Device = echo.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find("kam keine Versionsmeldung. Gehört ("), std::string::npos) << reason;
     EXPECT_NE(reason.find("F9 F0 79 F7 F9 F0 79 F7"), std::string::npos) << reason;
     EXPECT_NE(reason.find("Das Gerät schickt das Gesendete zurück."), std::string::npos) << reason;

@@ -222,5 +222,65 @@ TEST_P(FirmataWindow, NoEndOfTheProgramLeavesTheBoardsOutputsSet) {
 }
 }  // namespace
 
+namespace {
+// "Verbindung testen" on the board the main window is connected to: the
+// board is this program's, not another's.
+TEST_P(FirmataWindow, TestingTheBoardTheMainWindowHoldsSaysThatThisProgramHoldsIt) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    ASSERT_TRUE(arduino.Connected());
+    const size_t boxes = BoxCount();
+    host.ScriptModal(IDD_CONNECTION, [&](Dialog& w) {
+        w.Click(IDC_CONN_ARDUINO);
+        w.TypeText(IDC_CONN_DEVICE, board.Path());
+        w.Click(IDC_CONN_TEST);
+        w.Click(IDCANCEL);
+    });
+    d.ChooseMenu(ID_SETTINGS_CONNECTION);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().caption, "Verbindung testen");
+    EXPECT_NE(LastBox().text.find("Gerät belegt (EBUSY).\nDieses Programm hält es selbst offen: das Hauptfenster ist "
+                                  "mit der Platine verbunden."),
+              std::string::npos)
+        << LastBox().text;
+    EXPECT_EQ(LastBox().text.find("anderes Programm"), std::string::npos) << LastBox().text;
+    EXPECT_TRUE(arduino.Connected()) << "the main window's connection stays";
+}
+}  // namespace
+
+namespace {
+// An Uno lacks the A6 and A7 the wiring reads: the main window says so once,
+// when the inputs open, and not again when they are chosen after a reset.
+TEST_P(FirmataWindow, TheInputsOpeningSayOnceWhatTheBoardLacks) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
+    const size_t boxes = BoxCount();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    EXPECT_EQ(BoxCount(), boxes) << "not for the outputs";
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    ASSERT_TRUE(arduino.Connected());
+    const bool uno = GetParam() == "uno";
+    ASSERT_EQ(BoxCount(), boxes + (uno ? 1 : 0));
+    if (uno) {
+        EXPECT_EQ(LastBox().caption, "Hinweis");
+        EXPECT_EQ(LastBox().icon, MsgIcon::Information);
+        EXPECT_EQ(LastBox().text, "Die Platine an " + board.Path() +
+                                      " hat keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0.");
+    }
+    d.ChooseMenu(ID_SETTINGS_RESET);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    EXPECT_EQ(BoxCount(), boxes + (uno ? 1 : 0)) << "said once";
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });

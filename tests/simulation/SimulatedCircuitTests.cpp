@@ -37,13 +37,13 @@ protected:
 
     // Opens both sides of a circuit on the design; the reason when refused.
     std::string Open(SimulatedCircuit& c) {
-        std::string reason;
-        if (!c.Open(CircuitSide::Outputs, reason) || !c.Open(CircuitSide::Inputs, reason)) return reason;
-        return "ok";
+        CircuitResult r = c.Open(CircuitSide::Outputs);
+        if (r.Ok()) r = c.Open(CircuitSide::Inputs);
+        return r.Ok() ? "ok" : r.Text;
     }
 
     // One cycle as the I/O cycle makes it: write, pause, measure.
-    MeasureResult Cycle(SimulatedCircuit& c, uint8_t a1, uint8_t a3, uint8_t& e1, unsigned pauseMs = 1) {
+    CircuitResult Cycle(SimulatedCircuit& c, uint8_t a1, uint8_t a3, uint8_t& e1, unsigned pauseMs = 1) {
         c.WriteOutputs(a1, a3);
         host.SleepMs(pauseMs);
         return c.MeasureInputs(e1);
@@ -51,7 +51,7 @@ protected:
 
     int E1(SimulatedCircuit& c, uint8_t a1, uint8_t a3 = 0, unsigned pauseMs = 1) {
         uint8_t e1 = 0xAA;
-        const MeasureResult r = Cycle(c, a1, a3, e1, pauseMs);
+        const CircuitResult r = Cycle(c, a1, a3, e1, pauseMs);
         EXPECT_TRUE(r.Ok()) << r.Text;
         return r.Ok() ? e1 : -1;
     }
@@ -182,7 +182,7 @@ endmodule
     ASSERT_TRUE(Cycle(c, 0, 0, e1, 0).Ok());
     EXPECT_EQ(e1, 0);
     host.AdvanceMs(20);
-    MeasureResult r = Cycle(c, 0, 0, e1, 2);
+    CircuitResult r = Cycle(c, 0, 0, e1, 2);
     EXPECT_EQ(r.Text, "");
     EXPECT_EQ(e1, 22);      // the 20 ms between the cycles and the 2 ms pause
     host.AdvanceMs(60000);  // a minute idle: 50 ms are simulated
@@ -207,7 +207,7 @@ endmodule
         SimulatedCircuit c(host, Setting(design));
         ASSERT_EQ(Open(c), "ok");
         uint8_t e1 = 0xFF;
-        MeasureResult r = Cycle(c, 0, 0, e1);
+        CircuitResult r = Cycle(c, 0, 0, e1);
         ASSERT_TRUE(r.Ok());
         EXPECT_EQ(e1, 0);
         EXPECT_NE(r.Text.find("E1.0, E1.2"), std::string::npos) << r.Text;
@@ -234,8 +234,8 @@ endmodule
     ASSERT_EQ(Open(c), "ok");
     const int pid = c.ProcessId();
     uint8_t e1 = 0x42;
-    const MeasureResult r = Cycle(c, 1, 0, e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    const CircuitResult r = Cycle(c, 1, 0, e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_NE(r.Text.find("schleife.v hat nach 300 ms nicht geantwortet"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x42);
     EXPECT_TRUE(Gone(pid));
@@ -253,8 +253,8 @@ endmodule
     ASSERT_EQ(Open(finishing), "ok");
     EXPECT_EQ(E1(finishing, 2), 2);
     uint8_t e1 = 0;
-    MeasureResult r = Cycle(finishing, 3, 0, e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    CircuitResult r = Cycle(finishing, 3, 0, e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_NE(r.Text.find("ende.v hat sich selbst beendet ($finish"), std::string::npos) << r.Text;
     EXPECT_NE(r.Text.find("Schluss bei   3"), std::string::npos) << r.Text;  // what it printed
 
@@ -264,7 +264,7 @@ endmodule
     const int pid = killed.ProcessId();
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     r = Cycle(killed, 3, 0, e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
     EXPECT_NE(r.Text.find("von außen beendet (Signal 9)"), std::string::npos) << r.Text;
 }
 
@@ -340,8 +340,9 @@ TEST_F(SimulatedCircuitTest, EveryBadDesignIsRefusedWithOneGermanMessage) {
     };
     for (const Case& k : cases) {
         SimulatedCircuit c(host, Setting(Design(k.name, k.text)));
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason)) << k.name;
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string reason = opened.Text;
+        EXPECT_FALSE(opened.Ok()) << k.name;
         EXPECT_EQ(reason.substr(0, k.message.size()), k.message) << k.name << ": " << reason;
         EXPECT_EQ(c.ProcessId(), 0);
         // "Verbindung testen" says the same
@@ -364,8 +365,9 @@ TEST_F(SimulatedCircuitTest, AHugeFileAFolderAndNoFileAreRefusedBeforeTheCompile
     };
     for (const auto& k : cases) {
         SimulatedCircuit c(host, Setting(k.file));
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Inputs, reason));
+        const CircuitResult opened = c.Open(CircuitSide::Inputs);
+        const std::string reason = opened.Text;
+        EXPECT_FALSE(opened.Ok());
         EXPECT_EQ(reason.substr(0, k.message.size()), k.message) << reason;
     }
 }
@@ -375,11 +377,10 @@ TEST_F(SimulatedCircuitTest, WithoutIcarusVerilogTheMessageSaysHowToInstallIt) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", folder.c_str(), 1);
     SimulatedCircuit c(host, Setting(design));
-    std::string reason;
-    const bool opened = c.Open(CircuitSide::Outputs, reason);
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(reason,
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Text,
               "Icarus Verilog ist nicht installiert: das Programm „iverilog“ fehlt. Die simulierte Schaltung braucht "
               "es; installieren mit\n  sudo apt install iverilog");
 }
@@ -494,7 +495,7 @@ end gates;
 )")));
     ASSERT_EQ(Open(c), "ok");
     uint8_t e1 = 0xFF;
-    const MeasureResult r = Cycle(c, 3, 0, e1);
+    const CircuitResult r = Cycle(c, 3, 0, e1);
     ASSERT_TRUE(r.Ok()) << r.Text;
     EXPECT_EQ(e1, 2);
     EXPECT_NE(r.Text.find("Der Ausgang E1.2 der Schaltung halb.vhdl war unbestimmt"), std::string::npos) << r.Text;
@@ -528,8 +529,9 @@ TEST_F(SimulatedCircuitTest, BadVhdlIsRefusedWithLineAndColumn) {
     };
     for (const auto& k : cases) {
         SimulatedCircuit c(host, Setting(Design(k.name, k.text)));
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string reason = opened.Text;
+        EXPECT_FALSE(opened.Ok());
         EXPECT_EQ(reason.substr(0, k.message.size()), k.message) << k.name << ": " << reason;
     }
 }
@@ -539,10 +541,41 @@ TEST_F(SimulatedCircuitTest, WithoutGhdlTheMessageSaysHowToInstallIt) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", folder.c_str(), 1);
     SimulatedCircuit c(host, Setting(design));
-    std::string reason;
-    const bool opened = c.Open(CircuitSide::Outputs, reason);
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
     setenv("PATH", path.c_str(), 1);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(reason, "GHDL ist nicht installiert: das Programm „ghdl“ fehlt. Die simulierte Schaltung braucht es; "
-                      "installieren mit\n  sudo apt install ghdl");
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Text,
+              "GHDL ist nicht installiert: das Programm „ghdl“ fehlt. Die simulierte Schaltung braucht es; "
+              "installieren mit\n  sudo apt install ghdl");
+}
+
+TEST_F(SimulatedCircuitTest, TruthTablesAndTermsRunAsTheirVerilogDoes) {
+    SimulatedCircuit table(host, Setting(Design("halbaddierer.wt", R"(# Halbaddierer
+A1.0 A1.1 | E1.0 E1.1
+0 0 | 0 0
+0 1 | 1 0
+1 0 | 1 0
+1 1 | 0 1
+)")));
+    ASSERT_EQ(Open(table), "ok");
+    for (int a = 0; a < 4; ++a) EXPECT_EQ(E1(table, uint8_t(a)), ((a & 1) ^ (a >> 1)) | ((a & 1) & (a >> 1)) << 1);
+    std::string text;
+    ASSERT_TRUE(table.Test(text)) << text;
+    EXPECT_NE(text.find("Modul: quendrix_design\nEingänge: a1_0, a1_1"), std::string::npos) << text;
+
+    SimulatedCircuit latch(host, Setting(Design("rs.term", R"(# A1.0 setzt, A1.1 setzt zurück
+E1.0 = !(A1.1 | E1.1)
+E1.1 = NICHT (A1.0 ODER E1.0)
+)")));
+    ASSERT_EQ(Open(latch), "ok");
+    EXPECT_EQ(E1(latch, 1), 0b01);
+    EXPECT_EQ(E1(latch, 0), 0b01);
+    EXPECT_EQ(E1(latch, 2), 0b10);
+    EXPECT_EQ(E1(latch, 0), 0b10);
+
+    // the front end's message, with the file's line and column
+    SimulatedCircuit bad(host, Setting(Design("kaputt.term", "E1.0 = A1.0 &\n")));
+    const CircuitResult opened = bad.Open(CircuitSide::Outputs);
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Text.rfind("Fehler in kaputt.term, Zeile 1, Spalte ", 0), 0u) << opened.Text;
 }
