@@ -49,6 +49,10 @@ public:
     // text says what is missing and how to get it, and nothing of the side is
     // held. Opening a side that is open already succeeds at once.
     virtual CircuitResult Open(CircuitSide side) = 0;
+    // What the user should know once the inputs are open, said once per
+    // connection (an Uno lacks the A6 and A7 of the wiring: E1.6 and E1.7
+    // read 0); empty: nothing.
+    virtual std::string Notes() const { return {}; }
     // The twelve outputs as the cycle has them after the user's inversions:
     // A1 bits 0-7, A3 bits 0-3; first in every cycle. Done without doing
     // anything when the outputs are not open. A write the device does not
