@@ -83,6 +83,7 @@ struct Options {
     std::vector<std::pair<const ConnectionKindRow*, std::string>> boards;
     std::optional<int> period;
     std::optional<std::pair<PatternCriterion, int>> criterion;
+    std::optional<std::string> protocol;
 };
 
 std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run, Options& o) {
@@ -99,8 +100,9 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         const bool isCriterion = name == "--steps" || name == "--passes" || name == "--ms";
         const ConnectionKindRow* board = KindOfOption(name);
         const bool isBoard = board != nullptr;
+        const bool isProtocol = run && name == "--protocol";
         const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" || isBoard ||
-                           (!run && name == "--period") || (run && isCriterion);
+                           (!run && name == "--period") || (run && isCriterion) || isProtocol;
         if (!known) return Fail("Unbekannte Option " + Quoted(name) + ".");
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
             return Fail("Die Option " + Quoted(name) + " ist doppelt angegeben.");
@@ -116,10 +118,16 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         if (!value) {
             if (i + 1 >= args.size() || IsOption(args[i + 1]))
                 return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
+                            : isProtocol       ? "Nach \"--protocol\" fehlt die Protokolldatei."
                             : isAddress        ? "Nach " + Quoted(name) + " fehlt die Adresse."
                             : isBoard          ? std::string(board->OptionMissing)
                                                : "Nach " + Quoted(name) + " fehlt die Anzahl.");
             value = args[++i];
+        }
+        if (isProtocol) {
+            if (value->empty()) return Fail("Nach \"--protocol\" fehlt die Protokolldatei.");
+            o.protocol = *value;
+            continue;
         }
         if (isBoard) {
             if (value->empty()) return Fail(std::string(board->OptionMissing));
@@ -211,6 +219,7 @@ CommandLineParse ParseRun(const std::vector<std::string>& args) {
     if (!o.simulate && o.boards.empty() && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
     CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
     if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
+    result.Command.ProtocolFile = o.protocol.value_or(std::string());
     return result;
 }
 
@@ -311,7 +320,7 @@ std::string CommandLineHelp() {
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
            "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n" +
            Synopsis("  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE]",
-                    " [--steps N | --passes N | --ms N]") +
+                    " [--steps N | --passes N | --ms N] [--protocol DATEI]") +
            "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
            "      Strg+C, SIGTERM oder SIGHUP; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
@@ -333,6 +342,8 @@ std::string CommandLineHelp() {
            "  --steps N           endet nach N ausgegebenen Zeilen (1 bis 100000)\n"
            "  --passes N          endet nach N Durchgängen (1 bis 100000)\n"
            "  --ms N              endet nach N Millisekunden (1 bis 100000, mindestens 10)\n"
+           "  --protocol DATEI    zeichnet jede Änderung der Ausgänge mit den gemessenen Eingängen\n"
+           "                      auf, wie \"mit Ausgangsmuster\" im Fenster, Zeile für Zeile\n"
            "Ohne --steps, --passes und --ms läuft das Muster endlos. Pause, Schleifengrenze und\n"
            "Kalibrierung kommen aus Settings.dat; Ein- und Ausgänge werden nicht invertiert.\n"
            "\n"

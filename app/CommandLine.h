@@ -29,6 +29,8 @@ struct CommandLine {
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;
     int RunCount = 0;  // steps, passes or milliseconds of --run
+    // --protocol of --run: the file recorded as the window's "mit Ausgangsmuster" records
+    std::string ProtocolFile;
     bool operator==(const CommandLine&) const = default;
 };
 

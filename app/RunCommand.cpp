@@ -15,6 +15,7 @@
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
+#include "protocol/ProtocolRecorder.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -76,6 +77,20 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
+    // --protocol: each change of the outputs with the inputs measured, a line
+    // at once in the file, as "mit Ausgangsmuster" records in the window
+    ProtocolRecorder recorder(host);
+    if (!cmd.ProtocolFile.empty() && !recorder.Create(cmd.ProtocolFile)) {
+        err << "Die Protokolldatei \"" << cmd.ProtocolFile << "\" lässt sich nicht anlegen.\n";
+        cycle.Connection().Release();
+        return kExitRefused;
+    }
+    const auto record = [&](const CycleOutcome& outcome) {
+        if (recorder.FileIsOpen() && outcome.Result == CycleResult::Done)
+            recorder.WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
+    };
+    // The time a row stands for on a simulated circuit: the row before's, not the clock's.
+    uint32_t rowBeforeMs = 0;
 
     const bool timed = cmd.RunCriterion == PatternCriterion::Milliseconds;
     const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);
@@ -94,8 +109,11 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
         run.After(outcome);
+        record(outcome);
         result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
@@ -120,5 +138,11 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    return EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
+    cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
+    const int status = EndCommandRun(cycle, result, [&](const CycleOutcome& o) {
+        ShowCycleFailure(host, o);
+        record(o);
+    });
+    recorder.Close();
+    return status;
 }
