@@ -12,9 +12,11 @@
 #include "app/SettingsBoxes.h"
 #include "pattern/PatternProgram.h"
 #include "pattern/PatternRunCounter.h"
+#include "platform/FileIo.h"
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
+#include "protocol/ProtocolRecorder.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -36,8 +38,12 @@ public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
-    void CycleEnded(CycleStep step, CycleRecord) override {
-        if (step != CycleStep::Pattern || !cmd_.RunCriterion) return;
+    void CycleEnded(CycleStep step, CycleRecord record) override {
+        if (step != CycleStep::Pattern) return;
+        // as the window's recording with a pattern: a line when the outputs changed
+        if (recorder && cycle && record == CycleRecord::Write && recorder->FileIsOpen())
+            recorder->WriteLine(cycle->A1BitText, cycle->A3BitText, cycle->E1BitText);
+        if (!cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
     void OutputValueRefused() override { ShowOutputRefusal(host_); }
@@ -45,6 +51,9 @@ public:
 
     PatternRunCounter counter;
     bool limitReached = false;
+    // --protocol: the file the cycles' lines go to, and the cycle they come from
+    ProtocolRecorder* recorder = nullptr;
+    const IoCycle* cycle = nullptr;
 
 private:
     Host& host_;
@@ -70,9 +79,28 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
 
+    // The protocol file before any port: a file that cannot be written
+    // refuses the run with nothing output.
+    ProtocolRecorder recorder(host);
+    if (!cmd.Protocol.empty()) {
+        if (SameFile(cmd.Protocol, cmd.Input)) {
+            err << "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " << cmd.Protocol
+                << "\n";
+            return kExitRefused;
+        }
+        if (!recorder.Create(cmd.Protocol)) {
+            err << "Fehler beim Erstellen der Protokoll-Datei: " << cmd.Protocol << "\n";
+            return kExitRefused;
+        }
+    }
+
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
     IoCycle cycle(host, run, pc);
+    if (recorder.FileIsOpen()) {
+        run.recorder = &recorder;
+        run.cycle = &cycle;
+    }
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
@@ -118,5 +146,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    return EndCommandRun(cycle, result);
+    const int status = EndCommandRun(cycle, result);
+    recorder.Close();
+    return status;
 }
