@@ -33,27 +33,25 @@ bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag !=
 // as the window's run does, and tells how the run ended. Counting needs no
 // gameport here, unlike in the window, where nothing is counted before a
 // gameport is chosen.
-class CommandRun : public IoCycleEvents {
+class CommandRun {
 public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
-    void CycleEnded(CycleStep step, CycleRecord record) override {
-        if (step != CycleStep::Pattern) return;
+    // What a cycle did: a failure said, a pattern step recorded and counted.
+    void After(const IoCycle& cycle, const CycleOutcome& outcome) {
+        ShowCycleFailure(host_, outcome);
+        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern) return;
         // as the window's recording with a pattern: a line when the outputs changed
-        if (recorder && cycle && record == CycleRecord::Write && recorder->FileIsOpen())
-            recorder->WriteLine(cycle->A1BitText, cycle->A3BitText, cycle->E1BitText);
+        if (recorder && outcome.Record == CycleRecord::Write && recorder->FileIsOpen())
+            recorder->WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
         if (!cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
-    void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const CircuitResult& result) override { ShowInputFailure(host_, result); }
 
     PatternRunCounter counter;
     bool limitReached = false;
-    // --protocol: the file the cycles' lines go to, and the cycle they come from
-    ProtocolRecorder* recorder = nullptr;
-    const IoCycle* cycle = nullptr;
+    ProtocolRecorder* recorder = nullptr;  // --protocol: the file the cycles' lines go to
 
 private:
     Host& host_;
@@ -96,11 +94,8 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
-    IoCycle cycle(host, run, pc);
-    if (recorder.FileIsOpen()) {
-        run.recorder = &recorder;
-        run.cycle = &cycle;
-    }
+    IoCycle cycle(host, pc);
+    if (recorder.FileIsOpen()) run.recorder = &recorder;
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
@@ -122,7 +117,9 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
-        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        run.After(cycle, outcome);
+        result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
             const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
@@ -146,7 +143,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    const int status = EndCommandRun(cycle, result);
+    const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
     recorder.Close();
     return status;
 }
