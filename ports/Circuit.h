@@ -73,6 +73,11 @@ public:
     // The side is no longer used: writes or measurements of it do nothing
     // until it is opened again. What was claimed may stay claimed.
     virtual void Close(CircuitSide side) = 0;
+    // A run that must repeat byte for byte (--run, --check) says what time
+    // the next cycle stands for, instead of the clock: since the last
+    // measurement, and the pause. Hardware ignores it; a simulated circuit
+    // advances its own time by it.
+    virtual void NominalTime(uint32_t /*sinceLastMs*/, uint32_t /*pauseMs*/) {}
     // Gives up both sides and every device or right held, the outputs left
     // at 0 where the device allows (the program ends, or another connection
     // is chosen).
