@@ -28,9 +28,8 @@ struct CommandLine {
     int PeriodMs = 100;
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;
-    int RunCount = 0;  // steps, passes or milliseconds of --run
-    // --protocol of --run: the file recorded as the window's "mit Ausgangsmuster" records
-    std::string ProtocolFile;
+    int RunCount = 0;      // steps, passes or milliseconds of --run
+    std::string Protocol;  // --protocol of --run: the file recording it; empty: none
     bool operator==(const CommandLine&) const = default;
 };
 

@@ -12,6 +12,7 @@
 #include "app/SettingsBoxes.h"
 #include "pattern/PatternProgram.h"
 #include "pattern/PatternRunCounter.h"
+#include "platform/FileIo.h"
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
@@ -37,15 +38,20 @@ public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
-    // What a cycle did: a failure said, a pattern step counted.
-    void After(const CycleOutcome& outcome) {
+    // What a cycle did: a failure said, a pattern step recorded and counted.
+    void After(const IoCycle& cycle, const CycleOutcome& outcome) {
         ShowCycleFailure(host_, outcome);
-        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern || !cmd_.RunCriterion) return;
+        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern) return;
+        // as the window's recording with a pattern: a line when the outputs changed
+        if (recorder && outcome.Record == CycleRecord::Write && recorder->FileIsOpen())
+            recorder->WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
+        if (!cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
 
     PatternRunCounter counter;
     bool limitReached = false;
+    ProtocolRecorder* recorder = nullptr;  // --protocol: the file the cycles' lines go to
 
 private:
     Host& host_;
@@ -71,26 +77,28 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
 
+    // The protocol file before any port: a file that cannot be written
+    // refuses the run with nothing output.
+    ProtocolRecorder recorder(host);
+    if (!cmd.Protocol.empty()) {
+        if (SameFile(cmd.Protocol, cmd.Input)) {
+            err << "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " << cmd.Protocol
+                << "\n";
+            return kExitRefused;
+        }
+        if (!recorder.Create(cmd.Protocol)) {
+            err << "Fehler beim Erstellen der Protokoll-Datei: " << cmd.Protocol << "\n";
+            return kExitRefused;
+        }
+    }
+
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
     IoCycle cycle(host, pc);
+    if (recorder.FileIsOpen()) run.recorder = &recorder;
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
-    // --protocol: each change of the outputs with the inputs measured, a line
-    // at once in the file, as "mit Ausgangsmuster" records in the window
-    ProtocolRecorder recorder(host);
-    if (!cmd.ProtocolFile.empty() && !recorder.Create(cmd.ProtocolFile)) {
-        err << "Die Protokolldatei \"" << cmd.ProtocolFile << "\" lässt sich nicht anlegen.\n";
-        cycle.Connection().Release();
-        return kExitRefused;
-    }
-    const auto record = [&](const CycleOutcome& outcome) {
-        if (recorder.FileIsOpen() && outcome.Result == CycleResult::Done)
-            recorder.WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
-    };
-    // The time a row stands for on a simulated circuit: the row before's, not the clock's.
-    uint32_t rowBeforeMs = 0;
 
     const bool timed = cmd.RunCriterion == PatternCriterion::Milliseconds;
     const int64_t durationMs = std::max(cmd.RunCount, kShortestRunMs);
@@ -104,6 +112,8 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const bool onDeadline =
         cycle.Active().Pacing() == RowPacing::OnDeadline && frequency && *frequency > 0 && host.QueryCounter();
     int64_t rowStart = host.QueryCounter().value_or(0);
+    // The time a row stands for on a simulated circuit: the row before's, not the clock's.
+    uint32_t rowBeforeMs = 0;
     while (!run.limitReached && !over()) {
         run.counter.StepBegins(pattern.Cursor);
         AdvancePatternStep(host, pattern);
@@ -112,8 +122,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
         rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
-        run.After(outcome);
-        record(outcome);
+        run.After(cycle, outcome);
         result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
@@ -139,10 +148,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     }
 
     cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
-    const int status = EndCommandRun(cycle, result, [&](const CycleOutcome& o) {
-        ShowCycleFailure(host, o);
-        record(o);
-    });
+    const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
     recorder.Close();
     return status;
 }

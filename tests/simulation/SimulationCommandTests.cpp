@@ -101,8 +101,8 @@ TEST_F(SimulationCommand, RunRecordsTheDesignsProtocolTheSameEveryTimeAndCheckAg
     const Ran first = Program({"--run", "takt.txt", "--circuit", design, "--steps", "35", "--protocol", "soll.prt"});
     ASSERT_EQ(first.status, 0) << first.out;
     const std::string recorded = Read(folder + "/soll.prt");
-    // header, the reset, 17 rising edges and the falls between, the last
-    // fall being the zeros at the end; bits are written bit 0 first
+    // header, the reset, 17 rising edges and the falls between (the stop's
+    // zeros are no row of the pattern); bits are written bit 0 first
     const auto e1 = [](int q) {
         std::string t;
         for (int b = 0; b < 4; ++b) t += char('0' + (q >> b & 1));
@@ -110,8 +110,10 @@ TEST_F(SimulationCommand, RunRecordsTheDesignsProtocolTheSameEveryTimeAndCheckAg
     };
     std::string expected =
         "Register A1/3\tRegister E1\r\n00000000 0100\t" + e1(0) + "\r\n00000000 0000\t" + e1(0) + "\r\n";
-    for (int n = 1; n <= 17; ++n)
-        expected += "00000000 1000\t" + e1(n & 15) + "\r\n00000000 0000\t" + e1(n & 15) + "\r\n";
+    for (int n = 1; n <= 17; ++n) {
+        expected += "00000000 1000\t" + e1(n & 15) + "\r\n";
+        if (n < 17) expected += "00000000 0000\t" + e1(n & 15) + "\r\n";
+    }
     EXPECT_EQ(recorded, expected);
 
     const Ran second = Program({"--run", "takt.txt", "--circuit", design, "--steps", "35", "--protocol", "noch.prt"});
@@ -120,7 +122,7 @@ TEST_F(SimulationCommand, RunRecordsTheDesignsProtocolTheSameEveryTimeAndCheckAg
 
     const Ran check = Program({"--check", "soll.prt", "--circuit", design, "--period", "1"});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_NE(check.out.find("36 von 36 Zeilen stimmen überein"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("35 von 35 Zeilen stimmen überein"), std::string::npos) << check.out;
     EXPECT_EQ(SimulatorsOf(folder), 0);
 }
 
@@ -134,7 +136,7 @@ TEST_F(SimulationCommand, CheckFindsAChangedGate) {
     const Ran check = Program({"--check", "soll.prt", "--circuit", File("geaendert.v", changed), "--period", "1"});
     EXPECT_EQ(check.status, 1) << check.out;
     // the count of 8, clocked and held: two lines
-    EXPECT_NE(check.out.find("20 von 22 Zeilen stimmen überein"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("19 von 21 Zeilen stimmen überein"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("E1.4"), std::string::npos) << check.out;
 }
 
