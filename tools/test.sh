@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the style, builds once with warnings as
 # errors and runs every test: the core and Qt tests, the core tests again
-# under AddressSanitizer and UBSan, a short fuzz run.
+# under AddressSanitizer and UBSan, a short fuzz run, and the arm64 package
+# built and tested under emulation (tools/build-arm64.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -36,4 +37,14 @@ fuzz protocol_reader_fuzz protocol 30 4096
 # The main dialog under random sequences of user actions: a fixed seed and count, so the
 # test command is repeatable; longer searches are run by hand (README, Fuzzing).
 fuzz main_dialog_fuzz monkey 120 512 -seed=1 -runs=30000
+# The arm64 package for Raspberry Pi OS, its tests under qemu-user. Where this
+# machine cannot (no root, no binfmt_misc, no mirror) it says so and the rest
+# stands; it is not counted as passed.
+arm64=0
+tools/build-arm64.sh || arm64=$?
+if [ "$arm64" -eq 77 ]; then
+    echo "Die Tests auf amd64 bestanden; arm64 nicht oder nur zum Teil geprüft (siehe oben)."
+    exit 0
+fi
+[ "$arm64" -eq 0 ] || exit "$arm64"
 echo "Alle Tests bestanden."
