@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/ConnectionChoice.h"
 #include "platform/DataExchange.h"
+#include "ports/ConnectionKinds.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 #include "settings/ConnectionFile.h"
@@ -22,10 +22,26 @@ std::string Trimmed(const std::string& text) {
 // How a found chip is kept: by its label where it has one, which stays when
 // its number changes (another Pi, another USB port).
 std::string ChipKey(const GpioChipInfo& chip) { return chip.Label.empty() ? chip.Name : chip.Label; }
+
+int IndexOfKind(ConnectionKind kind) {
+    const auto kinds = ConnectionKinds();
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i].Kind == kind) return int(i);
+    return 0;
+}
 }  // namespace
 
+const DialogTemplate& ConnectionDialogTemplate() {
+    static const DialogTemplate t = [] {
+        std::vector<RadioChoice> choices;
+        for (const ConnectionKindRow& k : ConnectionKinds()) choices.push_back({k.ChoiceControl, k.ChoiceText});
+        return BuildConnectionTemplate(choices);
+    }();
+    return t;
+}
+
 CConnectionDialog::CConnectionDialog(Host& host, const ConnectionSetting& setting)
-    : Dialog(host, ConnectionDialogTemplate()), Setting(setting), kindIndex_(int(setting.Kind)) {}
+    : Dialog(host, ConnectionDialogTemplate()), Setting(setting), kindIndex_(IndexOfKind(setting.Kind)) {}
 
 bool CConnectionDialog::OnInitDialog() {
     Dialog::OnInitDialog();
@@ -37,14 +53,19 @@ bool CConnectionDialog::OnInitDialog() {
     return true;
 }
 
-void CConnectionDialog::DoDataExchange(DataExchange& dx) { dx.Radio(IDC_CONN_PC_PORTS, kindIndex_); }
+void CConnectionDialog::DoDataExchange(DataExchange& dx) { dx.Radio(ConnectionKinds()[0].ChoiceControl, kindIndex_); }
+
+ConnectionKind CConnectionDialog::ChosenKind() const { return ConnectionKinds()[size_t(kindIndex_)].Kind; }
 
 bool CConnectionDialog::OnNotify(Notify code, int id) {
     using D = CConnectionDialog;
+    if (code == Notify::Clicked)
+        for (const ConnectionKindRow& k : ConnectionKinds())
+            if (id == k.ChoiceControl) {
+                OnKind();
+                return true;
+            }
     static constexpr MapEntry<D> map[] = {
-        On<D>(Notify::Clicked, IDC_CONN_PC_PORTS, &D::OnKind),
-        On<D>(Notify::Clicked, IDC_CONN_ARDUINO, &D::OnKind),
-        On<D>(Notify::Clicked, IDC_CONN_GPIO, &D::OnKind),
         On<D>(Notify::Clicked, IDC_CONN_REFRESH, &D::OnRefresh),
         On<D>(Notify::CellEdited, IDC_CONN_MAPPING, &D::OnCellEdited),
         On<D>(Notify::Clicked, IDC_CONN_DEFAULTS, &D::OnDefaults),
@@ -54,7 +75,7 @@ bool CConnectionDialog::OnNotify(Notify code, int id) {
 }
 
 void CConnectionDialog::FillDevices() {
-    devices_ = GetHost().SerialDevices();
+    devices_ = GetHost().Devices().SerialDevices();
     ComboReset(IDC_CONN_DEVICE);
     for (const SerialDeviceInfo& d : devices_) ComboAdd(IDC_CONN_DEVICE, SerialDeviceTitle(d));
     const auto found = std::find_if(devices_.begin(), devices_.end(),
@@ -69,7 +90,7 @@ void CConnectionDialog::FillDevices() {
 }
 
 void CConnectionDialog::FillChips() {
-    chips_ = GetHost().GpioChips();
+    chips_ = GetHost().Devices().GpioChips();
     ComboReset(IDC_CONN_CHIP);
     ComboAdd(IDC_CONN_CHIP, kAnyChip);
     for (const GpioChipInfo& c : chips_) ComboAdd(IDC_CONN_CHIP, GpioChipTitle(c));
@@ -95,13 +116,15 @@ void CConnectionDialog::FillMapping() {
 }
 
 void CConnectionDialog::EnableForKind() {
-    const auto kind = ConnectionKind(kindIndex_);
-    const bool arduino = kind == ConnectionKind::Arduino, gpio = kind == ConnectionKind::GpioChip;
+    const ConnectionKindRow& row = KindRow(ChosenKind());
+    const bool arduino = row.Kind == ConnectionKind::Arduino, gpio = row.Kind == ConnectionKind::GpioChip;
     Enable(IDC_CONN_DEVICE_LABEL, arduino);
     Enable(IDC_CONN_DEVICE, arduino);
     Enable(IDC_CONN_CHIP_LABEL, gpio);
     Enable(IDC_CONN_CHIP, gpio);
-    for (int id : {IDC_CONN_REFRESH, IDC_CONN_MAPPING, IDC_CONN_DEFAULTS, IDC_CONN_TEST}) Enable(id, arduino || gpio);
+    const bool wired = row.DefaultWiring != nullptr;
+    for (int id : {IDC_CONN_REFRESH, IDC_CONN_MAPPING, IDC_CONN_DEFAULTS}) Enable(id, wired);
+    Enable(IDC_CONN_TEST, row.Test != nullptr);
     TableSetEditable(IDC_CONN_MAPPING, kColumnArduinoPin, arduino);
     TableSetEditable(IDC_CONN_MAPPING, kColumnGpioLine, gpio);
 }
@@ -148,15 +171,14 @@ void CConnectionDialog::OnCellEdited() {
 // Only the chosen kind's column: the other wiring is kept as it was.
 void CConnectionDialog::OnDefaults() {
     UpdateData(true);
-    if (ConnectionKind(kindIndex_) == ConnectionKind::Arduino) Setting.Arduino.Pins = ArduinoWiring{}.Pins;
-    if (ConnectionKind(kindIndex_) == ConnectionKind::GpioChip) Setting.Gpio.Lines = GpioWiring{}.Lines;
+    if (const auto defaults = KindRow(ChosenKind()).DefaultWiring) defaults(Setting);
     FillMapping();
 }
 
 ConnectionSetting CConnectionDialog::Chosen() {
     UpdateData(true);
     ConnectionSetting s = Setting;
-    s.Kind = ConnectionKind(kindIndex_);
+    s.Kind = ChosenKind();
     const int device = ComboSelection(IDC_CONN_DEVICE);
     s.Arduino.Device = device >= 0 && device < int(devices_.size()) ? devices_[size_t(device)].Path
                                                                     : Trimmed(GetText(IDC_CONN_DEVICE));
@@ -173,9 +195,8 @@ void CConnectionDialog::OnTest() {
         MessageBox("Kein Gerät für den Arduino gewählt.", "Verbindung testen", MsgIcon::Warning);
         return;
     }
-    std::string text;
-    const bool ok = TestConnection(GetHost(), s, text);
-    MessageBox(text, "Verbindung testen", ok ? MsgIcon::Information : MsgIcon::Error);
+    const CircuitResult tested = TestConnection(GetHost(), s);
+    MessageBox(tested.Text, "Verbindung testen", tested.Ok() ? MsgIcon::Information : MsgIcon::Error);
 }
 
 void CConnectionDialog::OnOK() {
@@ -186,7 +207,10 @@ void CConnectionDialog::OnOK() {
         SetFocus(IDC_CONN_DEVICE);
         return;
     }
-    if (!SaveConnectionFile(GetHost(), this, s)) return;  // the box has said why; the window stays
+    if (const SaveResult saved = SaveConnectionFile(GetHost(), s); !saved.Ok()) {
+        MessageBox(saved.Problem, "Fehler", MsgIcon::Error);
+        return;  // the window stays
+    }
     Setting = s;
     EndDialog(IDOK);
 }

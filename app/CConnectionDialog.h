@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window "Anschluss": which connection reaches the circuit (the PC ports,
-// an Arduino with StandardFirmata, a GPIO chip), its device or chip from those
+// The window "Anschluss": which connection reaches the circuit (one choice per
+// row of the kinds' table), its device or chip from those
 // found, the pin or line of each bit, a test of the connection. Saving writes
 // Connection.txt and ends the window with IDOK.
 #include <string>
@@ -11,6 +11,9 @@
 #include "platform/GpioChip.h"
 #include "platform/SerialDevices.h"
 #include "ports/Connection.h"
+
+// The window's template: one radio button per kind of connection.
+const DialogTemplate& ConnectionDialogTemplate();
 
 class CConnectionDialog : public Dialog {
 public:
@@ -40,8 +43,9 @@ private:
     void EnableForKind();
     // The controls' choice as a setting; the mapping is kept as typed.
     ConnectionSetting Chosen();
+    ConnectionKind ChosenKind() const;
 
-    int kindIndex_ = 0;  // the radio group, in the order of ConnectionKind
+    int kindIndex_ = 0;  // the radio group, in the order of the kinds' table
     std::vector<SerialDeviceInfo> devices_;
     std::vector<GpioChipInfo> chips_;
 };

@@ -136,6 +136,14 @@ public:
     void StartCircuitCheck();
     void StopCircuitCheck();
     bool CircuitCheckRunning() const;
+    // What the viewer's load found: the circuit as the user had chosen it,
+    // which a check of the viewer's protocol takes for its run.
+    struct HeldCircuit {
+        bool Simulated = true;
+        bool OutputsChosen = false;
+        bool InputsChosen = false;
+        uint16_t LptBaseAddress = 0;
+    };
 
     // ================= state =================
     // icons
@@ -177,6 +185,8 @@ public:
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;
+    std::string ViewerPath;  // the protocol the viewer shows
+    HeldCircuit ViewerHeldCircuit;
 
     // the recording, the times of the list's lines, the viewer's lines
     ProtocolRecorder Recorder;
@@ -214,7 +224,7 @@ private:
     // the points of an I/O cycle
     void OutputsWritten() override;
     void OutputValueRefused() override;
-    void InputsFailed(const MeasureResult& result) override;
+    void InputsFailed(const CircuitResult& result) override;
     void InputsRead() override;
     void CycleEnded(CycleStep step, CycleRecord record) override;
 
@@ -240,6 +250,10 @@ private:
     bool CircuitCheckAllowed();
     void RunCircuitCheckLine();
     void EndCircuitCheck(bool zeroOutputs);
+    bool TakeCircuitFromViewer();
+    void GiveCircuitToViewer();
+
+    bool checkTookCircuit_ = false;  // the check's run drives the circuit the viewer holds
 
     bool boardSidesShown_ = false;  // the two choices hold a board's or chip's sides
 };

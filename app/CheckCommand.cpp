@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
+#include "app/SettingsBoxes.h"
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
@@ -81,7 +82,7 @@ public:
         BeforeMessage();
         ShowOutputRefusal(host_);
     }
-    void InputsFailed(const MeasureResult& result) override {
+    void InputsFailed(const CircuitResult& result) override {
         BeforeMessage();
         ShowInputFailure(host_, result);
     }
@@ -107,9 +108,21 @@ public:
         // in two parts, so a large count does not overflow
         return *counter / *frequency * 1000000000 + *counter % *frequency * 1000000000 / *frequency;
     }
-    void SleepMs(int ms) {
+    // Waits until dueNs, at most a slice, so a signal is seen. Without a
+    // counter the host sleeps whole milliseconds and they are counted.
+    void SleepUntil(int64_t dueNs) {
+        const int64_t untilNs = std::min(dueNs, NowNs() + int64_t(kSleepSliceMs) * kNsPerMs);
+        const auto frequency = host_.QueryFrequency();
+        if (host_.QueryCounter() && frequency && *frequency > 0) {
+            // the counter's tick at or after untilNs, so the wait never ends short of it
+            const int64_t f = *frequency;
+            const int64_t seconds = untilNs / 1000000000, rest = untilNs % 1000000000;
+            host_.SleepUntil(seconds * f + (rest * f + 999999999) / 1000000000);
+            return;
+        }
+        const int64_t ms = (untilNs - sleptNs_ + kNsPerMs - 1) / kNsPerMs;
         host_.SleepMs(unsigned(ms));
-        sleptNs_ += int64_t(ms) * kNsPerMs;
+        sleptNs_ += ms * kNsPerMs;
     }
 
 private:
@@ -135,7 +148,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
 
     // The same settings, cycle and measurement as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();
-    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     CheckCycleEvents events(host);
     PcPorts pc(host);
     IoCycle cycle(host, events, pc);
@@ -164,8 +177,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         // pace late sets the grid anew, as the window's timer does.
         const int64_t paceNs = int64_t(check.PaceMs(check.NextLine(), cmd.PeriodMs)) * kNsPerMs;
         if (check.NextLine() > 0) dueNs = beganNs - dueNs > paceNs ? beganNs + paceNs : dueNs + paceNs;
-        for (int64_t left = dueNs - clock.NowNs(); left > 0 && !Requested(stopRequested); left = dueNs - clock.NowNs())
-            clock.SleepMs(int(std::min<int64_t>((left + kNsPerMs - 1) / kNsPerMs, kSleepSliceMs)));
+        while (dueNs > clock.NowNs() && !Requested(stopRequested)) clock.SleepUntil(dueNs);
         if (Requested(stopRequested)) {
             check.Stop();
             break;
@@ -191,12 +203,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     }
     progress.Clear();
 
-    // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    if (check.Result().RunState == CheckResult::State::Failed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
+    EndCommandRun(cycle, check.Result().RunState == CheckResult::State::Failed ? CycleResult::InputsFailed
+                                                                               : CycleResult::Done);
     if (written) {
         out << CheckSummaryText(check.Result());
         out.flush();

@@ -20,16 +20,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 bool CMainDialog::CircuitCheckRunning() const { return CheckWindow && CheckWindow->Running(); }
 
-// Asked again at the start of a run: the viewer or the ports may have
-// changed since the window opened.
+// Asked again at the start of a run: the ports may have changed since the
+// window opened. With a protocol in the viewer, the circuit is the one the
+// user had chosen before its load.
 bool CMainDialog::CircuitCheckAllowed() {
-    if (ProtocolLoaded) {
-        MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\n"
-                   "Bitte zuerst \"Protokoll schließen\" wählen.",
-                   "Hinweis", MsgIcon::Warning);
-        return false;
-    }
-    if (!Cycle.SimulatePorts && !(Cycle.OutputsChosen && Cycle.InputsChosen)) {
+    const bool simulated = ProtocolLoaded ? ViewerHeldCircuit.Simulated : Cycle.SimulatePorts;
+    const bool chosen = ProtocolLoaded ? ViewerHeldCircuit.OutputsChosen && ViewerHeldCircuit.InputsChosen
+                                       : Cycle.OutputsChosen && Cycle.InputsChosen;
+    if (!simulated && !chosen) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
                    "Hinweis", MsgIcon::Warning);
@@ -38,23 +36,64 @@ bool CMainDialog::CircuitCheckAllowed() {
     return true;
 }
 
+// The viewer drives nothing: its load simulated the ports and let go of the
+// outputs. A run of the check opens them again on the circuit chosen before
+// (its inputs stayed open), and gives the circuit back when it ends.
+bool CMainDialog::TakeCircuitFromViewer() {
+    if (!ProtocolLoaded || ViewerHeldCircuit.Simulated) return true;
+    if (!ChosenConnection) PcConnection.LptBaseAddress = ViewerHeldCircuit.LptBaseAddress;
+    if (const CircuitResult opened = Cycle.Connection().Open(CircuitSide::Outputs); !opened.Ok()) {
+        if (!ChosenConnection) PcConnection.LptBaseAddress = 0;
+        MessageBox(opened.Text + "\n\nDie Prüfung wird nicht ausgeführt.", "Fehler", MsgIcon::Error);
+        return false;
+    }
+    Cycle.SimulatePorts = false;
+    SetCheck(IDC_SIMULATE, 0);
+    checkTookCircuit_ = true;
+    return true;
+}
+
+void CMainDialog::GiveCircuitToViewer() {
+    if (!checkTookCircuit_) return;
+    checkTookCircuit_ = false;
+    Cycle.Connection().Close(CircuitSide::Outputs);
+    if (!ChosenConnection) PcConnection.LptBaseAddress = 0;
+    Cycle.SimulatePorts = true;
+    SetCheck(IDC_SIMULATE, 1);
+    if (!ProtocolLoaded) return;
+    const int caret = ListCaret(IDC_PROTOCOL_LIST);
+    ShowProtocolLine(Viewer.Has(caret) ? caret : 0);
+}
+
 void CMainDialog::CheckAgainstCircuit() {
     UpdateData(true);
     if (CircuitCheckRunning()) return;
     if (!CircuitCheckAllowed()) return;
 
-    const auto chosen = ChooseFileWithExtension(GetHost(), this, OpenFileRequest(GetHost(), ProtocolFileFilter), "prt");
-    if (!chosen) return;
-    const std::string& path = *chosen;
-
+    // the protocol the user looks at, or one chosen
+    std::string path = ViewerPath;
     ProtocolReadResult read;
-    if (!ReadProtocolFile(path, read)) {
-        MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
-        return;
-    }
-    if (const char* refused = ProtocolRefusalText(read.status)) {
-        MessageBox(refused, "Fehler", MsgIcon::Warning);
-        return;
+    if (ProtocolLoaded) {
+        if (Viewer.Count() == 0) {
+            MessageBox(ProtocolRefusalText(ProtocolReadStatus::NoLineEnd), "Fehler", MsgIcon::Warning);
+            return;
+        }
+        read.a1 = Viewer.A1;
+        read.a3 = Viewer.A3;
+        read.e1 = Viewer.E1;
+    } else {
+        const auto chosen =
+            ChooseFileWithExtension(GetHost(), this, OpenFileRequest(GetHost(), ProtocolFileFilter), "prt");
+        if (!chosen) return;
+        path = *chosen;
+        if (!ReadProtocolFile(path, read)) {
+            MessageBox(kProtocolOpenErrorText, "Fehler", MsgIcon::Error);
+            return;
+        }
+        if (const char* refused = ProtocolRefusalText(read.status)) {
+            MessageBox(refused, "Fehler", MsgIcon::Warning);
+            return;
+        }
     }
 
     const size_t n = read.a1.size();
@@ -83,7 +122,7 @@ void CMainDialog::StartCircuitCheck() {
     if (Recorder.FileIsOpen() || TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || TimerRunning(ID_TIMER_PROTOCOL_DURATION))
         StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
-    if (!CircuitCheckAllowed()) return;
+    if (!CircuitCheckAllowed() || !TakeCircuitFromViewer()) return;
     EnableWindow(false);
     CheckWindow->RunBegins();
     MarkCheckInTimingDiagram();
@@ -133,7 +172,7 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     if (CheckWindow->Check().Result().RunState == CheckResult::State::Running) CheckWindow->Check().Stop();
     EnableWindow(true);
     CheckWindow->RunEnded();
-    if (!zeroOutputs) return;
     // as "Stop&p" leaves them
-    Cycle.SwitchOffAndCycle();
+    if (zeroOutputs) Cycle.SwitchOffAndCycle();
+    GiveCircuitToViewer();
 }

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <utility>
 
+#include "ports/ConnectionKinds.h"
+
 namespace {
 
 constexpr int kPeriodMin = 1;
@@ -77,7 +79,8 @@ CommandLineParse ParseVcd(const std::vector<std::string>& args) {
 struct Options {
     bool simulate = false;
     std::optional<uint16_t> lpt, gameport;
-    std::optional<std::string> arduino, gpio;
+    // the kinds named by their options, in the order given, with their devices
+    std::vector<std::pair<const ConnectionKindRow*, std::string>> boards;
     std::optional<int> period;
     std::optional<std::pair<PatternCriterion, int>> criterion;
 };
@@ -94,7 +97,8 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
             value = arg.substr(eq + 1);
         }
         const bool isCriterion = name == "--steps" || name == "--passes" || name == "--ms";
-        const bool isBoard = name == "--arduino" || name == "--gpio";
+        const ConnectionKindRow* board = KindOfOption(name);
+        const bool isBoard = board != nullptr;
         const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" || isBoard ||
                            (!run && name == "--period") || (run && isCriterion);
         if (!known) return Fail("Unbekannte Option " + Quoted(name) + ".");
@@ -111,18 +115,15 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         const bool isAddress = name == "--lpt" || name == "--gameport";
         if (!value) {
             if (i + 1 >= args.size() || IsOption(args[i + 1]))
-                return Fail(name == "--period"    ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
-                            : isAddress           ? "Nach " + Quoted(name) + " fehlt die Adresse."
-                            : name == "--arduino" ? "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."
-                            : name == "--gpio"    ? "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0."
-                                                  : "Nach " + Quoted(name) + " fehlt die Anzahl.");
+                return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
+                            : isAddress        ? "Nach " + Quoted(name) + " fehlt die Adresse."
+                            : isBoard          ? std::string(board->OptionMissing)
+                                               : "Nach " + Quoted(name) + " fehlt die Anzahl.");
             value = args[++i];
         }
         if (isBoard) {
-            if (value->empty())
-                return Fail(name == "--arduino" ? "Nach \"--arduino\" fehlt das Gerät, z. B. /dev/ttyACM0."
-                                                : "Nach \"--gpio\" fehlt der Chip, z. B. gpiochip0.");
-            (name == "--arduino" ? o.arduino : o.gpio) = *value;
+            if (value->empty()) return Fail(std::string(board->OptionMissing));
+            o.boards.emplace_back(board, *value);
             continue;
         }
         if (isAddress) {
@@ -161,13 +162,18 @@ std::optional<CommandLineParse> ReadFileAndOptions(const std::vector<std::string
     if (auto failed = ReadOptions(args, 2, run, o)) return failed;
     if (o.simulate && (o.lpt || o.gameport))
         return Fail("--simulate kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
-    // one connection at a time: the PC ports, a board or a chip
-    if (o.arduino && o.gpio) return Fail("--arduino und --gpio können nicht zusammen angegeben werden.");
-    const char* board = o.arduino ? "--arduino" : o.gpio ? "--gpio" : nullptr;
-    if (board && o.simulate)
-        return Fail("--simulate kann nicht zusammen mit " + std::string(board) + " angegeben werden.");
-    if (board && (o.lpt || o.gameport))
-        return Fail(std::string(board) + " kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
+    // one connection at a time: the PC ports or one of the kinds with an option
+    if (o.boards.size() > 1) {
+        // named in the table's order, whichever was given first
+        const ConnectionKindRow* first = std::min(o.boards[0].first, o.boards[1].first);
+        const ConnectionKindRow* second = std::max(o.boards[0].first, o.boards[1].first);
+        return Fail(std::string(first->Option) + " und " + std::string(second->Option) +
+                    " können nicht zusammen angegeben werden.");
+    }
+    if (o.boards.empty()) return std::nullopt;
+    const std::string board(o.boards[0].first->Option);
+    if (o.simulate) return Fail("--simulate kann nicht zusammen mit " + board + " angegeben werden.");
+    if (o.lpt || o.gameport) return Fail(board + " kann nicht zusammen mit --lpt oder --gameport angegeben werden.");
     return std::nullopt;
 }
 
@@ -179,15 +185,17 @@ CommandLineParse PortCommand(CommandLine::Mode mode, const std::string& input, c
     cmd.Simulate = o.simulate;
     cmd.LptAddress = o.lpt.value_or(0);
     cmd.GameportAddress = o.gameport.value_or(0);
-    cmd.ArduinoDevice = o.arduino.value_or("");
-    cmd.GpioChip = o.gpio.value_or("");
+    if (!o.boards.empty()) {
+        cmd.Board = o.boards[0].first->Kind;
+        cmd.Device = o.boards[0].second;
+    }
     return result;
 }
 
 CommandLineParse ParseCheck(const std::vector<std::string>& args) {
     Options o;
     if (auto failed = ReadFileAndOptions(args, false, o)) return *failed;
-    const bool board = o.arduino || o.gpio;
+    const bool board = !o.boards.empty();
     if (!o.simulate && !board && !o.lpt && !o.gameport)
         return Fail("--check braucht --simulate oder --lpt und --gameport.");
     if (!o.simulate && !board && (!o.lpt || !o.gameport))
@@ -200,7 +208,7 @@ CommandLineParse ParseCheck(const std::vector<std::string>& args) {
 CommandLineParse ParseRun(const std::vector<std::string>& args) {
     Options o;
     if (auto failed = ReadFileAndOptions(args, true, o)) return *failed;
-    if (!o.simulate && !o.arduino && !o.gpio && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
+    if (!o.simulate && o.boards.empty() && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
     CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
     if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
     return result;
@@ -261,6 +269,36 @@ CommandLineParse ParseCommandLine(int argc, const char* const* argv) {
     return ParseCommandLine(args);
 }
 
+namespace {
+// The synopsis of --check or --run: its fixed part, then the options of the
+// kinds on the next line below the parenthesis ("--arduino GERÄT | --gpio CHIP").
+std::string Synopsis(const std::string& head, const std::string& tail) {
+    std::string text = head + " |\n" + std::string(head.find('(') + 1, ' ');
+    bool first = true;
+    for (const ConnectionKindRow& k : ConnectionKinds()) {
+        if (k.Option.empty()) continue;
+        text += (first ? "" : " | ") + std::string(k.Option) + " " + std::string(k.OptionValue);
+        first = false;
+    }
+    return text + ")" + tail + "\n";
+}
+
+// One option of a mode: its name and value in a column of 20, then its text.
+std::string OptionLine(std::string_view name, std::string_view text) {
+    size_t width = 0;
+    for (const char c : name) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return "  " + std::string(name) + std::string(width < 20 ? 20 - width : 1, ' ') + std::string(text) + "\n";
+}
+
+std::string KindOptionLines(bool run) {
+    std::string text;
+    for (const ConnectionKindRow& k : ConnectionKinds())
+        if (!k.Option.empty())
+            text += OptionLine(std::string(k.Option) + " " + std::string(k.OptionValue), run ? k.RunHelp : k.CheckHelp);
+    return text;
+}
+}  // namespace
+
 std::string CommandLineHelp() {
     return "Aufruf:\n"
            "  quendrix\n"
@@ -268,13 +306,12 @@ std::string CommandLineHelp() {
            "  quendrix --vcd EIN.prt AUS.vcd [--vectors]\n"
            "      wandelt ein Protokoll in einen Value Change Dump (VCD) für GTKWave oder PulseView:\n"
            "      jedes Bit als eigenes Signal; mit --vectors auch jedes Register als Vektor\n"
-           "      (GTKWave; PulseView aus Debian 12 liest solche Dateien nicht).\n"
-           "  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE |\n"
-           "                            --arduino GERÄT | --gpio CHIP) [--period MS]\n"
+           "      (GTKWave; PulseView aus Debian 12 liest solche Dateien nicht).\n" +
+           Synopsis("  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE", " [--period MS]") +
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
-           "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n"
-           "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE] |\n"
-           "                             --arduino GERÄT | --gpio CHIP) [--steps N | --passes N | --ms N]\n"
+           "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n" +
+           Synopsis("  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE]",
+                    " [--steps N | --passes N | --ms N]") +
            "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
            "      Strg+C, SIGTERM oder SIGHUP; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
@@ -283,18 +320,16 @@ std::string CommandLineHelp() {
            "Optionen von --check:\n"
            "  --simulate          Ports simulieren (die Ausgänge kommen als Eingänge zurück)\n"
            "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
-           "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n"
-           "  --arduino GERÄT     Arduino mit StandardFirmata an diesem seriellen Gerät, z. B. /dev/ttyACM0\n"
-           "  --gpio CHIP         GPIO-Chip: Name, Bezeichnung oder Pfad, z. B. gpiochip0 oder pinctrl-rp1\n"
+           "  --gameport ADRESSE  Adresse des Gameports, z. B. 513 oder 0x201\n" +
+           KindOptionLines(false) +
            "  --period MS         eine Zeile alle MS Millisekunden, 1 bis 100000 (Standard 100)\n"
            "Pause, Schleifengrenze und Kalibrierung kommen aus Settings.dat.\n"
            "\n"
            "Optionen von --run:\n"
            "  --simulate          Ports simulieren\n"
            "  --lpt ADRESSE       Basisadresse des Parallelports, z. B. 888 oder 0x378\n"
-           "  --gameport ADRESSE  misst nach jedem Schritt den Gameport (ohne: keine Eingänge)\n"
-           "  --arduino GERÄT     gibt am Arduino aus und misst nach jedem Schritt seine Eingänge\n"
-           "  --gpio CHIP         gibt am GPIO-Chip aus und misst nach jedem Schritt seine Eingänge\n"
+           "  --gameport ADRESSE  misst nach jedem Schritt den Gameport (ohne: keine Eingänge)\n" +
+           KindOptionLines(true) +
            "  --steps N           endet nach N ausgegebenen Zeilen (1 bis 100000)\n"
            "  --passes N          endet nach N Durchgängen (1 bis 100000)\n"
            "  --ms N              endet nach N Millisekunden (1 bis 100000, mindestens 10)\n"

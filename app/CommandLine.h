@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pattern/PatternRunCounter.h"
+#include "ports/Connection.h"
 
 struct CommandLine {
     enum class Mode { Window, Help, Vcd, Check, Run };
@@ -18,10 +19,12 @@ struct CommandLine {
     bool Simulate = false;
     uint16_t LptAddress = 0;
     uint16_t GameportAddress = 0;
-    // --arduino: the board's serial device; --gpio: the chip (name, label or
-    // path). Either one instead of the PC ports; the wiring comes from Connection.txt.
-    std::string ArduinoDevice;
-    std::string GpioChip;
+    // A kind of connection named by its option (--arduino, --gpio, ...; see
+    // ports/ConnectionKinds.h) instead of the PC ports, and the option's
+    // value (the board's serial device, the chip); the wiring comes from
+    // Connection.txt.
+    std::optional<ConnectionKind> Board;
+    std::string Device;
     int PeriodMs = 100;
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;

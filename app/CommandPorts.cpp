@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/ConnectionChoice.h"
 #include "platform/Host.h"
+#include "ports/ConnectionKinds.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
 #include "ports/ValueConverter.h"
@@ -22,23 +22,15 @@ std::unique_ptr<Circuit> MakeCommandBoard(const CommandLine& cmd, Host& host, st
         return nullptr;
     }
     ConnectionSetting setting = load.Setting;
-    if (!cmd.ArduinoDevice.empty()) {
-        setting.Kind = ConnectionKind::Arduino;
-        setting.Arduino.Device = cmd.ArduinoDevice;
-    } else {
-        setting.Kind = ConnectionKind::GpioChip;
-        setting.Gpio.Chip = cmd.GpioChip;
-    }
-    std::string reason;
-    std::unique_ptr<Circuit> board = MakeConnection(host, setting, reason);
-    if (!board) err << reason << "\n";
-    return board;
+    setting.Kind = *cmd.Board;
+    KindRow(setting.Kind).TakeOption(setting, cmd.Device);
+    return MakeConnection(host, setting);
 }
 }  // namespace
 
 bool ClaimCommandPorts(const CommandLine& cmd, Host& host, PcPorts& pc, std::unique_ptr<Circuit>& board, IoCycle& cycle,
                        std::ostream& err) {
-    const bool onBoard = !cmd.ArduinoDevice.empty() || !cmd.GpioChip.empty();
+    const bool onBoard = cmd.Board.has_value();
     cycle.SimulatePorts = cmd.Simulate;
     cycle.OutputsChosen = true;
     // a board's or chip's inputs are always there
@@ -54,9 +46,9 @@ bool ClaimCommandPorts(const CommandLine& cmd, Host& host, PcPorts& pc, std::uni
         pc.GameportAddress = cmd.GameportAddress;  // 0: no input is measured
     }
     for (CircuitSide side : {CircuitSide::Outputs, CircuitSide::Inputs}) {
-        std::string reason;
-        if (connection->Open(side, reason)) continue;
-        err << reason << "\n";
+        const CircuitResult opened = connection->Open(side);
+        if (opened.Ok()) continue;
+        err << opened.Text << "\n";
         connection->Release();
         return false;
     }
@@ -64,10 +56,20 @@ bool ClaimCommandPorts(const CommandLine& cmd, Host& host, PcPorts& pc, std::uni
     return true;
 }
 
-void ShowInputFailure(Host& host, const MeasureResult& result) {
+void ShowInputFailure(Host& host, const CircuitResult& result) {
     host.MessageBoxWithoutOwner(result.Text,
-                                result.Status == MeasureStatus::HostFailed ? "Initialisationsfehler" : "Fehler",
+                                result.Status == CircuitStatus::HostFailed ? "Initialisationsfehler" : "Fehler",
                                 MsgIcon::Error);
 }
 
 void ShowOutputRefusal(Host& host) { host.MessageBoxWithoutOwner(kFourBitErrorText, "Fehler", MsgIcon::Error); }
+
+int EndCommandRun(IoCycle& cycle, CycleResult last) {
+    // as "Stop&p" leaves them; after a failed write or measurement no cycle follows
+    if (last == CycleResult::InputsFailed)
+        cycle.Active().SwitchOff();
+    else
+        cycle.SwitchOffAndCycle();
+    cycle.Connection().Release();
+    return last == CycleResult::Done ? 0 : kExitRunFailed;
+}

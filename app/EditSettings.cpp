@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/CEinstellungen.h"
 #include "app/CMainDialog.h"
 #include "res/ResourceIds.h"
-#include "settings/CEinstellungen.h"
 
 namespace {
 // A space ends a token; every other character belongs to it. The reload

@@ -18,8 +18,8 @@ void CMainDialog::OutputValueRefused() {
     StopProtocol();
 }
 
-void CMainDialog::InputsFailed(const MeasureResult& result) {
-    if (result.Status == MeasureStatus::HostFailed) {
+void CMainDialog::InputsFailed(const CircuitResult& result) {
+    if (result.Status == CircuitStatus::HostFailed) {
         MessageBox(result.Text, "Initialisationsfehler", MsgIcon::Error);
         ExitProgram();
         return;

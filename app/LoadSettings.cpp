@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CMainDialog.h"
+#include "app/SettingsBoxes.h"
 #include "res/ResourceIds.h"
-#include "settings/SettingsFile.h"
 
 // The numeric fields take the file's values as far as they were read; the
 // criterion boxes follow once their record has passed its check, the lists

@@ -30,7 +30,10 @@ void CMainDialog::CreatePatternForm() {
         if (!chosen) return;
         // Whatever the user typed, the form is an .xls file.
         const std::string path = PathWithoutExtension(*chosen) + ".xls";
-        if (WritePatternForm(host, path)) OpenInSpreadsheet(host, path);
+        if (const SaveResult written = WritePatternForm(path); !written.Ok())
+            host.MessageBoxWithoutOwner(written.Problem, "Fehler", MsgIcon::Error);  // as before: no owner window
+        else
+            OpenInSpreadsheet(host, path);
         return;
     }
 

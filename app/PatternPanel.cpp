@@ -47,9 +47,13 @@ bool CMainDialog::PatternLoadOffered() const {
 // over its table, which goes through the same checks, boxes and panel states.
 bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fileName) {
     if (!PatternLoadOffered()) return false;
+    PatternLoadOpen = true;
     UpdateData(true);
     PatternStatusText = " " + fileName;
-    if (::LoadPatternText(GetHost(), Pattern, Converter, text)) {
+    // As a file's load: a reset under its boxes ends the load, the panel stays "Aus".
+    const bool loaded = ::LoadPatternText(GetHost(), Pattern, Converter, text);
+    PatternLoadOpen = false;
+    if (loaded && IsEnabled(IDC_PATTERN_LOAD)) {
         UpdateData(false);
         ResetProtocolList();
         SetPatternPanel(true);

@@ -71,11 +71,13 @@ bool CMainDialog::CountPatternStep() {
     return criterion == PatternCriterion::Passes && ProtocolMode == ProtocolWithoutPattern && Recorder.FileIsOpen();
 }
 
+// The panel returns to "ready to load" before the last cycle: a failed
+// measurement there resets the program, and its "Aus" must stand.
 void CMainDialog::StopPattern() {
     KillTimer(ID_TIMER_PATTERN_STEP);
     KillTimer(ID_TIMER_PATTERN_DURATION);
-    Cycle.SwitchOffAndCycle();
     PatternCounter.LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
+    Cycle.SwitchOffAndCycle();
 }

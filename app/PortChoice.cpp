@@ -5,7 +5,7 @@
 
 #include "app/CConnectionDialog.h"
 #include "app/CMainDialog.h"
-#include "app/ConnectionChoice.h"
+#include "ports/ConnectionKinds.h"
 #include "res/ResourceIds.h"
 #include "settings/SettingsFormat.h"
 
@@ -13,15 +13,15 @@
 // process: ask first, and fall back to simulation with a clear message.
 bool CMainDialog::OpenSide(CircuitSide side) {
     if (Cycle.SimulatePorts) return true;
-    std::string reason;
-    if (Cycle.Connection().Open(side, reason)) return true;
+    const CircuitResult opened = Cycle.Connection().Open(side);
+    if (opened.Ok()) return true;
     // Simulation goes on before the box: timers keep ticking while it is open
     // and must not reach the unopened side. Outputs opened and written
     // before are left off, as on exit.
     if (side == CircuitSide::Inputs) Cycle.Connection().SwitchOff();
     Cycle.SimulatePorts = true;
     SetCheck(IDC_SIMULATE, 1);
-    MessageBox(reason + "\n\nDie Ports werden jetzt simuliert.", "Fehler", MsgIcon::Error);
+    MessageBox(opened.Text + "\n\nDie Ports werden jetzt simuliert.", "Fehler", MsgIcon::Error);
     return false;
 }
 
@@ -78,22 +78,15 @@ void CMainDialog::OnSimulate() {
 
 void CMainDialog::UseConnection(const ConnectionSetting& setting) {
     Connection = setting;
+    // The PC ports are the main window's own, at the settings' addresses.
     std::unique_ptr<Circuit> made;
-    if (setting.Kind != ConnectionKind::PcPorts) {
-        std::string reason;
-        made = MakeConnection(GetHost(), setting, reason);
-        if (!made) {
-            Connection.Kind = ConnectionKind::PcPorts;
-            MessageBox(reason + "\n\nEs werden die PC-Ports verwendet.", "Anschluss", MsgIcon::Warning);
-        }
-    }
+    if (KindRow(setting.Kind).Sides) made = MakeConnection(GetHost(), setting);
     Cycle.SetConnection(made ? *made : static_cast<Circuit&>(PcConnection));
     ChosenConnection = std::move(made);
 }
 
 void CMainDialog::ShowConnectionSides() {
-    const ConnectionSides sides = SidesOf(Connection);
-    if (Connection.Kind == ConnectionKind::PcPorts) {
+    if (!KindRow(Connection.Kind).Sides) {
         // back from a board: the settings' addresses, as the load fills them
         if (boardSidesShown_) {
             for (auto [combo, list] :
@@ -105,6 +98,7 @@ void CMainDialog::ShowConnectionSides() {
         boardSidesShown_ = false;
         return;
     }
+    const ConnectionSides sides = SidesOf(Connection);
     ComboReset(IDC_LPT_ADDRESS);
     ComboAdd(IDC_LPT_ADDRESS, sides.OutputsItem);
     ComboReset(IDC_GAMEPORT_ADDRESS);

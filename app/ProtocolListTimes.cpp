@@ -2,6 +2,7 @@
 // Beside the list: the times of its lines, the timing diagram window and the
 // VCD export.
 #include <algorithm>
+#include <string>
 
 #include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
@@ -80,20 +81,32 @@ void CMainDialog::ExportVcdFile(bool vectors) {
     std::vector<RecordedLine> lines;
     lines.reserve(size_t(count));
     for (int k = 0; k < count; ++k) lines.push_back(ProtocolListLine(k));
+    // The whole list, unless the user chose lines: stepping and a click in
+    // the diagram select one line, which is no choice of what to export.
     const std::vector<int> selected = ListSelection(IDC_PROTOCOL_LIST);
     VcdOptions options;
     options.RegisterVectors = vectors;
     std::string vcd;
-    if (selected.empty()) {
+    size_t exported = lines.size();
+    if (selected.size() < 2) {
         vcd = MakeVcd(lines, options);
     } else {
         const std::vector<size_t> indices(selected.begin(), selected.end());
         vcd = MakeVcd(lines, indices, options);
+        exported = indices.size();
     }
     // whole or not at all: a failed write leaves an earlier file as it was
     if (!WriteFileWhole(path, [&vcd](const FilePut& put) { return put(vcd); })) {
         MessageBox("Fehler beim Erstellen der VCD-Datei", "Fehler", MsgIcon::Error);
         return;
     }
-    MessageBox("Die Daten wurden erfolgreich gespeichert", "Hinweis", MsgIcon::Information);
+    std::string text = "Die Daten wurden erfolgreich gespeichert\n\n";
+    if (exported < lines.size())
+        text += std::to_string(exported) + " ausgewählte von " + std::to_string(lines.size()) +
+                " Zeilen wurden exportiert.";
+    else if (exported == 1)
+        text += "Die eine Zeile wurde exportiert.";
+    else
+        text += "Alle " + std::to_string(exported) + " Zeilen wurden exportiert.";
+    MessageBox(text, "Hinweis", MsgIcon::Information);
 }

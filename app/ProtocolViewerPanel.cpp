@@ -18,6 +18,7 @@ void CMainDialog::OnViewerLoad() {
 }
 
 void CMainDialog::LoadProtocol() {
+    ViewerHeldCircuit = {Cycle.SimulatePorts, Cycle.OutputsChosen, Cycle.InputsChosen, PcConnection.LptBaseAddress};
     Cycle.SimulatePorts = true;
     UpdateData(false);
     ResetProgram();  // also ends a running recording with the lines written so far
@@ -38,6 +39,7 @@ void CMainDialog::LoadProtocol() {
     }
     ResetProtocolList();
     ProtocolLoaded = true;
+    ViewerPath = path;
 
     // loaded, with an empty list, until the button closes it
     if (read.status == ProtocolReadStatus::NoLineEnd) return;

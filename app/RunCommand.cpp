@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/CommandPorts.h"
 #include "app/PatternLoading.h"
+#include "app/SettingsBoxes.h"
 #include "pattern/PatternProgram.h"
 #include "pattern/PatternRunCounter.h"
 #include "platform/Host.h"
@@ -39,7 +40,7 @@ public:
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
     void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const MeasureResult& result) override { ShowInputFailure(host_, result); }
+    void InputsFailed(const CircuitResult& result) override { ShowInputFailure(host_, result); }
 
     PatternRunCounter counter;
     bool limitReached = false;
@@ -63,7 +64,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
                       const volatile std::sig_atomic_t* stopRequested) {
     // The same settings, loader and cycle as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();
-    LoadSettingsRecord(host, nullptr, settings);  // a failure has said so; the defaults stay
+    LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     PatternProgram pattern;
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
@@ -97,11 +98,5 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    // as "Stop&p" leaves them; after a failed measurement no cycle follows
-    if (result == CycleResult::InputsFailed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
-    return result == CycleResult::Done ? 0 : kExitRefused;
+    return EndCommandRun(cycle, result);
 }

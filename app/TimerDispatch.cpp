@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <string>
+
 #include "app/CMainDialog.h"
+#include "platform/Path.h"
 #include "res/ResourceIds.h"
 
 // A tick whose previous tick of the same timer still waits in a box never
@@ -25,9 +28,15 @@ void CMainDialog::ProtocolCycleTick() {
     Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Write);
 }
 
+// A recording lasts what the user set: it ends first, then the box says so.
 void CMainDialog::ProtocolDurationTick() {
-    // recording goes on while the box is open
-    MessageBox("", GetHost().ProgramName(), MsgIcon::None);
+    const int seconds = DefaultProtocolDuration;  // the stop puts the field back to 10
     if (ProtocolMode == ProtocolWithPattern) StopPattern();
     StopProtocol();
+    const int64_t lines = Recorder.FileLines;
+    std::string text = "Die Aufzeichnung ist nach " + std::to_string(seconds) +
+                       (seconds == 1 ? " Sekunde" : " Sekunden") + " beendet.\n\n" + std::to_string(lines) +
+                       (lines == 1 ? " Zeile steht" : " Zeilen stehen") + " in der Datei „" +
+                       PathFileName(Recorder.FilePath) + "“.";
+    MessageBox(text, GetHost().ProgramName(), MsgIcon::Information);
 }

@@ -92,9 +92,11 @@ int main() {
         ArduinoWiring wiring;
         wiring.Device = board.Path();
         FirmataCircuit c(host, wiring);
-        std::string reason;
-        if (board.Path().empty() || !c.Open(CircuitSide::Outputs, reason) || !c.Open(CircuitSide::Inputs, reason)) {
-            std::printf("firmata_bench: keine Verbindung: %s\n", reason.c_str());
+        CircuitResult opened = CircuitResult::Fail("kein Gerät");
+        if (!board.Path().empty()) opened = c.Open(CircuitSide::Outputs);
+        if (opened.Ok()) opened = c.Open(CircuitSide::Inputs);
+        if (!opened.Ok()) {
+            std::printf("firmata_bench: keine Verbindung: %s\n", opened.Text.c_str());
             return 1;
         }
         // 1: cycles 30 ms apart, changing one port (D2-D7) or both

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9.3f %9.1f\n", "Programm", Median(progS), Median(progMiB));
     std::printf("Verhaeltnis Programm/Minimalprogramm: Zeit %.2f, Speicher %.2f\n", ratio,
                 Median(progMiB) / Median(baseMiB));
-    std::printf("start-up target met: %s (ratio %.2f, at most %.1f)\n", ratio <= kTargetRatio ? "yes" : "no", ratio,
+    std::printf("start-up target met: %s (ratio %.2f, at most %.2f)\n", ratio <= kTargetRatio ? "yes" : "no", ratio,
                 kTargetRatio);
     return 0;
 }

@@ -693,7 +693,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TestHost host(gFolder);
     SettingsRecord settings = SettingsRecord::Defaults();
     settings.GameportLoopLimit = 5000;
-    if (!SaveSettings(host, nullptr, settings)) {
+    if (!SaveSettings(host, settings).Ok()) {
         std::fputs("Settings.dat not written\n", stderr);
         std::exit(1);
     }

@@ -5,14 +5,11 @@
 
 #include "pattern/PatternFormTemplate.h"
 #include "platform/FileIo.h"
-#include "platform/Host.h"
 
-bool WritePatternForm(Host& host, const std::string& path) {
+SaveResult WritePatternForm(const std::string& path) {
     const std::string_view form(reinterpret_cast<const char*>(PatternFormTemplate), PatternFormTemplateSize);
     // A form cut short (disk full) must not be opened as if it were whole.
-    if (!WriteFileWhole(path, [form](const FilePut& put) { return put(form); })) {
-        host.MessageBoxWithoutOwner("Fehler beim Erstellen der Datei", "Fehler", MsgIcon::Error);
-        return false;
-    }
-    return true;
+    if (!WriteFileWhole(path, [form](const FilePut& put) { return put(form); }))
+        return SaveResult::Fail("Fehler beim Erstellen der Datei");
+    return {};
 }

@@ -3,8 +3,7 @@
 // The empty pattern form, written from the template compiled in.
 #include <string>
 
-class Host;
+#include "platform/FileIo.h"
 
-// Writes the form to path (replacing a file there); when the file cannot be
-// written, says so (no owner) and returns false.
-bool WritePatternForm(Host& host, const std::string& path);
+// Writes the form to path (replacing a file there), whole or not at all.
+SaveResult WritePatternForm(const std::string& path);

@@ -92,8 +92,10 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(const File
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) return false;  // a folder or a device is not ours to replace
 
-    // mkstemp makes a name no file has yet, so nothing of the user's is in the way.
-    std::string temp = target.string() + ".XXXXXX";
+    // mkstemp makes a name no file has yet, so nothing of the user's is in the
+    // way. A short name of its own: the target's name with a suffix would pass
+    // the folder's 255 bytes for long names.
+    std::string temp = (target.parent_path() / ".quendrix-XXXXXX").string();
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         const bool closed = errno == EACCES || errno == EPERM;

@@ -7,6 +7,15 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+// What saving one of the program's files gives its caller: done, or why not
+// as a German text for the caller's box (the layers below the windows show none).
+struct SaveResult {
+    std::string Problem;
+    bool Ok() const { return Problem.empty(); }
+    static SaveResult Fail(std::string problem) { return {std::move(problem)}; }
+};
 
 // Opens path if it is a regular file and hands its bytes to take, one piece
 // after another, until the end or until take returns false. False when the

@@ -17,6 +17,27 @@ std::string Names(const std::vector<const GpioChipInfo*>& chips) {
 }
 }  // namespace
 
+int GpioNumberOfName(std::string_view name) {
+    if (name.size() < 5 || name.substr(0, 4) != "GPIO" || (name.size() > 5 && name[4] == '0')) return -1;
+    int n = 0;
+    for (const char c : name.substr(4)) {
+        if (c < '0' || c > '9' || n > 9999) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+bool IsRaspberryPiHeaderChip(const GpioChipInfo& chip) {
+    return chip.Label == "pinctrl-bcm2835" || chip.Label == "pinctrl-bcm2711" || chip.Label == "pinctrl-rp1";
+}
+
+int GpioLineOfName(const GpioChipInfo& chip, std::string_view name) {
+    const auto named = std::find(chip.LineNames.begin(), chip.LineNames.end(), name);
+    if (named != chip.LineNames.end()) return int(named - chip.LineNames.begin());
+    const int n = GpioNumberOfName(name);
+    return IsRaspberryPiHeaderChip(chip) && n >= 0 && unsigned(n) < chip.LineCount ? n : -1;
+}
+
 bool IsGpioChipPathOrName(const std::string& wanted) {
     return wanted.find('/') != std::string::npos ||
            (StartsWith(wanted, "gpiochip") && AllDigits(wanted.substr(sizeof "gpiochip" - 1)));
@@ -24,12 +45,15 @@ bool IsGpioChipPathOrName(const std::string& wanted) {
 
 const GpioChipInfo* FindGpioChip(const std::vector<GpioChipInfo>& chips, const std::string& wanted,
                                  std::string& reason) {
-    std::vector<const GpioChipInfo*> byLabel, byLine;
+    std::vector<const GpioChipInfo*> byLabel, byLine, byNumber;
     for (const auto& c : chips) {
         if (c.Label == wanted) byLabel.push_back(&c);
-        if (std::find(c.LineNames.begin(), c.LineNames.end(), wanted) != c.LineNames.end()) byLine.push_back(&c);
+        if (std::find(c.LineNames.begin(), c.LineNames.end(), wanted) != c.LineNames.end())
+            byLine.push_back(&c);
+        else if (GpioLineOfName(c, wanted) >= 0)
+            byNumber.push_back(&c);  // a Pi whose kernel calls the line otherwise
     }
-    const auto& found = byLabel.empty() ? byLine : byLabel;
+    const auto& found = !byLabel.empty() ? byLabel : !byLine.empty() ? byLine : byNumber;
     if (found.size() == 1) return found.front();
     if (found.size() > 1) {
         reason = "Mehrere GPIO-Chips passen zu „" + wanted + "“ (" + Names(found) +

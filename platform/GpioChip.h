@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct GpioChipInfo {
@@ -39,12 +40,25 @@ public:
                                                  const std::vector<unsigned>& inputs, std::string& reason) = 0;
 };
 
+// The number n of a name "GPIOn" (no leading zero); -1 for any other name.
+int GpioNumberOfName(std::string_view name);
+
+// A Raspberry Pi's header chip (labels pinctrl-bcm2835, pinctrl-bcm2711,
+// pinctrl-rp1): on every Pi its line numbers are the GPIO numbers, whatever
+// the kernel's device tree calls the lines.
+bool IsRaspberryPiHeaderChip(const GpioChipInfo& chip);
+
+// The line that serves a wiring's name: the line of that name, else, on a
+// Raspberry Pi's header chip, line n for "GPIOn"; -1 when the chip has none.
+int GpioLineOfName(const GpioChipInfo& chip, std::string_view name);
+
 // How a chip is asked for: a path ("/dev/gpiochip0"), a name ("gpiochip0"),
 // a label ("pinctrl-rp1") or the name of one of its lines ("GPIO17"). The
 // path and the name are taken as given; label and line name are looked up.
 bool IsGpioChipPathOrName(const std::string& wanted);
 // The chip among those found that has the label or, failing that, a line of
-// that name; null with a German reason when none or several do.
+// that name, or failing that a Raspberry Pi's header chip with line n for
+// "GPIOn"; null with a German reason when none or several do.
 const GpioChipInfo* FindGpioChip(const std::vector<GpioChipInfo>& chips, const std::string& wanted,
                                  std::string& reason);
 

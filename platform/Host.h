@@ -9,10 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GpioChip.h"
-#include "platform/SerialDevices.h"
-
-#include "platform/SerialLine.h"
+#include "platform/DeviceOpeners.h"
 
 class Dialog;
 class PortIo;
@@ -70,6 +67,9 @@ public:
     virtual void DialogGone(Dialog& dlg) = 0;
 
     virtual void SleepMs(unsigned ms) = 0;
+    // Waits until QueryCounter() reaches counter (returns at once when it has):
+    // a due time kept to the counter's own resolution, not whole milliseconds.
+    virtual void SleepUntil(int64_t counter) = 0;
     virtual std::optional<int64_t> QueryCounter() = 0;
     virtual std::optional<int64_t> QueryFrequency() = 0;
     virtual LocalTime Now() = 0;
@@ -88,20 +88,9 @@ public:
 
     virtual PortIo& Ports() = 0;
 
-    // ---- serial devices (boards on USB) ----
-    // The USB serial devices found, with their USB names; none where the
-    // host has no such devices.
-    virtual std::vector<SerialDeviceInfo> SerialDevices() { return {}; }
-
-    // ---- GPIO chips (the kernel's character device) ----
-    // The chips found, with label, line count and line names; chips that may
-    // not be opened are left out.
-    virtual std::vector<GpioChipInfo> GpioChips() { return {}; }
-    // Opens the chip by path, name, label or a line name (see FindGpioChip).
-    virtual std::unique_ptr<GpioChip> OpenGpioChip(const std::string& /*wanted*/, std::string& reason) {
-        reason = "Dieses System bietet keine GPIO-Chips.";
-        return nullptr;
-    }
+    // The raw devices the connections open (serial lines, GPIO chips): the
+    // system's one set for every host; none where the host has no devices.
+    virtual DeviceOpeners& Devices() { return noDevices_; }
 
     // The picture a drawn control of dlg shows now, at its size in the
     // window, as the bytes of an image file; the program writes them itself
@@ -110,13 +99,6 @@ public:
         return std::nullopt;
     }
 
-    // ---- serial lines (a board on USB) ----
-    // Opens path raw at 57600 baud, 8N1. Nothing and a German reason (what is
-    // missing, who holds it) when it cannot be opened.
-    virtual std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) {
-        reason = "Serielle Schnittstellen (" + path + ") sind hier nicht erreichbar.";
-        return nullptr;
-    }
     // Something takes a few seconds on the program's one thread (connecting to
     // a board): the host shows text and a busy pointer until EndBusy. Calls
     // nest; the host shows the innermost text.
@@ -134,6 +116,7 @@ public:
     void SetProgramName(std::string name) { programName_ = std::move(name); }
 
 private:
+    DeviceOpeners noDevices_;
     std::string programName_;
     std::string clipboard_;
 };

@@ -10,39 +10,57 @@
 // (registers A1 and A3) and the eight inputs (register E1).
 enum class CircuitSide : uint8_t { Outputs, Inputs };
 
-enum class MeasureStatus : uint8_t {
+enum class CircuitStatus : uint8_t {
     Done,
     Failed,      // the cycle's failure path: the program is reset, the text shown
     HostFailed,  // the machine cannot measure at all: the text shown, the program ends
 };
 
-struct MeasureResult {
-    MeasureStatus Status = MeasureStatus::Done;
-    std::string Text;  // German, for the box of a failure
-    bool Ok() const { return Status == MeasureStatus::Done; }
+// What every call of the seam that can fail returns: done, or failed with a
+// German text for the user's box (what is missing or gone, and what to do).
+struct CircuitResult {
+    CircuitStatus Status = CircuitStatus::Done;
+    std::string Text;
+    bool Ok() const { return Status == CircuitStatus::Done; }
+    static CircuitResult Fail(std::string text) { return {CircuitStatus::Failed, std::move(text)}; }
 };
 
+// How the cycle uses a connection: the owner opens the sides the user chose
+// (Open), then each cycle writes the outputs (WriteOutputs), waits the pause
+// and measures the inputs (MeasureInputs); every stop ends with SwitchOff and
+// a cycle of zeros; Close and Release when the user chooses otherwise or the
+// program ends. One thread makes every call.
 class Circuit {
 public:
     virtual ~Circuit() = default;
 
-    // Makes one side usable (claims the ports, opens the device). On failure
-    // reason is a German text that says what is missing and how to get it.
-    // Opening a side that is open already succeeds at once.
-    virtual bool Open(CircuitSide side, std::string& reason) = 0;
+    // Makes one side usable (claims the ports, opens the device), called when
+    // the user chooses it and before a run without the window. On failure the
+    // text says what is missing and how to get it, and nothing of the side is
+    // held. Opening a side that is open already succeeds at once.
+    virtual CircuitResult Open(CircuitSide side) = 0;
     // The twelve outputs as the cycle has them after the user's inversions:
-    // A1 bits 0-7, A3 bits 0-3. Nothing when the outputs are not open.
-    virtual void WriteOutputs(uint8_t a1, uint8_t a3) = 0;
+    // A1 bits 0-7, A3 bits 0-3; first in every cycle. Done without doing
+    // anything when the outputs are not open. A write the device does not
+    // take fails with its text, and the connection lets go of the device as
+    // on a failed measurement (a later Open looks for it again); the cycle
+    // then measures nothing and takes its failure path, so the failure is
+    // said once, right away.
+    virtual CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) = 0;
     // Leaves the outputs in the connection's off state (the PC ports' raw
-    // zeros), bypassing every inversion. Nothing when they are not open.
+    // zeros), bypassing every inversion; at every stop, before its cycle of
+    // zeros. Nothing when they are not open; it cannot fail (a device gone
+    // needs no zeros).
     virtual void SwitchOff() = 0;
-    // Measures the eight inputs into e1 (before the user's inversions); e1
-    // stays as it was when the inputs are not open or the measurement fails.
-    virtual MeasureResult MeasureInputs(uint8_t& e1) = 0;
+    // Measures the eight inputs into e1 (before the user's inversions), after
+    // the write and the pause. e1 stays as it was when the inputs are not open
+    // (then Done) or the measurement fails; a failure lets go of the device.
+    virtual CircuitResult MeasureInputs(uint8_t& e1) = 0;
     // The side is no longer used: writes or measurements of it do nothing
     // until it is opened again. What was claimed may stay claimed.
     virtual void Close(CircuitSide side) = 0;
-    // Gives up both sides and every device or right held (the program ends,
-    // or another connection is chosen).
+    // Gives up both sides and every device or right held, the outputs left
+    // at 0 where the device allows (the program ends, or another connection
+    // is chosen).
     virtual void Release() = 0;
 };

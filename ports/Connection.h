@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which connection reaches the circuit, and its wiring: what the user chooses
-// in the window "Anschluss" and what --arduino and --gpio name. Kept in a
-// file of its own beside Settings.dat, which keeps its seventeen lines.
+// in the window "Anschluss" and what the command line's options name. Kept in
+// a file of its own beside Settings.dat, which keeps its seventeen lines.
+// What differs between the kinds is in their table (ports/ConnectionKinds.h).
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,11 @@ enum class ConnectionKind : uint8_t { PcPorts, Arduino, GpioChip };
 // The twenty lines of a connection, in the order of the bits:
 // A1.0-A1.7, A3.0-A3.3 (outputs), then E1.0-E1.7 (inputs).
 inline constexpr int kCircuitLines = 20;
+inline constexpr int kCircuitOutputLines = 12;
+
+// The bits' names in their order, as the window and Connection.txt say
+// them: "A1.0" ... "A3.3", "E1.0" ... "E1.7".
+std::string CircuitLineName(int line);
 
 struct ArduinoWiring {
     std::string Device;  // e.g. "/dev/ttyACM0"

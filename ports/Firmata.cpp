@@ -48,18 +48,26 @@ void Parser::Byte(uint8_t b) {
     if (inSysex_) {
         if (b == kEndSysex) {
             inSysex_ = false;
-            Sysex();
+            // A body past the bound is no board's answer: cut short, it
+            // would read as a smaller one.
+            if (sysexOverflow_)
+                state_.notFirmata += 2 + data_.size();
+            else
+                Sysex();
+            sysexOverflow_ = false;
             data_.clear();
         } else if (b & 0x80) {
             // a command inside a sysex: the sysex was broken off
             state_.notFirmata += 1 + data_.size();
             inSysex_ = false;
+            sysexOverflow_ = false;
             data_.clear();
             --state_.bytes;  // counted again as what it is
             Byte(b);
         } else if (data_.size() < kMaxSysex) {
             data_.push_back(b);
         } else {
+            sysexOverflow_ = true;
             ++state_.notFirmata;
         }
         return;
@@ -100,6 +108,7 @@ void Parser::Complete() {
     } else {
         state_.protocolMajor = data_[0];
         state_.protocolMinor = data_[1];
+        state_.analogMessagesAtVersion = state_.analogMessages;
         ++state_.versionReports;
     }
     command_ = 0;

@@ -70,6 +70,9 @@ struct BoardState {
     std::array<int, kMaxChannels> analogValues{};
     std::array<uint32_t, kMaxPorts> portMessages{};
     std::array<uint32_t, kMaxChannels> analogMessages{};
+    // analogMessages as they stood when the last version report came: what
+    // came later was sampled after the board answered it
+    std::array<uint32_t, kMaxChannels> analogMessagesAtVersion{};
     uint32_t versionReports = 0;
     uint32_t firmwareReports = 0;
     uint32_t capabilityResponses = 0;
@@ -82,8 +85,8 @@ struct BoardState {
 };
 
 // Reads the board's byte stream in pieces of any size. A command byte ends an
-// unfinished message (its bytes count as not Firmata); sysex bodies are kept
-// up to a bound.
+// unfinished message (its bytes count as not Firmata); a sysex whose body
+// passes a bound is dropped whole, as bytes that fit no message.
 class Parser {
 public:
     void Feed(const uint8_t* data, size_t size);
@@ -99,6 +102,7 @@ private:
     uint8_t command_ = 0;  // 0: between messages
     Bytes data_;           // data bytes of the message so far
     bool inSysex_ = false;
+    bool sysexOverflow_ = false;  // the body passed the bound
 };
 
 // "F9 02 04 ..." for messages: at most max bytes, then "...".

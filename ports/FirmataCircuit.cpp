@@ -95,8 +95,36 @@ bool FirmataCircuit::WaitFor(int timeoutMs, Done done) {
     return true;
 }
 
+bool FirmataCircuit::OutputsSet() const {
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p)
+        if (sentValid_[p] && (sent_[p] & outputMask_[p])) return true;
+    return false;
+}
+
+Bytes FirmataCircuit::OffState() {
+    Bytes out;
+    for (size_t p = 0; p < size_t(kMaxPorts); ++p) {
+        if ((outputMask_[p] | pullupMask_[p]) == 0) continue;
+        // the input pins' bits of a port message are their pull-ups
+        wanted_[p] = sent_[p] = pullupMask_[p];
+        sentValid_[p] = true;
+        Append(out, DigitalPort(int(p), wanted_[p]));
+    }
+    return out;
+}
+
 void FirmataCircuit::Lost(const std::string& why) {
-    if (lost_.empty()) lost_ = why;
+    std::string text = why;
+    // The zeros go out while the line still takes bytes; a board that keeps
+    // its outputs set must be said to do so.
+    if (line_ && OutputsSet()) {
+        const std::unique_ptr<SerialLine> line = std::move(line_);
+        const Bytes off = OffState();
+        std::string ignored;
+        if (!line->Write(off.data(), off.size(), ignored))
+            text += "\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen.";
+    }
+    if (lost_.empty()) lost_ = text;
     line_.reset();
     outputsOpen_ = inputsOpen_ = false;
 }
@@ -117,7 +145,7 @@ bool FirmataCircuit::Connect(std::string& reason) {
     }
     Busy busy(host_,
               "Verbinde mit der Platine an " + device + " (bis zu " + Seconds(times_.boot + times_.answer) + ") ...");
-    line_ = host_.OpenSerialLine(device, reason);
+    line_ = host_.Devices().OpenSerialLine(device, reason);
     if (!line_) return false;
     if (!Handshake(reason) || !PlaceLines(reason)) {
         line_.reset();
@@ -282,9 +310,7 @@ void FirmataCircuit::SetUpPins() {
     }
     if (analog) Append(out, SamplingInterval(kFastestSampling));
     if (!Send(out)) return;
-    // Outputs at 0; the input pins' bits of a port message are their pull-ups.
-    for (int p = 0; p < kMaxPorts; ++p) wanted_[size_t(p)] = pullupMask_[size_t(p)];
-    SendPorts(true);
+    Send(OffState());
 }
 
 void FirmataCircuit::SendPorts(bool all) {
@@ -300,13 +326,14 @@ void FirmataCircuit::SendPorts(bool all) {
     Send(out);
 }
 
-bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Connect(reason)) return false;
+CircuitResult FirmataCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Connect(reason)) return CircuitResult::Fail(reason);
     if (side == CircuitSide::Outputs) {
         outputsOpen_ = true;
-        return true;
+        return {};
     }
-    if (inputsOpen_) return true;
+    if (inputsOpen_) return {};
     Bytes out;
     for (int p = 0; p < kMaxPorts; ++p)
         if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, true));
@@ -315,14 +342,14 @@ bool FirmataCircuit::Open(CircuitSide side, std::string& reason) {
     if (!Send(out)) {
         reason = lost_;
         lost_.clear();
-        return false;
+        return CircuitResult::Fail(reason);
     }
     inputsOpen_ = true;
-    return true;
+    return {};
 }
 
-void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !line_) return;
+CircuitResult FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !line_) return {};
     const unsigned value = unsigned(a1) | (unsigned(a3 & 0x0F) << 8);
     wanted_ = pullupMask_;
     for (int k = 0; k < kOutputLines; ++k) {
@@ -333,18 +360,21 @@ void FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
     SendPorts(false);
     // What the board reports meanwhile must not pile up in the driver.
     if (line_) Pump(0);
+    if (lost_.empty()) return {};
+    CircuitResult failed = CircuitResult::Fail(lost_);
+    lost_.clear();
+    return failed;
 }
 
 void FirmataCircuit::SwitchOff() {
     if (!outputsOpen_ || !line_) return;
-    wanted_ = pullupMask_;
-    SendPorts(true);
+    Send(OffState());
 }
 
-MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
-    MeasureResult result;
+CircuitResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
+    CircuitResult result;
     auto failed = [&] {
-        result.Status = MeasureStatus::Failed;
+        result.Status = CircuitStatus::Failed;
         result.Text = lost_;
         lost_.clear();
         return result;
@@ -352,22 +382,47 @@ MeasureResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
     if (!lost_.empty()) return failed();
     if (!inputsOpen_ || !line_) return result;
     const BoardState& st = parser_.State();
-    // From 2.4 on, switching a port's reporting on sends its value as the
-    // pins are once the writes before it are done; older firmware reports
-    // changes only. Either way the version report asked last marks the end:
-    // what came before it is the answer, nothing of an earlier cycle is left.
+    // The answer to a version query marks where this cycle's inputs are in
+    // the board's stream. From 2.4 on, switching a port's reporting on sends
+    // its value as the pins are once the writes before it are done. Older
+    // firmware reports changes only, and looks at its pins before it reads
+    // the serial bytes of its next pass: the change a write makes comes after
+    // the answer to a query sent with the write, but before the answer to a
+    // query sent once that answer is here. Analog pins are sampled at the end
+    // of a pass: the first sample after an answer was taken after the write.
+    bool digital = false, analog = false;
+    for (int p = 0; p < kMaxPorts; ++p) digital = digital || inputMask_[size_t(p)] != 0;
+    for (const Line& line : lines_) analog = analog || line.use == LineUse::Analog;
+    const bool reportsPins = st.Protocol() >= 204;
     Bytes ask;
-    if (st.Protocol() >= 204)
+    if (reportsPins)
         for (int p = 0; p < kMaxPorts; ++p)
             if (inputMask_[size_t(p)]) Append(ask, ReportDigital(p, true));
     Append(ask, QueryVersion());
     const uint32_t before = st.versionReports;
     if (!Send(ask)) return failed();
-    const bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    bool answered = WaitFor(times_.measure, [&] { return st.versionReports > before; });
+    if (answered && digital && !reportsPins) {
+        if (!Send(QueryVersion())) return failed();
+        answered = WaitFor(times_.measure, [&] { return st.versionReports > before + 1; });
+    }
     if (!line_) return failed();
     if (!answered) {
         Lost("Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in " +
              std::to_string(times_.measure) + " ms).");
+        return failed();
+    }
+    const auto sampled = [&] {
+        for (const Line& line : lines_)
+            if (line.use == LineUse::Analog &&
+                st.analogMessages[size_t(line.channel)] <= st.analogMessagesAtVersion[size_t(line.channel)])
+                return false;
+        return true;
+    };
+    if (analog && !WaitFor(times_.measure, sampled)) {
+        if (line_)
+            Lost("Die Platine an " + wiring_.Device + " meldet ihre analogen Eingänge nicht mehr (kein Messwert in " +
+                 std::to_string(times_.measure) + " ms).");
         return failed();
     }
     uint8_t value = 0;
@@ -400,6 +455,9 @@ void FirmataCircuit::Close(CircuitSide side) {
 }
 
 void FirmataCircuit::Release() {
+    // The pins keep their levels when the line closes: the outputs go to 0
+    // first, whether or not they are still open (a reset closes them as they are).
+    if (line_) Send(OffState());
     Close(CircuitSide::Inputs);
     Close(CircuitSide::Outputs);
     line_.reset();

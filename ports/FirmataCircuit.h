@@ -38,13 +38,14 @@ public:
     // firmware, pins and analog mapping asked, the wiring checked against
     // them, every wired pin set up (outputs at 0, inputs with pull-ups). The
     // host shows that it is connecting (up to about 4 s).
-    bool Open(CircuitSide side, std::string& reason) override;
-    // One port message per Firmata port whose outputs changed.
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult Open(CircuitSide side) override;
+    // One port message per Firmata port whose outputs changed; failed with
+    // a German text when the board is gone (the connection is then released).
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
     // Failed with a German text when the board is gone or stops answering;
     // the connection is then released.
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
 
@@ -72,7 +73,12 @@ private:
     bool Pump(int timeoutMs);
     template <class Done>
     bool WaitFor(int timeoutMs, Done done);
+    // The line is given up; the outputs are set to 0 first if it still
+    // takes bytes, else why says that they could not be.
     void Lost(const std::string& why);
+    bool OutputsSet() const;
+    // The port messages of the off state, taken as sent.
+    firmata::Bytes OffState();
     void SendPorts(bool all);
     std::string Describe() const;
 

@@ -37,11 +37,8 @@ std::string GpioLineRole(int index) {
 int RaspberryPiHeaderPin(std::string_view lineName) {
     if (lineName == "ID_SDA" || lineName == "ID_SD") return kHeaderPins[0];
     if (lineName == "ID_SCL" || lineName == "ID_SC") return kHeaderPins[1];
-    if (lineName.substr(0, 4) != "GPIO" || lineName.size() < 5 || (lineName.size() > 5 && lineName[4] == '0')) return 0;
-    unsigned n = 0;
-    const char* end = lineName.data() + lineName.size();
-    auto [p, ec] = std::from_chars(lineName.data() + 4, end, n);
-    return ec == std::errc() && p == end && n < std::size(kHeaderPins) ? kHeaderPins[n] : 0;
+    const int n = GpioNumberOfName(lineName);
+    return n >= 0 && size_t(n) < std::size(kHeaderPins) ? kHeaderPins[n] : 0;
 }
 
 std::string GpioChipWanted(const GpioWiring& wiring) {
@@ -55,36 +52,51 @@ std::string GpioChipWanted(const GpioWiring& wiring) {
 bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::array<unsigned, kCircuitLines>& offsets,
                       std::string& reason) {
     const std::string title = GpioChipTitle(chip);
+    // Every name the chip lacks is said at once, so one edit of the wiring
+    // mends them all; any other fault is said when none is missing.
+    std::vector<std::string> missing;
+    std::string problem;
+    std::array<bool, kCircuitLines> found{};
     for (int i = 0; i < kCircuitLines; ++i) {
         const std::string& entry = wiring.Lines[size_t(i)];
-        const auto named = std::find(chip.LineNames.begin(), chip.LineNames.end(), entry);
+        const int named = GpioLineOfName(chip, entry);
         unsigned offset = 0;
+        std::string fault;
         if (entry.empty()) {
-            reason = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
-            return false;
-        }
-        if (named != chip.LineNames.end()) {
-            offset = unsigned(named - chip.LineNames.begin());
+            fault = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
+        } else if (named >= 0) {
+            offset = unsigned(named);
         } else if (!ParseOffset(entry, offset)) {
-            reason = "Der GPIO-Chip " + title + " hat keine Leitung „" + entry + "“ (für " + GpioLineRole(i) + ").";
-            return false;
+            missing.push_back("„" + entry + "“ (für " + GpioLineRole(i) + ")");
+            continue;
         } else if (offset >= chip.LineCount) {
-            reason = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
-                     entry + " gelegt, die höchste ist " +
-                     (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
+            fault = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
+                    entry + " gelegt, die höchste ist " +
+                    (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
             if (chip.LineCount < kCircuitLines)
-                reason += " Die Schaltung braucht " + std::to_string(kCircuitLines) + " Leitungen.";
-            return false;
+                fault += " Die Schaltung braucht " + std::to_string(kCircuitLines) + " Leitungen.";
         }
-        for (int j = 0; j < i; ++j)
-            if (offsets[size_t(j)] == offset) {
-                reason = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
-                         GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
-                return false;
-            }
+        for (int j = 0; j < i && fault.empty(); ++j)
+            if (found[size_t(j)] && offsets[size_t(j)] == offset)
+                fault = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
+                        GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
+        if (!fault.empty()) {
+            if (problem.empty()) problem = fault;
+            continue;
+        }
         offsets[size_t(i)] = offset;
+        found[size_t(i)] = true;
     }
-    return true;
+    if (missing.empty() && problem.empty()) return true;
+    if (missing.size() == 1) {
+        reason = "Der GPIO-Chip " + title + " hat keine Leitung " + missing.front() + ".";
+    } else if (!missing.empty()) {
+        reason = "Der GPIO-Chip " + title + " hat " + std::to_string(missing.size()) + " Leitungen der Belegung nicht:";
+        for (const std::string& m : missing) reason += "\n" + m;
+    } else {
+        reason = problem;
+    }
+    return false;
 }
 
 GpioCircuit::GpioCircuit(Host& host, GpioWiring wiring) : host_(host), wiring_(std::move(wiring)) {}
@@ -100,7 +112,7 @@ bool GpioCircuit::Claim(std::string& reason) {
         reason = "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.";
         return false;
     }
-    std::unique_ptr<GpioChip> chip = host_.OpenGpioChip(wanted, reason);
+    std::unique_ptr<GpioChip> chip = host_.Devices().OpenGpioChip(wanted, reason);
     if (!chip) return false;
     std::array<unsigned, kCircuitLines> offsets{};
     const GpioChipInfo& info = chip->Info();
@@ -116,19 +128,22 @@ bool GpioCircuit::Claim(std::string& reason) {
     if (!lines) return false;
     chip_ = std::move(chip);
     lines_ = std::move(lines);
-    lost_.clear();
     return true;
 }
 
-bool GpioCircuit::Open(CircuitSide side, std::string& reason) {
-    if (!Claim(reason)) return false;
+CircuitResult GpioCircuit::Open(CircuitSide side) {
+    std::string reason;
+    if (!Claim(reason)) return CircuitResult::Fail(reason);
     (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = true;
-    return true;
+    return {};
 }
 
-void GpioCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!outputsOpen_ || !lines_ || !lost_.empty()) return;
-    lines_->SetOutputs(uint32_t(a1) | uint32_t(a3 & 0x0F) << 8, lost_);
+CircuitResult GpioCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!outputsOpen_ || !lines_) return {};
+    std::string reason;
+    if (lines_->SetOutputs(uint32_t(a1) | uint32_t(a3 & 0x0F) << 8, reason)) return {};
+    Drop();  // the chip is gone; a later open looks for it again
+    return CircuitResult::Fail(reason);
 }
 
 void GpioCircuit::SwitchOff() {
@@ -137,20 +152,16 @@ void GpioCircuit::SwitchOff() {
     lines_->SetOutputs(0, ignored);
 }
 
-MeasureResult GpioCircuit::MeasureInputs(uint8_t& e1) {
-    if (!lines_) return {};
-    // A write the chip did not take fails the cycle, with or without inputs.
-    std::string reason = lost_;
-    if (reason.empty()) {
-        if (!inputsOpen_) return {};
-        uint32_t bits = 0;
-        if (lines_->GetInputs(bits, reason)) {
-            e1 = uint8_t(bits & 0xFF);
-            return {};
-        }
+CircuitResult GpioCircuit::MeasureInputs(uint8_t& e1) {
+    if (!lines_ || !inputsOpen_) return {};
+    std::string reason;
+    uint32_t bits = 0;
+    if (lines_->GetInputs(bits, reason)) {
+        e1 = uint8_t(bits & 0xFF);
+        return {};
     }
     Drop();  // the chip is gone; a later open looks for it again
-    return {MeasureStatus::Failed, reason};
+    return CircuitResult::Fail(reason);
 }
 
 void GpioCircuit::Close(CircuitSide side) { (side == CircuitSide::Outputs ? outputsOpen_ : inputsOpen_) = false; }
@@ -158,7 +169,7 @@ void GpioCircuit::Close(CircuitSide side) { (side == CircuitSide::Outputs ? outp
 void GpioCircuit::Release() {
     // Zeros while the lines are still held: released lines fall back to
     // their pull, which may be high.
-    if (lines_ && lost_.empty()) {
+    if (lines_) {
         std::string ignored;
         lines_->SetOutputs(0, ignored);
     }
@@ -169,5 +180,4 @@ void GpioCircuit::Drop() {
     lines_.reset();
     chip_.reset();
     outputsOpen_ = inputsOpen_ = false;
-    lost_.clear();
 }

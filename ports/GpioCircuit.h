@@ -25,10 +25,11 @@ int RaspberryPiHeaderPin(std::string_view lineName);
 // names none (its first line that is not a number, else empty).
 std::string GpioChipWanted(const GpioWiring& wiring);
 
-// The wiring's lines on a chip: an entry that is a line's name is that line,
-// else a decimal entry is an offset. False with a German reason for an empty
-// entry, a name the chip lacks, a chip with fewer lines than the wiring
-// needs, or a line wired twice.
+// The wiring's lines on a chip: an entry that is a line's name is that line
+// (on a Raspberry Pi's header chip "GPIOn" is line n where no line has that
+// name), else a decimal entry is an offset. False with a German reason for
+// the names the chip lacks (all of them), else for an empty entry, a chip
+// with fewer lines than the wiring needs, or a line wired twice.
 bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::array<unsigned, kCircuitLines>& offsets,
                       std::string& reason);
 
@@ -37,10 +38,10 @@ public:
     GpioCircuit(Host& host, GpioWiring wiring);
     ~GpioCircuit() override;
 
-    bool Open(CircuitSide side, std::string& reason) override;
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult Open(CircuitSide side) override;
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     void SwitchOff() override;
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
 
@@ -58,5 +59,4 @@ private:
     std::unique_ptr<GpioRequest> lines_;
     bool outputsOpen_ = false;
     bool inputsOpen_ = false;
-    std::string lost_;  // why a write failed, told by the next measurement (inputs open or not)
 };

@@ -25,13 +25,19 @@ CycleResult IoCycle::RunIoCycle(CycleStep step, CycleRecord record) {
         InvertOutputBits(WrittenA1, WrittenA3);
     }
     Circuit& circuit = Active();
-    circuit.WriteOutputs(WrittenA1, WrittenA3);
+    const CircuitResult written = circuit.WriteOutputs(WrittenA1, WrittenA3);
     events_.OutputsWritten();
     Converter.ToBitText8(RegisterA1, A1BitText);
     if (!Converter.ToBitText4(RegisterA3, A3BitText)) {
         // the value has reached the outputs once; the owner's stops write zeros
         events_.OutputValueRefused();
         return CycleResult::OutputRefused;
+    }
+    if (!written.Ok()) {
+        // the device is gone: nothing to measure, the failure is said at once
+        LastMeasurement = written;
+        events_.InputsFailed(LastMeasurement);
+        return CycleResult::InputsFailed;
     }
     host_.SleepMs(PauseMs);
     LastMeasurement = circuit.MeasureInputs(RegisterE1);

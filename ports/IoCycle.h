@@ -32,8 +32,9 @@ public:
     virtual void OutputsWritten() {}
     // Register A3 held more than four bits (kFourBitErrorText says so).
     virtual void OutputValueRefused() {}
-    // The measurement of the inputs failed; the cycle ends after this.
-    virtual void InputsFailed(const MeasureResult&) {}
+    // The write of the outputs or the measurement of the inputs failed; the
+    // cycle ends after this.
+    virtual void InputsFailed(const CircuitResult&) {}
     // Register E1 holds the new inputs: show the input bits.
     virtual void InputsRead() {}
     // The last step of a complete cycle: the protocol bookkeeping.
@@ -87,8 +88,9 @@ public:
     // given by the owner from the settings
     uint32_t PauseMs = 0;
 
-    // The outcome of the last measurement of the inputs.
-    MeasureResult LastMeasurement;
+    // The outcome of the last cycle's connection: its failed write, else its
+    // measurement of the inputs.
+    CircuitResult LastMeasurement;
 
     ValueConverter Converter;
 

@@ -5,10 +5,13 @@
 
 class LoopBack : public Circuit {
 public:
-    bool Open(CircuitSide, std::string&) override { return true; }
-    void WriteOutputs(uint8_t a1, uint8_t) override { a1_ = a1; }
+    CircuitResult Open(CircuitSide) override { return {}; }
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t) override {
+        a1_ = a1;
+        return {};
+    }
     void SwitchOff() override {}
-    MeasureResult MeasureInputs(uint8_t& e1) override {
+    CircuitResult MeasureInputs(uint8_t& e1) override {
         e1 = a1_;
         return {};
     }

@@ -4,25 +4,26 @@
 #include "platform/Host.h"
 #include "platform/PortIo.h"
 
-bool PcPorts::Open(CircuitSide side, std::string& reason) {
+CircuitResult PcPorts::Open(CircuitSide side) {
     const bool outputs = side == CircuitSide::Outputs;
     const uint16_t first = outputs ? LptBaseAddress : GameportAddress;
     if (first != 0) {
         std::string why;
         if (!host_.Ports().Claim(outputs ? PortUse::Lpt : PortUse::Gameport, first, outputs ? 3 : 1, why)) {
-            reason = "Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + ".\n\n" + why;
-            return false;
+            return CircuitResult::Fail("Kein Zugriff auf die Ports ab Adresse " + std::to_string(first) + ".\n\n" +
+                                       why);
         }
     }
     (outputs ? outputsOpen_ : inputsOpen_) = true;
-    return true;
+    return {};
 }
 
-void PcPorts::WriteOutputs(uint8_t a1, uint8_t a3) {
-    if (!LptWritable()) return;
+CircuitResult PcPorts::WriteOutputs(uint8_t a1, uint8_t a3) {
+    if (!LptWritable()) return {};
     PortIo& io = host_.Ports();
     io.WritePort(LptBaseAddress, a1);
     io.WritePort(uint16_t(LptBaseAddress + 2), uint8_t(a3 ^ 0x0B));
+    return {};
 }
 
 void PcPorts::SwitchOff() {
@@ -32,12 +33,12 @@ void PcPorts::SwitchOff() {
     io.WritePort(uint16_t(LptBaseAddress + 2), 0);
 }
 
-MeasureResult PcPorts::MeasureInputs(uint8_t& e1) {
+CircuitResult PcPorts::MeasureInputs(uint8_t& e1) {
     if (!inputsOpen_ || GameportAddress == 0) return {};
     GameportMeasurement m;
     const GameportResult result = MeasureGameport(host_, GameportAddress, GameportLoopLimit, false, m);
     if (result != GameportResult::Ok)
-        return {result == GameportResult::CounterFailed ? MeasureStatus::HostFailed : MeasureStatus::Failed,
+        return {result == GameportResult::CounterFailed ? CircuitStatus::HostFailed : CircuitStatus::Failed,
                 GameportFailureText(result)};
     uint8_t bits = 0;
     for (int k = 0; k < 4; ++k)

@@ -16,14 +16,14 @@ public:
 
     // Claims the three LPT registers or the gameport at the chosen address;
     // an address of 0 claims nothing and is never touched.
-    bool Open(CircuitSide side, std::string& reason) override;
+    CircuitResult Open(CircuitSide side) override;
     // Data register at the base, control register at base + 2 with strobe,
     // auto line feed and select in inverted on the connector.
-    void WriteOutputs(uint8_t a1, uint8_t a3) override;
+    CircuitResult WriteOutputs(uint8_t a1, uint8_t a3) override;
     // Zeros to the data and control register as they are, not toggled.
     void SwitchOff() override;
     // The one-shots timed against the calibration, the buttons closed = 1.
-    MeasureResult MeasureInputs(uint8_t& e1) override;
+    CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
 

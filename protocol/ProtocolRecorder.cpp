@@ -7,6 +7,8 @@
 bool ProtocolRecorder::Create(const std::string& path) {
     if (!file_.Create(path)) return false;
     RecordedPath = path;
+    FilePath = path;
+    FileLines = 0;
     RecordedLineTimesUs.clear();
     StartCount = host_.QueryCounter();
     LinesLimited = false;  // lines are written from now on, but only a run sets their limit
@@ -29,6 +31,7 @@ bool ProtocolRecorder::TakeListLine(const std::string& a1Bits, const std::string
 bool ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits) {
     if (a1Bits == LastWrittenA1 && a3Bits == LastWrittenA3) return false;
     file_.WriteLine(ProtocolLine(a1Bits, a3Bits, e1Bits));
+    ++FileLines;
     NoteLineTime();
     LastWrittenA1 = a1Bits;
     LastWrittenA3 = a3Bits;

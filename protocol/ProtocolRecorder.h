@@ -42,6 +42,10 @@ public:
     int32_t LineCount = 0;
     bool LinesLimited = false;  // a run limited by its line count is on
 
+    // The file created last, and how many lines (below its header) went into it.
+    std::string FilePath;
+    int64_t FileLines = 0;
+
     // The file recorded last and the times of the lines written to it.
     std::string RecordedPath;
     std::vector<int64_t> RecordedLineTimesUs;

@@ -461,6 +461,8 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
         endRun(columns);
     }
 
+    PaintMeasured(p, l, rows, left, columns);
+
     // the current line
     if (const auto cursor = CursorColumn(); cursor && *cursor >= 0 && *cursor < columns)
         p.Line(left + int(*cursor), l.top, left + int(*cursor), rowsEnd - 1, kCursorColor);
@@ -516,6 +518,55 @@ void TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>
             }
         }
         c = e;
+    }
+}
+
+// A mark's E1 bits differ from the measured ones, so the measured value is
+// the recorded one with them flipped. Marks that share a column with the one
+// drawn before are left out: zoomed out they would only pile up.
+void TimingChart::PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns) {
+    const size_t n = model_.LineCount();
+    if (marks_.empty() || n == 0 || columns <= 0) return;
+    const size_t firstLine = model_.LineAtColumn(0, view_).value_or(0);
+    auto it = std::lower_bound(marks_.begin(), marks_.end(), firstLine,
+                               [](const TimingMark& m, size_t line) { return m.Line < line; });
+    int64_t drawnEnd = -1;
+    for (; it != marks_.end() && it->Line < n; ++it) {
+        const int64_t c0 = model_.ColumnOfLine(it->Line, view_);
+        if (c0 >= columns) break;
+        const int64_t end = it->Line + 1 < n
+                                ? model_.ColumnOfLine(it->Line + 1, view_)
+                                : int64_t(std::floor((double(model_.DataEnd()) - view_.Offset) / view_.UnitsPerColumn));
+        const int x0 = int(std::max<int64_t>(c0, 0)), x1 = int(std::min<int64_t>(std::max(end, c0 + 1), columns));
+        if (x0 >= x1 || x0 < drawnEnd) continue;
+        drawnEnd = x1;
+        unsigned recorded = 0;
+        for (int k = 0; k < kBusBits[2]; ++k)
+            if (model_.Level(kBusFirst[2] + k, it->Line)) recorded |= 1u << k;
+        const unsigned measured = recorded ^ it->E1Bits;
+        for (size_t s = 0; s < rows.size(); ++s) {
+            if (rows[s].bus != 2) continue;
+            const int high = l.top + int(s) * l.rowHeight + 2;
+            const int low = l.top + (int(s) + 1) * l.rowHeight - 3;
+            if (rows[s].signal >= 0) {
+                const int bit = rows[s].signal - kBusFirst[2];
+                if ((it->E1Bits >> bit) & 1)
+                    p.Line(left + x0, (measured >> bit) & 1 ? high : low, left + x1 - 1,
+                           (measured >> bit) & 1 ? high : low, kMeasuredColor);
+                continue;
+            }
+            // in the right half of the span, so the recorded value keeps the middle
+            const int half = (x1 - x0) / 2;
+            for (std::string text : {"gemessen " + Hex(measured, 2), Hex(measured, 2)}) {
+                const int w = p.TextWidth(text);
+                if (w + p.TextWidth(Hex(recorded, 2)) / 2 + 8 > half) continue;
+                // over the rails, which would strike it through
+                p.Fill({left + x1 - w - 5, high, w + 4, low - high + 1}, kMarkBitColor);
+                p.Text({left + x1 - w - 4, high, w + 2, low - high + 1}, text, kMeasuredColor,
+                       Align::HCenter | Align::VCenter);
+                break;
+            }
+        }
     }
 }
 

@@ -72,6 +72,9 @@ public:
     // differing E1 bits (and E1's bus row).
     static constexpr Color kMarkColor{255, 228, 228};
     static constexpr Color kMarkBitColor{255, 160, 160};
+    // On a marked line, beside the recorded E1: the measured value in E1's
+    // bus row ("gemessen 80") and the measured level of each differing bit.
+    static constexpr Color kMeasuredColor{170, 0, 150};
 
     // Asks for a new picture (the dialog redraws its control).
     std::function<void()> onChanged;
@@ -162,6 +165,7 @@ private:
     bool Shows(int bus) const;
     std::string PositionText(double position) const;
     void PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
+    void PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
     void PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns, int high,
                   int low);
 

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "platform/ProgramFolders.h"
-#include "platform/linux/SerialTermios.h"
 
 namespace {
 ProgramFolders Folders() {
@@ -29,6 +28,11 @@ int ConsoleHost::MessageBox(Dialog*, const std::string& text, const std::string&
 }
 
 void ConsoleHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The counter is the steady clock's nanoseconds, so it is the clock's own time point.
+void ConsoleHost::SleepUntil(int64_t counter) {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(counter)));
+}
 
 std::optional<int64_t> ConsoleHost::QueryCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -57,10 +61,6 @@ std::string ConsoleHost::WorkingFolder() {
 bool ConsoleHost::OpenDocument(const std::string&, std::string& reason) {
     reason = "Ohne Fenster wird kein Dokument geöffnet.";
     return false;
-}
-
-std::unique_ptr<SerialLine> ConsoleHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void ConsoleHost::ShowBusy(const std::string& text) { err_ << text << "\n" << std::flush; }

@@ -6,9 +6,8 @@
 #include <iosfwd>
 
 #include "platform/Host.h"
-#include "platform/linux/GpioChipLinux.h"
+#include "platform/linux/LinuxDevices.h"
 #include "platform/linux/LinuxPortIo.h"
-#include "platform/linux/SerialDeviceList.h"
 
 class ConsoleHost : public Host {
 public:
@@ -24,6 +23,7 @@ public:
     void KillTimer(Dialog&, int) override {}
     void DialogGone(Dialog&) override {}
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override { return int64_t(1000000000); }
     LocalTime Now() override;
@@ -33,17 +33,12 @@ public:
     std::optional<std::string> FileDialog(Dialog*, const FileDialogRequest&) override { return std::nullopt; }
     bool OpenDocument(const std::string&, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
-    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
-    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
-    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
-        return OpenLinuxGpioChip(wanted, reason);
-    }
-
-    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+    DeviceOpeners& Devices() override { return devices_; }
     // The text on standard error, once per wait.
     void ShowBusy(const std::string& text) override;
 
 private:
     std::ostream& err_;
     LinuxPortIo ports_;
+    LinuxDevices devices_;
 };

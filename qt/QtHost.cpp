@@ -24,7 +24,6 @@
 #include "platform/Dialog.h"
 #include "platform/Path.h"
 #include "platform/ProgramFolders.h"
-#include "platform/linux/SerialTermios.h"
 #include "qt/BandedStyle.h"
 #include "qt/Desktop.h"
 #include "qt/DialogWindow.h"
@@ -202,18 +201,25 @@ void QtHost::EndModal(Dialog& dlg, int result) {
         window->done(result);
 }
 
+// A hidden widget takes no focus: the dialog's focus, set while the window
+// was built or hidden, is given to it once it is shown (the keys go there at
+// once, not after a click).
 void QtHost::ShowModeless(Dialog& dlg, Dialog* owner) {
     auto& window = modeless_[&dlg];
     if (window) {
+        const bool hidden = !window->isVisible();
         window->show();
         window->raise();
         window->activateWindow();
+        if (hidden && dlg.FocusId() != 0) window->ControlChanged(dlg.FocusId(), Change::Focus, -1);
         return;
     }
     window = new DialogWindow(dlg, WindowOf(owner));
     window->setModal(false);
     dlg.InitDialog();
-    if (!dlg.IsEnded()) window->show();
+    if (dlg.IsEnded()) return;
+    window->show();
+    if (dlg.FocusId() != 0) window->ControlChanged(dlg.FocusId(), Change::Focus, -1);
 }
 
 std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
@@ -267,6 +273,11 @@ void QtHost::DialogGone(Dialog& dlg) {
 // ---------------------------------------------------------------- time
 
 void QtHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The counter is the steady clock's nanoseconds, so it is the clock's own time point.
+void QtHost::SleepUntil(int64_t counter) {
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(counter)));
+}
 
 std::optional<int64_t> QtHost::QueryCounter() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -421,10 +432,6 @@ std::string QtHost::ClipboardText() { return QApplication::clipboard()->text().t
 
 void QtHost::SetClipboardText(const std::string& text) {
     QApplication::clipboard()->setText(QString::fromStdString(text));
-}
-
-std::unique_ptr<SerialLine> QtHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void QtHost::PaintBusyBar(QWidget& window) {

@@ -13,9 +13,8 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "platform/linux/GpioChipLinux.h"
+#include "platform/linux/LinuxDevices.h"
 #include "platform/linux/LinuxPortIo.h"
-#include "platform/linux/SerialDeviceList.h"
 
 class Desktop;
 class DialogWindow;
@@ -40,6 +39,7 @@ public:
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;
@@ -49,16 +49,11 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return ports_; }
-    std::vector<SerialDeviceInfo> SerialDevices() override { return ListSerialDevices(); }
-    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
-    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
-        return OpenLinuxGpioChip(wanted, reason);
-    }
+    DeviceOpeners& Devices() override { return devices_; }
     // PNG at the screen's pixel ratio, SVG at its resolution.
     std::optional<std::string> DrawnImage(Dialog& dlg, int id, ImageFormat format) override;
     std::string ClipboardText() override;
     void SetClipboardText(const std::string& text) override;
-    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
     // A busy pointer and the text in a bar across the foot of the active
     // window, painted at once (no event is handled while the program waits).
     void ShowBusy(const std::string& text) override;
@@ -91,6 +86,7 @@ private:
     // Guarded: a window beside an owner goes with the owner's window.
     std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;
+    LinuxDevices devices_;
     std::vector<std::string> busy_;  // nested busy texts, innermost last
     QPointer<QLabel> busyBar_;
     void PaintBusyBar(QWidget& window);

@@ -291,36 +291,43 @@ DialogTemplate BuildPatternEditor() {
 
 // The connection to the circuit: the kind, its device or chip, and which pin
 // or line carries each of the twenty bits.
-DialogTemplate BuildConnection() {
+}  // namespace
+
+DialogTemplate BuildConnectionTemplate(std::span<const RadioChoice> kinds) {
     DialogTemplate d;
     d.id = IDD_CONNECTION;
     d.caption = "Anschluss";
+    // one line per kind; the window was laid out for three
+    const int dy = 13 * (int(kinds.size()) - 3);
     d.w = 300;
-    d.h = 262;
-    d.controls = {
-        C(IDC_CONN_PC_PORTS, K::RadioButton, "&PC-Ports (Parallelport und Gameport)", 7, 7, 200, 10, Group),
-        C(IDC_CONN_ARDUINO, K::RadioButton, "&Arduino mit StandardFirmata", 7, 20, 200, 10),
-        C(IDC_CONN_GPIO, K::RadioButton, "&GPIO-Chip", 7, 33, 200, 10),
-        C(IDC_CONN_DEVICE_LABEL, K::Label, "Gerät des Arduino:", 7, 52, 66, 8, Group),
-        C(IDC_CONN_DEVICE, K::Combo, "", 76, 50, 154, 80, VScroll),
-        C(IDC_CONN_CHIP_LABEL, K::Label, "GPIO-Chip:", 7, 69, 66, 8),
-        C(IDC_CONN_CHIP, K::Combo, "", 76, 67, 154, 80, VScroll),
-        C(IDC_CONN_REFRESH, K::PushButton, "Neu s&uchen", 236, 50, 57, 14),
-        C(-1, K::Label, "Zuordnung der Bits:", 7, 88, 100, 8),
-        C(IDC_CONN_MAPPING, K::Table, "", 7, 98, 186, 138, None, {"Bit", "Arduino-Pin", "GPIO-Leitung"}),
+    d.h = 262 + dy;
+    for (size_t i = 0; i < kinds.size(); ++i)
+        d.controls.push_back(C(kinds[i].id, K::RadioButton, std::string(kinds[i].text), 7, 7 + 13 * int(i), 200, 10,
+                               i == 0 ? Group : None));
+    const ControlTemplate rest[] = {
+        C(IDC_CONN_DEVICE_LABEL, K::Label, "Gerät des Arduino:", 7, 52 + dy, 66, 8, Group),
+        C(IDC_CONN_DEVICE, K::Combo, "", 76, 50 + dy, 154, 80, VScroll),
+        C(IDC_CONN_CHIP_LABEL, K::Label, "GPIO-Chip:", 7, 69 + dy, 66, 8),
+        C(IDC_CONN_CHIP, K::Combo, "", 76, 67 + dy, 154, 80, VScroll),
+        C(IDC_CONN_REFRESH, K::PushButton, "Neu s&uchen", 236, 50 + dy, 57, 14),
+        C(-1, K::Label, "Zuordnung der Bits:", 7, 88 + dy, 100, 8),
+        C(IDC_CONN_MAPPING, K::Table, "", 7, 98 + dy, 186, 138, None, {"Bit", "Arduino-Pin", "GPIO-Leitung"}),
         C(IDC_CONN_HINT, K::Label,
           "Arduino: D0-D13 und A0-A7 (Uno, Nano) oder die Firmata-Nummer des Pins.\n\n"
           "GPIO-Chip: der Name der Leitung (z. B. GPIO17) oder ihre Nummer.\n\n"
           "Eine Zelle ändert sich durch Tippen oder Doppelklick.",
-          199, 98, 94, 96),
-        C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202, 94, 14),
-        C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222, 94, 14),
-        C(-1, K::EtchedLine, "", 7, 242, 286, 1),
-        C(IDOK, K::PushButton, "&Speichern", 177, 246, 56, 14, Default),
-        C(IDCANCEL, K::PushButton, "Abbrechen", 237, 246, 56, 14),
+          199, 98 + dy, 94, 96),
+        C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202 + dy, 94, 14),
+        C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222 + dy, 94, 14),
+        C(-1, K::EtchedLine, "", 7, 242 + dy, 286, 1),
+        C(IDOK, K::PushButton, "&Speichern", 177, 246 + dy, 56, 14, Default),
+        C(IDCANCEL, K::PushButton, "Abbrechen", 237, 246 + dy, 56, 14),
     };
+    d.controls.insert(d.controls.end(), std::begin(rest), std::end(rest));
     return d;
 }
+
+namespace {
 
 MenuTemplate BuildMenu() {
     MenuTemplate m;
@@ -374,14 +381,10 @@ const DialogTemplate& PatternEditorTemplate() {
     static const DialogTemplate t = BuildPatternEditor();
     return t;
 }
-const DialogTemplate& ConnectionDialogTemplate() {
-    static const DialogTemplate t = BuildConnection();
-    return t;
-}
 const DialogTemplate* FindDialogTemplate(int id) {
-    for (const DialogTemplate* t : {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(),
-                                    &SettingsDialogTemplate(), &TimingDiagramTemplate(), &CircuitCheckDialogTemplate(),
-                                    &PatternEditorTemplate(), &ConnectionDialogTemplate()})
+    for (const DialogTemplate* t :
+         {&AboutDialogTemplate(), &MainDialogTemplate(), &CalibrateDialogTemplate(), &SettingsDialogTemplate(),
+          &TimingDiagramTemplate(), &CircuitCheckDialogTemplate(), &PatternEditorTemplate()})
         if (t->id == id) return t;
     return nullptr;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/Template.h"
 
@@ -17,7 +19,13 @@ const DialogTemplate& SettingsDialogTemplate();
 const DialogTemplate& TimingDiagramTemplate();
 const DialogTemplate& CircuitCheckDialogTemplate();
 const DialogTemplate& PatternEditorTemplate();
-const DialogTemplate& ConnectionDialogTemplate();
+// The window "Anschluss", with one radio button per kind of connection in
+// the order given (its control number and its text with the mnemonic).
+struct RadioChoice {
+    int id;
+    std::string_view text;
+};
+DialogTemplate BuildConnectionTemplate(std::span<const RadioChoice> kinds);
 const DialogTemplate* FindDialogTemplate(int id);
 const MenuTemplate& MainMenuTemplate();
 // String table; empty for an unknown number.

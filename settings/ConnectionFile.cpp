@@ -4,35 +4,29 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/Host.h"
+#include "ports/ConnectionKinds.h"
 
 namespace {
 
 // A real file is about a kilobyte; reading stops far above that, so a huge
 // file cannot exhaust the memory.
 constexpr size_t kMaxConnectionBytes = 64 * 1024;
-// Firmata numbers pins 0-127.
-constexpr int kHighestFirmataPin = 127;
-
-struct KindName {
-    ConnectionKind kind;
-    std::string_view name;
-};
-constexpr KindName kKindNames[] = {
-    {ConnectionKind::PcPorts, "pc-ports"},
-    {ConnectionKind::Arduino, "arduino"},
-    {ConnectionKind::GpioChip, "gpio-chip"},
-};
-
-std::string_view KindText(ConnectionKind kind) {
-    for (const KindName& k : kKindNames)
-        if (k.kind == kind) return k.name;
-    return kKindNames[0].name;
+// The names "kind" takes, as the table has them: "pc-ports, arduino oder gpio-chip".
+std::string KindNamesText() {
+    const auto kinds = ConnectionKinds();
+    std::string text;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        if (i > 0) text += i + 1 == kinds.size() ? " oder " : ", ";
+        text += kinds[i].FileName;
+    }
+    return text;
 }
 
 // Well-formed UTF-8: no stray continuation bytes, no overlong forms, no
@@ -77,18 +71,13 @@ bool HasControlCharacter(std::string_view s) {
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// The bit a key names after its prefix ("A1.0" -> 0, "E1.7" -> 19); -1: none.
-int LineOfKey(std::string_view name) {
-    for (int line = 0; line < kCircuitLines; ++line)
-        if (name == CircuitLineName(line)) return line;
-    return -1;
-}
-
 class Parser {
 public:
     ConnectionParse Run(std::string_view bytes) {
         if (bytes.size() > kMaxConnectionBytes) return Fail(0, "Die Datei ist zu groß.");
         if (!IsUtf8(bytes)) return Fail(0, "Die Datei ist kein UTF-8-Text.");
+        // Editors on Windows start a UTF-8 file with a byte order mark.
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
         int number = 0;
         while (!bytes.empty()) {
             ++number;
@@ -97,10 +86,11 @@ public:
             bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
             if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // written on Windows
             if (line.empty() || line.front() == '#') continue;
+            line_ = number;
             if (!TakeLine(line)) return Fail(number, problem_);
         }
         if (!sawKind_) return Fail(0, "Die Angabe \"kind\" fehlt.");
-        if (!Distinct()) return Fail(0, problem_);
+        if (auto failed = Settle()) return *failed;
         ConnectionParse result;
         result.Setting = setting_;
         return result;
@@ -128,57 +118,75 @@ private:
         if (!seen_.insert(key).second) return Refuse("Der Schlüssel " + Quoted(key) + " ist doppelt angegeben.");
         if (HasControlCharacter(value)) return Refuse("Der Wert von " + Quoted(key) + " enthält ein Steuerzeichen.");
         if (key == "kind") {
-            for (const KindName& k : kKindNames)
-                if (value == k.name) {
-                    setting_.Kind = k.kind;
+            for (const ConnectionKindRow& k : ConnectionKinds())
+                if (value == k.FileName) {
+                    setting_.Kind = k.Kind;
                     sawKind_ = true;
                     return true;
                 }
-            return Refuse("Unbekannter Anschluss " + Quoted(value) + " (erwartet: pc-ports, arduino oder gpio-chip).");
+            return Refuse("Unbekannter Anschluss " + Quoted(value) + " (erwartet: " + KindNamesText() + ").");
         }
-        if (key == "arduino.device") {
-            setting_.Arduino.Device = value;
-            return true;
-        }
-        if (key == "gpio.chip") {
-            setting_.Gpio.Chip = value;
-            return true;
-        }
-        if (key.starts_with("arduino.")) {
-            const int bit = LineOfKey(std::string_view(key).substr(8));
-            if (bit < 0) return Refuse("Unbekannter Schlüssel " + Quoted(key) + ".");
-            int pin = -1;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pin);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || pin < 0 ||
-                pin > kHighestFirmataPin)
-                return Refuse("Ungültiger Pin " + Quoted(value) + " für " + key + " (erwartet: 0 bis 127).");
-            setting_.Arduino.Pins[size_t(bit)] = pin;
-            return true;
-        }
-        if (key.starts_with("gpio.")) {
-            const int bit = LineOfKey(std::string_view(key).substr(5));
-            if (bit < 0) return Refuse("Unbekannter Schlüssel " + Quoted(key) + ".");
-            setting_.Gpio.Lines[size_t(bit)] = value;
-            return true;
+        for (const ConnectionKindRow& k : ConnectionKinds()) {
+            if (k.KeyPrefix.empty() || key.size() <= k.KeyPrefix.size() || !key.starts_with(k.KeyPrefix) ||
+                key[k.KeyPrefix.size()] != '.')
+                continue;
+            std::string problem;
+            switch (k.TakeKey(setting_, std::string_view(key).substr(k.KeyPrefix.size() + 1), value, problem)) {
+            case KeyTaken::Taken: return true;
+            case KeyTaken::Unknown: return Refuse("Unbekannter Schlüssel " + Quoted(key) + ".");
+            case KeyTaken::Bad: Defer(k.Kind, std::move(problem)); return true;
+            }
         }
         return Refuse("Unbekannter Schlüssel " + Quoted(key) + ".");
     }
 
-    // Two bits on one pin or line would drive each other.
-    bool Distinct() {
-        const auto& pins = setting_.Arduino.Pins;
-        for (int a = 0; a < kCircuitLines; ++a)
-            for (int b = a + 1; b < kCircuitLines; ++b) {
-                if (pins[size_t(a)] == pins[size_t(b)])
-                    return Refuse("Pin " + std::to_string(pins[size_t(a)]) + " ist " + CircuitLineName(a) + " und " +
-                                  CircuitLineName(b) + " zugeordnet.");
-                const std::string& line = setting_.Gpio.Lines[size_t(a)];
-                if (!line.empty() && line == setting_.Gpio.Lines[size_t(b)])
-                    return Refuse("Die Leitung " + Quoted(line) + " ist " + CircuitLineName(a) + " und " +
-                                  CircuitLineName(b) + " zugeordnet.");
-            }
-        return true;
+    // A bad value waits for the end: it makes the file bad only when its
+    // kind is the one chosen. Another kind's settings fall back to their
+    // defaults instead, so a bad wiring of the Arduino does not refuse the PC
+    // ports. The first bad line of the file is the one named.
+    void Defer(ConnectionKind kind, std::string problem) {
+        for (const Deferred& d : deferred_)
+            if (d.kind == kind) return;
+        deferred_.push_back({kind, line_, std::move(problem)});
     }
+
+    std::optional<ConnectionParse> Settle() {
+        for (const Deferred& d : deferred_)
+            if (d.kind == setting_.Kind) return Fail(d.line, d.problem);
+        for (const ConnectionKindRow& k : ConnectionKinds()) {
+            const bool bad =
+                std::any_of(deferred_.begin(), deferred_.end(), [&k](const Deferred& d) { return d.kind == k.Kind; });
+            std::string problem;
+            if (!bad && (!k.CheckKeys || k.CheckKeys(setting_, problem))) continue;
+            if (k.Kind == setting_.Kind) return Fail(0, problem);
+            ResetKind(k);
+        }
+        return std::nullopt;
+    }
+
+    // A kind's keys back to what a file without them gives: the defaults'
+    // keys, taken as a file would give them.
+    void ResetKind(const ConnectionKindRow& k) {
+        std::string text;
+        k.FormatKeys(ConnectionSetting{}, text);
+        for (std::string_view rest = text; !rest.empty();) {
+            const size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            const size_t eq = line.find('=');
+            const size_t from = k.KeyPrefix.size() + 1;
+            std::string ignored;
+            k.TakeKey(setting_, line.substr(from, eq - from), line.substr(eq + 1), ignored);
+        }
+    }
+
+    struct Deferred {
+        ConnectionKind kind;
+        int line;
+        std::string problem;
+    };
+    std::vector<Deferred> deferred_;
+    int line_ = 0;
 
     ConnectionSetting setting_;
     std::set<std::string> seen_;
@@ -190,21 +198,11 @@ private:
 
 std::string ConnectionFilePath(Host& host) { return host.SettingsFolder() + "Connection.txt"; }
 
-std::string CircuitLineName(int line) {
-    if (line < 8) return "A1." + std::to_string(line);
-    if (line < 12) return "A3." + std::to_string(line - 8);
-    return "E1." + std::to_string(line - 12);
-}
-
 std::string FormatConnectionFile(const ConnectionSetting& setting) {
     std::string text = "# Quendrix: der Anschluss der Schaltung (Fenster \"Anschluss\")\n";
-    text += "kind=" + std::string(KindText(setting.Kind)) + "\n";
-    text += "arduino.device=" + setting.Arduino.Device + "\n";
-    for (int line = 0; line < kCircuitLines; ++line)
-        text += "arduino." + CircuitLineName(line) + "=" + std::to_string(setting.Arduino.Pins[size_t(line)]) + "\n";
-    text += "gpio.chip=" + setting.Gpio.Chip + "\n";
-    for (int line = 0; line < kCircuitLines; ++line)
-        text += "gpio." + CircuitLineName(line) + "=" + setting.Gpio.Lines[size_t(line)] + "\n";
+    text += "kind=" + std::string(KindRow(setting.Kind).FileName) + "\n";
+    for (const ConnectionKindRow& k : ConnectionKinds())
+        if (k.FormatKeys) k.FormatKeys(setting, text);
     return text;
 }
 
@@ -247,23 +245,16 @@ ConnectionLoad LoadConnectionFile(Host& host) {
     return load;
 }
 
-bool SaveConnectionFile(Host& host, Dialog* owner, const ConnectionSetting& setting) {
+SaveResult SaveConnectionFile(Host& host, const ConnectionSetting& setting) {
     const std::string bytes = FormatConnectionFile(setting);
     // What could not be read back is not written: a line break in a device
     // name, two bits on one pin.
     const ConnectionParse check = ParseConnectionFile(bytes);
-    if (!check.Ok) {
-        host.MessageBox(owner, "Der Anschluss wurde nicht gespeichert:\n" + check.Problem, "Fehler", MsgIcon::Error);
-        return false;
-    }
+    if (!check.Ok) return SaveResult::Fail("Der Anschluss wurde nicht gespeichert:\n" + check.Problem);
     // The user's config folder may not exist yet; if it cannot be made, the write fails and says so.
     std::error_code folderError;
     std::filesystem::create_directories(host.SettingsFolder(), folderError);
     const bool written = WriteFileWhole(ConnectionFilePath(host), [&bytes](const FilePut& put) { return put(bytes); });
-    if (!written) {
-        host.MessageBox(owner, "Fehler beim Speichern des Anschlusses:\n" + ConnectionFilePath(host), "Fehler",
-                        MsgIcon::Error);
-        return false;
-    }
-    return true;
+    if (!written) return SaveResult::Fail("Fehler beim Speichern des Anschlusses:\n" + ConnectionFilePath(host));
+    return {};
 }

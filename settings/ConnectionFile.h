@@ -12,21 +12,20 @@
 // Empty lines and lines starting with '#' are comments. "kind" must be
 // there; a key left out keeps its default. A key twice, an unknown key, a
 // value that does not fit it or bytes that are not UTF-8 make the whole file
-// bad: the PC ports are used then, and Settings.dat is never touched.
+// bad: the PC ports are used then, and Settings.dat is never touched. A bad
+// value of a kind not chosen only sets that kind's keys back to their
+// defaults. The kinds and their keys come from ports/ConnectionKinds.h.
 #include <string>
 #include <string_view>
 
+#include "platform/FileIo.h"
 #include "ports/Connection.h"
 
-class Dialog;
 class Host;
 
 std::string ConnectionFilePath(Host& host);
 
-// The keys of the twenty bits in their order: "A1.0" ... "A3.3", "E1.0" ... "E1.7".
-std::string CircuitLineName(int line);
-
-// The file's bytes for a setting; both wirings are kept, whichever is chosen.
+// The file's bytes for a setting; every kind's keys are kept, whichever is chosen.
 std::string FormatConnectionFile(const ConnectionSetting& setting);
 
 struct ConnectionParse {
@@ -49,6 +48,5 @@ struct ConnectionLoad {
 };
 ConnectionLoad LoadConnectionFile(Host& host);
 
-// Writes the file whole or not at all; a failure says so in a box in front
-// of owner and returns false.
-bool SaveConnectionFile(Host& host, Dialog* owner, const ConnectionSetting& setting);
+// Writes the file whole or not at all; a failure says why, for the caller's box.
+SaveResult SaveConnectionFile(Host& host, const ConnectionSetting& setting);

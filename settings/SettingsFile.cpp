@@ -53,15 +53,13 @@ bool WriteSettingsBytes(const std::string& path, const std::string& bytes) {
 
 std::string SettingsFilePath(Host& host) { return host.SettingsFolder() + "Settings.dat"; }
 
-bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record) {
+SaveResult SaveSettings(Host& host, const SettingsRecord& record) {
     // The user's config folder may not exist yet; if it cannot be made, the write fails and says so.
     std::error_code folderError;
     std::filesystem::create_directories(host.SettingsFolder(), folderError);
-    if (!WriteSettingsBytes(SettingsFilePath(host), FormatSettingsFile(record))) {
-        host.MessageBox(owner, "Fehler beim Speichern der Einstellungen", "Fehler", MsgIcon::Error);
-        return false;
-    }
-    return true;
+    if (!WriteSettingsBytes(SettingsFilePath(host), FormatSettingsFile(record)))
+        return SaveResult::Fail("Fehler beim Speichern der Einstellungen");
+    return {};
 }
 
 SettingsLoad LoadSettingsFile(Host& host) {
@@ -102,30 +100,27 @@ std::string AddressListText(const std::vector<std::string>& items) {
     return text;
 }
 
-bool LoadSettingsRecord(Host& host, Dialog* owner, SettingsRecord& record) {
+SettingsLoadFailure LoadSettingsRecord(Host& host, SettingsRecord& record) {
     const SettingsLoad load = LoadSettingsFile(host);
-    if (load.Failure != SettingsLoadFailure::None) {
-        ShowSettingsLoadFailure(host, owner, load.Failure);
-        return false;
-    }
+    if (load.Failure != SettingsLoadFailure::None) return load.Failure;
     record = load.Read.values;
     record.LptAddresses = AddressListText(load.LptItems);
     record.GameportAddresses = AddressListText(load.GameportItems);
-    return true;
+    return SettingsLoadFailure::None;
 }
 
-void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure failure) {
+SettingsLoadNote SettingsLoadFailureNote(SettingsLoadFailure failure) {
     const char* text = "";
-    MsgIcon icon = MsgIcon::Warning;
+    bool error = false;
     switch (failure) {
-    case SettingsLoadFailure::None: return;
+    case SettingsLoadFailure::None: return {};
     case SettingsLoadFailure::Open:
         text = "Fehler beim Laden der Einstellungen";
-        icon = MsgIcon::Error;
+        error = true;
         break;
     case SettingsLoadFailure::Read:
         text = "Fehler beim Lesen der Einstellungen";
-        icon = MsgIcon::Error;
+        error = true;
         break;
     case SettingsLoadFailure::Invalid: text = "Die gelesenen Daten sind ungültig"; break;
     case SettingsLoadFailure::Checksum: text = "Die gelesenen Daten sind fehlerhaft"; break;
@@ -134,5 +129,5 @@ void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure fail
     case SettingsLoadFailure::IconGameport: text = "Fehler bei der Iconauswahl des Gameport Register"; break;
     case SettingsLoadFailure::MainIcon: text = "Fehler bei der Haupt-Iconauswahl"; break;
     }
-    host.MessageBox(owner, text, "Fehler", icon);
+    return {text, error};
 }

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "settings/SettingsFormat.h"
 #include "settings/SettingsRecord.h"
 
-class Dialog;
 class Host;
 
 // Writes the record through a temporary file that replaces Settings.dat only
 // when it was written completely, keeping the file's mode; a link is written
 // through to its target. A file that may not be written is refused; in a
 // folder without room for the temporary file a writable file is written in
-// place. On failure "Fehler beim Speichern der Einstellungen" is shown in
-// front of owner and the result is false.
-bool SaveSettings(Host& host, Dialog* owner, const SettingsRecord& record);
+// place. A failure says "Fehler beim Speichern der Einstellungen" (for the
+// caller's box, see app/SettingsBoxes.h).
+SaveResult SaveSettings(Host& host, const SettingsRecord& record);
 
 // Full path of the settings file.
 std::string SettingsFilePath(Host& host);
@@ -44,12 +44,17 @@ struct SettingsLoad {
 };
 SettingsLoad LoadSettingsFile(Host& host);
 
-// The box of a failed load, in front of owner.
-void ShowSettingsLoadFailure(Host& host, Dialog* owner, SettingsLoadFailure failure);
+// What the box of a failed load says, and how: an error when the file could
+// not be read, a warning when its values were refused. Empty for None.
+struct SettingsLoadNote {
+    std::string Text;
+    bool Error = false;
+};
+SettingsLoadNote SettingsLoadFailureNote(SettingsLoadFailure failure);
 
 // Items as the address fields hold them: each followed by a space.
 std::string AddressListText(const std::vector<std::string>& items);
 
 // The whole record from Settings.dat for a caller without the main window;
-// a failure has shown its box and leaves record as it was.
-bool LoadSettingsRecord(Host& host, Dialog* owner, SettingsRecord& record);
+// a failure leaves record as it was and is returned for the caller to say.
+SettingsLoadFailure LoadSettingsRecord(Host& host, SettingsRecord& record);

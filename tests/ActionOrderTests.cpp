@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Faults that live in the order of user actions, found by the action fuzzer
 // (fuzz/MainDialogFuzz.cpp): each is the shortest sequence that showed it.
+#include <tuple>
 #include "app/CCircuitCheckDialog.h"
+
 #include "app/CPatternEditorDialog.h"
 #include "ports/Gameport.h"
 #include "tests/ProtocolTestFixture.h"
@@ -279,6 +281,105 @@ TEST_F(ActionOrderTest, RunClickedUnderARecordingsEndStartsNothing) {
     host.bus.ClearLog();
     host.AdvanceMs(100);
     EXPECT_TRUE(PortBytes(888).empty());
+}
+
+// The editor's hand-over shows its success box without owner, so the main
+// window stays usable under it. Whatever reset the program there ("Protokoll
+// laden", loaded or cancelled) or handed over a second time, the hand-over
+// that goes on after the box must not bring the pattern back under "Aus".
+TEST_F(ActionOrderTest, HandOverFinishedAfterAResetLeavesThePanelOff) {
+    enum Under {
+        ViewerLoads,
+        ViewerLoadsRunUnderARefusedText,
+        SecondHandOverThenViewerCancelled,
+        ViewerCancelledUnderASecondHandOver
+    };
+    for (Under u : {ViewerLoads, ViewerLoadsRunUnderARefusedText, SecondHandOverThenViewerCancelled,
+                    ViewerCancelledUnderASecondHandOver}) {
+        SCOPED_TRACE(int(u));
+        auto& d = StartWithPorts();
+        d.Click(IDC_MODE_AUTOMATIC);
+        WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0100", "10000001"));
+        d.ChooseMenu(ID_PATTERN_EDIT);
+        ASSERT_TRUE(d.PatternEditorWindow);
+        auto& e = *d.PatternEditorWindow;
+        for (auto [row, col, text] : {std::tuple{0, int(kEditorNext), "1"},
+                                      {0, int(kEditorValue), "5"},
+                                      {0, int(kEditorTime), "10"},
+                                      {1, int(kEditorNext), "0"},
+                                      {1, int(kEditorValue), "0"},
+                                      {1, int(kEditorTime), "5"}})
+            ASSERT_TRUE(e.EditCell(IDC_EDITOR_TABLE, row, col, text));
+        const auto viewer = [&](bool loads) {
+            host.fileAnswers.push_back(loads ? std::optional<std::string>(folder + "p.prt") : std::nullopt);
+            d.Click(IDC_VIEWER_LOAD);
+        };
+        const size_t boxes = BoxCount();
+        if (u == ViewerLoads || u == ViewerLoadsRunUnderARefusedText) {
+            host.Answer({0, 0, [&] { viewer(true); }});
+        } else if (u == SecondHandOverThenViewerCancelled) {
+            host.Answer({0, 0, [&] {
+                             e.Click(IDC_EDITOR_HAND_OVER);
+                             viewer(false);
+                         }});
+            host.Answer({0, 0, nullptr});
+        } else {
+            host.Answer({0, 0, [&] { e.Click(IDC_EDITOR_HAND_OVER); }});
+            host.Answer({0, 0, [&] { viewer(false); }});
+        }
+        e.Click(IDC_EDITOR_HAND_OVER);
+
+        EXPECT_EQ(host.boxes[boxes].text, "Das Muster wurde erfolgreich geladen");
+        if (u == SecondHandOverThenViewerCancelled || u == ViewerCancelledUnderASecondHandOver) {
+            EXPECT_EQ(host.boxes[boxes + 1].text.rfind("Das Hauptfenster nimmt gerade kein Muster an.", 0), 0u);
+        }
+        EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+        EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+        for (int id : {IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+            EXPECT_FALSE(d.IsEnabled(id)) << id;
+        if (u == ViewerLoadsRunUnderARefusedText) {
+            d.TypeText(IDC_PROTOCOL_DURATION, "");
+            host.Answer({0, 4, nullptr});
+        }
+        d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(50);
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
+        EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_DURATION));
+        if (u == ViewerLoads) {
+            EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);  // the viewer still shows its line
+        }
+        dlg.reset();
+    }
+}
+
+// "Stopp" ends the run with a cycle of zeros; when that cycle's measurement
+// fails, the program is reset under it, and its "Aus" must stand: no pattern
+// can be loaded and run behind it.
+TEST_F(ActionOrderTest, StopWhoseCycleFailsLeavesThePanelOff) {
+    SettingsRecord r = SettingsRecord::Defaults();
+    r.GameportLoopLimit = 5000;
+    WriteSettings(r);
+    host.bus.gameport.address = 513;
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(12);
+    host.bus.gameport.axisNs[0] = std::nullopt;  // axis X1 never ends from now on
+    const size_t boxes = BoxCount();
+    d.Click(IDC_PATTERN_STOP);
+
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, kGameportErrorText);
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    for (int id : {IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_PATTERN_RUN, IDC_PATTERN_STOP})
+        EXPECT_FALSE(d.IsEnabled(id)) << id;
+    d.Click(IDC_PATTERN_LOAD);
+    EXPECT_EQ(BoxCount(), boxes + 1);  // no hint: nothing is loaded
+    d.Click(IDC_PATTERN_RUN);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
 }
 
 // A check whose measurement fails lists the lines measured before it and no

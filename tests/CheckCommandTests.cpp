@@ -53,9 +53,9 @@ TEST_F(CheckCommandTest, SimulatedLoopBackAgreesAndUsesThePauseOfTheSettingsFile
     EXPECT_TRUE(host.bus.log.empty());  // simulated: no port touched
     // four waits of the period between the lines, less the pause of the cycle
     // before each, then the pause in each of the five cycles and in the closing one
-    const unsigned slept = std::accumulate(host.sleeps.begin(), host.sleeps.end(), 0u);
-    EXPECT_EQ(slept, 4 * (40 - 3) + 6 * 3u);
-    EXPECT_EQ(std::count(host.sleeps.begin(), host.sleeps.end(), 3u), 6);
+    const int64_t waitedNs = std::accumulate(host.sleepsUntilNs.begin(), host.sleepsUntilNs.end(), int64_t(0));
+    EXPECT_EQ(waitedNs, 4 * (40 - 3) * int64_t(1000000));
+    EXPECT_EQ(host.sleeps, std::vector<unsigned>(6, 3u));
 }
 
 TEST_F(CheckCommandTest, CircuitOnThePortsPrintsTheDifferingLines) {
@@ -140,7 +140,7 @@ TEST_F(CheckCommandTest, EachDifferingLineIsOutWhenMeasured) {
 }
 
 TEST_F(CheckCommandTest, AReportThatCannotBeWrittenEndsWithAMessageAndTwo) {
-    EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+    EXPECT_TRUE(SaveSettings(host, settings).Ok());
     host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data ^ 0x01); };
     for (const bool differing : {true, false}) {
         SCOPED_TRACE(differing ? "a differing line" : "the summary");
@@ -205,12 +205,13 @@ TEST_F(CheckCommandTest, LinesKeepThePaceOfThePeriod) {
     const double measureMs = double(host.bus.circuit.longNs) / 1e6;
     const struct {
         unsigned pauseMs;
-        double everyMs;  // between the measurements of two lines
-        double runMs;    // from the start to the outputs at 0
+        double everyMs;   // between the measurements of two lines
+        double runMs;     // from the start to the outputs at 0
+        int64_t slackNs;  // a cycle longer than the period: its measurement polls in steps
     } cases[] = {
-        {50, 100, 10 * 100 + 50 + measureMs + 50},  // not 11 * (100 + 50) + 50
-        {0, 100, 10 * 100 + measureMs},
-        {150, 150 + measureMs, 11 * (150 + measureMs) + 150},
+        {50, 100, 10 * 100 + 50 + measureMs + 50, 0},  // not 11 * (100 + 50) + 50
+        {0, 100, 10 * 100 + measureMs, 0},
+        {150, 150 + measureMs, 11 * (150 + measureMs) + 150, 10000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pauseMs);
@@ -229,7 +230,8 @@ TEST_F(CheckCommandTest, LinesKeepThePaceOfThePeriod) {
         const int64_t runNs = *host.QueryCounter() - start;
         EXPECT_NEAR(double(runNs) / 1e6, c.runMs, 1.0);
         ASSERT_GE(measuredNs.size(), 11u);
+        // to the nanosecond: the wait is for the line's due time, not whole milliseconds
         for (size_t k = 1; k < 11; ++k)
-            EXPECT_NEAR(double(measuredNs[k] - measuredNs[k - 1]) / 1e6, c.everyMs, 1.0) << k;  // sleeps are whole ms
+            EXPECT_NEAR(double(measuredNs[k] - measuredNs[k - 1]), c.everyMs * 1e6, double(c.slackNs)) << k;
     }
 }

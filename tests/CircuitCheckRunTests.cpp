@@ -431,18 +431,120 @@ TEST_F(CircuitCheckRunTest, SaveAsWritesTheResultFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), filesBefore);
 }
 
-// The viewer holds the registers and the list: it is closed first.
-TEST_F(CircuitCheckRunTest, RefusedWhileTheViewerShowsAProtocol) {
-    auto& d = StartWithPorts();
-    const std::string good = WriteProtocol("gut.prt", kRecorded);
-    host.fileAnswers = {good};
+// With a protocol in the viewer, the check runs that protocol, no file asked.
+// The viewer drives nothing: the run takes the circuit chosen before the
+// viewer's load and gives it back, so the viewer's stepping reaches no port
+// and shows its own lines again.
+TEST_F(CircuitCheckRunTest, ChecksTheViewersProtocolOnTheCircuitAndGivesItBack) {
+    auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return uint8_t(data | 0x40); }, 5000);  // bit 6 stuck at 1
+    host.fileAnswers = {WriteProtocol("gut.prt", kRecorded)};
     d.Click(IDC_VIEWER_LOAD);
     ASSERT_TRUE(d.ProtocolLoaded);
-    EXPECT_EQ(OpenCheck(good), nullptr);
-    EXPECT_EQ(LastBox().text,
-              "Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.");
-    d.Click(IDC_VIEWER_LOAD);  // closed
-    EXPECT_NE(OpenCheck(good), nullptr);
+    ASSERT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+    d.Click(IDC_VIEWER_NEXT);
+    d.Click(IDC_VIEWER_NEXT);  // line 3 shown
+    const size_t dialogs = host.fileDialogs.size();
+    host.fileAnswers.clear();
+    dlg->ChooseMenu(ID_PROTOCOL_CHECK);
+    EXPECT_EQ(host.fileDialogs.size(), dialogs);
+    ASSERT_FALSE(host.modelessOpen.empty());
+    auto* w = dynamic_cast<CCircuitCheckDialog*>(host.modelessOpen.back());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetText(IDC_CHECK_STATUS).rfind("gut.prt: 5 Zeilen", 0), 0u) << w->GetText(IDC_CHECK_STATUS);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        host.bus.ClearLog();
+        w->Click(IDC_CHECK_START);
+        EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 0);  // the circuit is the check's meanwhile
+        host.AdvanceMs(1000);
+        EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "3 von 5 Zeilen stimmen überein");
+        const int second = w->TableFindRow(IDC_CHECK_LIST, 1);
+        EXPECT_EQ(w->TableCell(IDC_CHECK_LIST, second, CCircuitCheckDialog::kColumnMeasuredE1), "10100010");
+        const auto writes = LptWrites();
+        ASSERT_EQ(writes.size(), 2 * kRecorded.size() + 4);
+        for (size_t k = 0; k < kRecorded.size(); ++k)
+            EXPECT_EQ(writes[2 * k], (std::pair<uint16_t, uint8_t>{kLpt, kRecorded[k].a1}));
+        EXPECT_EQ(std::vector(writes.end() - 4, writes.end()),
+                  (std::vector<std::pair<uint16_t, uint8_t>>{{kLpt, 0}, {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+
+        // given back: simulated, the viewer's line shown, its steps reach no port
+        EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+        EXPECT_TRUE(d.ProtocolLoaded);
+        EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
+        EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "68");  // line 3: 0x44
+        EXPECT_EQ(d.GetText(IDC_SHOWN_GAMEPORT), "68");
+        host.bus.ClearLog();
+        d.Click(IDC_VIEWER_NEXT);
+        d.Click(IDC_VIEWER_PREVIOUS);
+        EXPECT_TRUE(host.bus.log.empty());
+    }
+
+    // a measurement that fails gives the circuit back too, its outputs at 0
+    host.bus.circuit.answer = nullptr;
+    host.bus.gameport.axisNs[0] = std::nullopt;  // axis X1 never ends
+    host.bus.ClearLog();
+    w->Click(IDC_CHECK_START);
+    host.AdvanceMs(1000);
+    EXPECT_EQ(LastBox().text, kGameportErrorText);
+    EXPECT_FALSE(w->Running());
+    ASSERT_FALSE(LptWrites().empty());
+    EXPECT_EQ(LptWrites().back(), (std::pair<uint16_t, uint8_t>{kLpt + 2, 0}));
+    EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+    EXPECT_TRUE(d.ProtocolLoaded);
+    EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "68");
+    host.bus.ClearLog();
+    d.Click(IDC_VIEWER_NEXT);
+    EXPECT_TRUE(host.bus.log.empty());
+}
+
+// The check of the viewer's protocol needs what any check needs, as the user
+// had it before the viewer's load: both sides chosen, or "Ports simulieren"
+// (then the loop-back answers and no port is touched).
+TEST_F(CircuitCheckRunTest, TheViewersCheckNeedsTheSidesChosenBeforeItsLoad) {
+    struct Case {
+        const char* name;
+        bool simulated, chosen;
+        const char* summary;  // nullptr: refused
+    } cases[] = {
+        {"nothing chosen", false, false, nullptr},
+        {"simulated", true, false, "5 von 5 Zeilen stimmen überein"},
+        {"both sides chosen", false, true, "3 von 5 Zeilen stimmen überein"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsRecord r = SettingsRecord::Defaults();
+        WriteSettings(r);
+        host.bus.gameport.address = kGameport;
+        host.bus.circuit.lptAddress = kLpt;
+        host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data | 0x40); };
+        auto& d = Start();
+        if (c.simulated) d.Click(IDC_SIMULATE);
+        if (c.chosen) {
+            d.SelectItem(IDC_LPT_ADDRESS, 1);
+            d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        }
+        host.fileAnswers = {WriteProtocol("gut.prt", kRecorded)};
+        d.Click(IDC_VIEWER_LOAD);
+        ASSERT_TRUE(d.ProtocolLoaded);
+        const size_t boxes = BoxCount();
+        d.ChooseMenu(ID_PROTOCOL_CHECK);
+        if (!c.summary) {
+            ASSERT_EQ(BoxCount(), boxes + 1);
+            EXPECT_EQ(LastBox().text.rfind("Für die Prüfung müssen eine LPT Basisadresse", 0), 0u);
+            EXPECT_FALSE(d.CheckWindow);
+            dlg.reset();
+            continue;
+        }
+        ASSERT_TRUE(d.CheckWindow);
+        host.bus.ClearLog();
+        d.CheckWindow->Click(IDC_CHECK_START);
+        host.AdvanceMs(1000);
+        EXPECT_EQ(d.CheckWindow->GetText(IDC_CHECK_SUMMARY), c.summary);
+        EXPECT_EQ(host.bus.log.empty(), c.simulated);
+        EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
+        dlg.reset();
+    }
 }
 
 namespace {
@@ -509,11 +611,32 @@ TEST_F(CircuitCheckRunTest, TimingDiagramMarksTheDifferingLines) {
         const DrawOp* t = p.FindText(name);
         return t ? t->r.y : -1;
     };
-    const std::vector<Band> strong = Fills(p, TimingChart::kMarkBitColor, left);
+    std::vector<Band> strong = Fills(p, TimingChart::kMarkBitColor, left);
+    std::erase_if(strong, [&](const Band& b) { return b.w < spans[0].w && b.w < spans[1].w; });  // under a text
     EXPECT_EQ(strong, (std::vector<Band>{{spans[0].x, spans[0].w, rowTop("▾ E1")},
                                          {spans[0].x, spans[0].w, rowTop("E1.5")},
                                          {spans[1].x, spans[1].w, rowTop("▾ E1")},
                                          {spans[1].x, spans[1].w, rowTop("E1.2")}}));
+    // beside the recorded E1 the measured one: 23 for 03, 86 for 82, in E1's
+    // row within the span; the differing bit's measured level (both high) in
+    // its row across the span
+    std::vector<std::pair<std::string, int>> measuredTexts;
+    std::vector<Band> measuredLevels;
+    for (const DrawOp& op : p.ops) {
+        if (op.color != TimingChart::kMeasuredColor) continue;
+        if (op.kind == DrawOp::Text) {
+            measuredTexts.emplace_back(op.text, op.r.y);
+            const Band& span = spans[measuredTexts.size() == 1 ? 0 : 1];
+            EXPECT_TRUE(op.r.x - left >= span.x && op.r.x + op.r.w - left <= span.x + span.w) << op.text;
+        } else if (op.kind == DrawOp::Line) {
+            EXPECT_EQ(op.r.y, op.r.h);  // level
+            measuredLevels.push_back({op.r.x - left, op.r.w - op.r.x + 1, op.r.y});
+        }
+    }
+    EXPECT_EQ(measuredTexts,
+              (std::vector<std::pair<std::string, int>>{{"23", rowTop("▾ E1") + 2}, {"86", rowTop("▾ E1") + 2}}));
+    EXPECT_EQ(measuredLevels, (std::vector<Band>{{spans[0].x, spans[0].w, rowTop("E1.5") + 2},
+                                                 {spans[1].x, spans[1].w, rowTop("E1.2") + 2}}));
 
     // N goes from mark to mark, Shift+N back; the list follows
     d.ListSetCaret(IDC_PROTOCOL_LIST, 0);

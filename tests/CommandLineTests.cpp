@@ -189,8 +189,8 @@ TEST(CommandLineTest, ArgvAndHelp) {
 namespace {
 CommandLine OnBoard(CommandLine c, std::string arduino, std::string gpio) {
     c.Simulate = false;
-    c.ArduinoDevice = std::move(arduino);
-    c.GpioChip = std::move(gpio);
+    c.Board = arduino.empty() ? ConnectionKind::GpioChip : ConnectionKind::Arduino;
+    c.Device = arduino.empty() ? std::move(gpio) : std::move(arduino);
     return c;
 }
 }  // namespace

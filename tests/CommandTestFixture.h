@@ -25,7 +25,7 @@ protected:
     // Writes the settings file and forgets the port log and the sleeps, so
     // that what follows is the command's alone.
     void PrepareRun() {
-        EXPECT_TRUE(SaveSettings(host, nullptr, settings));
+        EXPECT_TRUE(SaveSettings(host, settings).Ok());
         host.bus.ClearLog();
         host.sleeps.clear();
     }

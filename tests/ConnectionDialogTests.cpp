@@ -314,7 +314,7 @@ TEST_F(ConnectionDialogTest, NotWhileTheViewerShowsAProtocol) {
 TEST_F(ConnectionDialogTest, TheFileDecidesAtStartAndABadOneIsSaid) {
     ConnectionSetting chip;
     chip.Kind = ConnectionKind::GpioChip;
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, chip));
+    ASSERT_TRUE(SaveConnectionFile(host, chip).Ok());
     Start();
     EXPECT_EQ(Items(IDC_LPT_ADDRESS), std::vector<std::string>{"GPIO-Chip"});
     dlg.reset();

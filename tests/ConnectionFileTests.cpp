@@ -64,16 +64,16 @@ TEST_F(ConnectionFileTest, WithoutAFileThePcPortsAreUsedWithoutAWord) {
 }
 
 TEST_F(ConnectionFileTest, TheDefaultSettingIsWrittenAsDocumented) {
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, ConnectionSetting{}));
+    ASSERT_TRUE(SaveConnectionFile(host, ConnectionSetting{}).Ok());
     EXPECT_EQ(ReadFileBytes(Path()), kDefaultFile);
     EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ConnectionFileTest, ASavedSettingComesBackWholeAndSettingsDatKeepsItsBytes) {
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     const std::string settingsBytes = ReadFileBytes(SettingsPath());
     const ConnectionSetting saved = SomeArduino();
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, saved));
+    ASSERT_TRUE(SaveConnectionFile(host, saved).Ok());
     const ConnectionLoad load = LoadConnectionFile(host);
     EXPECT_EQ(load.Result, ConnectionLoad::State::Loaded);
     EXPECT_TRUE(SameSetting(load.Setting, saved));
@@ -86,7 +86,7 @@ TEST_F(ConnectionFileTest, ASavedSettingComesBackWholeAndSettingsDatKeepsItsByte
 
 TEST_F(ConnectionFileTest, AnInstalledProgramMakesItsSettingsFolderFirst) {
     host.settingsFolder = folder + "config/quendrix/";
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    ASSERT_TRUE(SaveConnectionFile(host, SomeArduino()).Ok());
     EXPECT_TRUE(fs::is_regular_file(folder + "config/quendrix/Connection.txt"));
     EXPECT_FALSE(fs::exists(SettingsPath()));
 }
@@ -104,6 +104,18 @@ TEST_F(ConnectionFileTest, AShortHandWrittenFileIsTaken) {
     EXPECT_EQ(p.Setting.Arduino.Pins, expected.Pins);
     EXPECT_EQ(p.Setting.Gpio.Lines[0], "GPIO4");
     EXPECT_EQ(p.Setting.Gpio.Chip, "");
+}
+
+// An editor that starts the file with a UTF-8 byte order mark: the mark is no
+// part of the first key.
+TEST_F(ConnectionFileTest, AFileWithAByteOrderMarkIsTaken) {
+    WriteFileBytes(Path(), "\xEF\xBB\xBFkind=gpio-chip\r\ngpio.chip=pinctrl-bcm2711\r\n");
+    const ConnectionLoad load = LoadConnectionFile(host);
+    EXPECT_EQ(load.Result, ConnectionLoad::State::Loaded) << load.Note;
+    EXPECT_EQ(load.Setting.Kind, ConnectionKind::GpioChip);
+    EXPECT_EQ(load.Setting.Gpio.Chip, "pinctrl-bcm2711");
+    // a comment as the first line after the mark
+    EXPECT_TRUE(ParseConnectionFile("\xEF\xBB\xBF# Anschluss\nkind=arduino\n").Ok);
 }
 
 TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
@@ -137,6 +149,12 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         {"kind=arduino\narduino.device=/dev/\xc0\xaf\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\narduino.device=/dev/\xed\xa0\x80\n", "Die Datei ist kein UTF-8-Text."},
         {"kind=arduino\n" + std::string(70000, '#') + "\n", "Die Datei ist zu groß."},
+        // only a leading mark is taken; one later is part of its line
+        {"kind=arduino\n\xEF\xBB\xBF"
+         "arduino.device=/dev/ttyACM0\n",
+         "Zeile 2: Unbekannter Schlüssel \"\xEF\xBB\xBF"
+         "arduino.device\"."},
+        {"\xEF\xBB\xBF", "Die Angabe \"kind\" fehlt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 80));
@@ -145,6 +163,37 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         EXPECT_EQ(p.Problem, c.problem);
         EXPECT_EQ(p.Setting.Kind, ConnectionKind::PcPorts);
     }
+}
+
+// A bad value in the keys of a kind that is not chosen refuses nothing: that
+// kind's keys fall back to their defaults, the chosen kind's are taken. The
+// same value refuses the file once its kind is chosen.
+TEST(ConnectionFileFormat, ABadWiringOfAnotherKindDoesNotRefuseTheChosenOne) {
+    const struct {
+        std::string bytes;
+        ConnectionKind kind;
+    } cases[] = {
+        {"kind=pc-ports\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\ngpio.A1.0=GPIO9\n", ConnectionKind::PcPorts},
+        {"arduino.A1.0=3\nkind=gpio-chip\ngpio.A1.0=GPIO9\n", ConnectionKind::GpioChip},
+        {"kind=arduino\narduino.A1.0=40\ngpio.A1.0=GPIO9\ngpio.E1.0=GPIO9\n", ConnectionKind::Arduino},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const ConnectionParse p = ParseConnectionFile(c.bytes);
+        ASSERT_TRUE(p.Ok) << p.Problem;
+        EXPECT_EQ(p.Setting.Kind, c.kind);
+        if (c.kind == ConnectionKind::Arduino) {
+            EXPECT_EQ(p.Setting.Arduino.Pins[0], 40);
+            EXPECT_EQ(p.Setting.Gpio.Lines, GpioWiring{}.Lines);
+        } else {
+            EXPECT_EQ(p.Setting.Arduino.Pins, ArduinoWiring{}.Pins);
+            EXPECT_EQ(p.Setting.Arduino.Device, "") << "the whole kind falls back, not only the bad key";
+            EXPECT_EQ(p.Setting.Gpio.Lines[0], "GPIO9");
+        }
+    }
+    const ConnectionParse chosen = ParseConnectionFile("kind=arduino\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\n");
+    EXPECT_FALSE(chosen.Ok);
+    EXPECT_EQ(chosen.Problem, "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127).");
 }
 
 TEST_F(ConnectionFileTest, ABadFileGivesThePcPortsAndSaysWhy) {
@@ -173,25 +222,26 @@ TEST_F(ConnectionFileTest, AFileThatIsNoRegularFileIsAnOpenError) {
     }
 }
 
-TEST_F(ConnectionFileTest, AFolderInTheWayIsNotReplacedAndTheFailureIsShown) {
+// The layer says why; the window "Anschluss" shows it (its tests see the box).
+TEST_F(ConnectionFileTest, AFolderInTheWayIsNotReplacedAndTheFailureIsSaid) {
     fs::create_directory(Path());
-    EXPECT_FALSE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    const SaveResult saved = SaveConnectionFile(host, SomeArduino());
+    EXPECT_FALSE(saved.Ok());
     EXPECT_TRUE(fs::is_directory(Path()));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, "Fehler beim Speichern des Anschlusses:\n" + Path());
-    EXPECT_EQ(host.boxes[0].caption, "Fehler");
+    EXPECT_TRUE(host.boxes.empty()) << "no box below the windows";
+    EXPECT_EQ(saved.Problem, "Fehler beim Speichern des Anschlusses:\n" + Path());
 }
 
 // What could not be read back is not written, and the earlier file stays.
 TEST_F(ConnectionFileTest, ASettingThatWouldNotReadBackIsNotWritten) {
-    ASSERT_TRUE(SaveConnectionFile(host, nullptr, SomeArduino()));
+    ASSERT_TRUE(SaveConnectionFile(host, SomeArduino()).Ok());
     const std::string before = ReadFileBytes(Path());
     ConnectionSetting broken = SomeArduino();
     broken.Arduino.Device = "/dev/ttyACM0\nkind=pc-ports";
-    EXPECT_FALSE(SaveConnectionFile(host, nullptr, broken));
+    const SaveResult saved = SaveConnectionFile(host, broken);
+    EXPECT_FALSE(saved.Ok());
     EXPECT_EQ(ReadFileBytes(Path()), before);
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text,
+    EXPECT_EQ(saved.Problem,
               "Der Anschluss wurde nicht gespeichert:\nZeile 4: Der Schlüssel \"kind\" ist doppelt angegeben.");
 }
 

@@ -8,10 +8,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "app/CCircuitCheckDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "app/CTimingDiagram.h"
+#include "app/SettingsBoxes.h"
 #include "protocol/ConvertProtocol.h"
 #include "tests/ProtocolTestFixture.h"
 
@@ -58,7 +60,8 @@ protected:
         };
         const std::string stamp = MakeProtocolFileName(host.Now());
         return {
-            {"Settings.dat", SettingsPath(), [this, &d] { return SaveSettings(host, &d, SettingsRecord::Defaults()); }},
+            {"Settings.dat", SettingsPath(),
+             [this, &d] { return SaveSettingsShown(host, &d, SettingsRecord::Defaults()); }},
             {"pattern editor", folder + "muster.txt",
              [this, &e] {
                  const size_t boxes = BoxCount();
@@ -108,13 +111,12 @@ protected:
         };
     }
 
-    // Names in the target's folder that start with the target's name and a dot.
-    static std::vector<std::string> Beside(const std::string& target) {
-        const fs::path t = target;
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(t.parent_path()))
-            if (entry.path().filename().string().rfind(t.filename().string() + ".", 0) == 0)
-                names.push_back(entry.path().filename().string());
+    // The names in the target's folder, so a test sees any file a write leaves
+    // behind, whatever its name.
+    static std::set<std::string> Folder(const std::string& target) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path()))
+            names.insert(entry.path().filename().string());
         return names;
     }
 };
@@ -142,6 +144,7 @@ TEST_F(FileWritingTest, ReplacesTheFileWholeKeepsItsModeAndLeavesTheUsersFilesAl
             if (asRoot) {
                 ASSERT_EQ(::chown(w.target.c_str(), kNobody, kNobody), 0);
             }
+            const std::set<std::string> before = Folder(w.target);
             ASSERT_TRUE(w.save());
             EXPECT_EQ(ReadFileBytes(w.target), bytes);
             EXPECT_EQ(fs::status(w.target).permissions(), fs::perms(0640));
@@ -155,7 +158,7 @@ TEST_F(FileWritingTest, ReplacesTheFileWholeKeepsItsModeAndLeavesTheUsersFilesAl
             else
                 EXPECT_EQ(ReadFileBytes(old), "meins");
             // nothing left over beside it
-            EXPECT_EQ(Beside(w.target), std::vector<std::string>{fs::path(old).filename().string()});
+            EXPECT_EQ(Folder(w.target), before);
             fs::remove_all(old);
         }
     }
@@ -167,6 +170,7 @@ TEST_F(FileWritingTest, AFailedWriteLeavesTheEarlierFileWhole) {
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.name);
         WriteFileBytes(w.target, "alt");
+        const std::set<std::string> before = Folder(w.target);
         // A file size limit makes the write itself fail, as a full disk would.
         rlimit old{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -179,6 +183,34 @@ TEST_F(FileWritingTest, AFailedWriteLeavesTheEarlierFileWhole) {
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(saved);
         EXPECT_EQ(ReadFileBytes(w.target), "alt");
-        EXPECT_EQ(Beside(w.target), std::vector<std::string>{});
+        EXPECT_EQ(Folder(w.target), before);
+    }
+}
+
+// A name of 254 bytes (a long title with umlauts) is written and written
+// over: the temporary file beside it must not take a name longer than the
+// folder allows.
+TEST_F(FileWritingTest, AFileOfALongNameIsWrittenAndWrittenOver) {
+    auto& d = StartWithPorts();
+    d.ChooseMenu(ID_PATTERN_EDIT);
+    ASSERT_TRUE(d.PatternEditorWindow);
+    CPatternEditorDialog& e = *d.PatternEditorWindow;
+    std::string name;
+    for (int i = 0; i < 125; ++i) name += "ä";
+    const std::string target = folder + name + ".txt";
+    ASSERT_EQ(fs::path(target).filename().string().size(), 254U);
+    for (const char* value : {"5", "6"}) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorValue, value));
+        const std::set<std::string> before = Folder(target);
+        const size_t boxes = BoxCount();
+        host.fileAnswers.push_back(target);
+        e.Click(IDC_EDITOR_SAVE_AS);
+        EXPECT_EQ(BoxCount(), boxes) << LastBox().text;
+        std::set<std::string> expected = before;
+        expected.insert(fs::path(target).filename().string());
+        EXPECT_EQ(Folder(target), expected);
+        EXPECT_NE(ReadFileBytes(target).find(std::string("\t") + value + "\t"), std::string::npos)
+            << ReadFileBytes(target);
     }
 }

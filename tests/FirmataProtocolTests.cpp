@@ -131,6 +131,30 @@ TEST(FirmataProtocol, AnEndlessSysexIsBoundedAndTheNextMessageStillCounts) {
     EXPECT_EQ(p.State().Protocol(), 203);
 }
 
+// 120 pins of 19 modes each: the bound falls exactly after the 105th pin, so
+// a body cut there would read as a whole board of 105 pins.
+TEST(FirmataProtocol, ACapabilityResponsePastTheBoundIsDroppedWholeNotReadCutShort) {
+    Bytes talk = {0xF0, 0x6C};
+    for (int pin = 0; pin < 120; ++pin) {
+        for (uint8_t mode = 0; mode < 19; ++mode) {
+            talk.push_back(mode);
+            talk.push_back(1);
+        }
+        talk.push_back(0x7F);
+    }
+    talk.push_back(0xF7);
+    const size_t oversized = talk.size();
+    Append(talk, Bytes{0xF0, 0x6C, 0, 1, 0x7F, 0xF7, 0xF9, 2, 5});  // one pin, then a version
+    for (const size_t piece : {talk.size(), size_t(1)}) {
+        Parser p;
+        for (size_t i = 0; i < talk.size(); i += piece) p.Feed(talk.data() + i, std::min(piece, talk.size() - i));
+        EXPECT_EQ(p.State().notFirmata, oversized) << "in pieces of " << piece;
+        EXPECT_EQ(p.State().capabilityResponses, 1u) << "only the small one";
+        EXPECT_EQ(p.State().pins.size(), 1u);
+        EXPECT_EQ(p.State().Protocol(), 205);
+    }
+}
+
 TEST(FirmataProtocol, HexShowsTheFirstBytes) {
     const Bytes b = {0xF9, 0x02, 0x0A, 0xFF};
     EXPECT_EQ(Hex(b.data(), b.size()), "F9 02 0A FF");

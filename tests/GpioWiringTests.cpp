@@ -25,6 +25,18 @@ GpioChipInfo PiChip() {
     return c;
 }
 
+// A Pi 4's header chip as Debian's own kernel names it (the mainline device
+// tree): GPIO4 is GPIO_GCLK, GPIO7 SPI_CE1_N, and so on.
+GpioChipInfo Pi4Chip(std::string label = "pinctrl-bcm2711") {
+    GpioChipInfo c{"/dev/gpiochip0", "gpiochip0", std::move(label), 58, {}};
+    c.LineNames = {"ID_SDA",    "ID_SCL",   "SDA1",     "SCL1",     "GPIO_GCLK", "GPIO5",  "GPIO6",  "SPI_CE1_N",
+                   "SPI_CE0_N", "SPI_MISO", "SPI_MOSI", "SPI_SCLK", "GPIO12",    "GPIO13", "TXD1",   "RXD1",
+                   "GPIO16",    "GPIO17",   "GPIO18",   "GPIO19",   "GPIO20",    "GPIO21", "GPIO22", "GPIO23",
+                   "GPIO24",    "GPIO25",   "GPIO26",   "GPIO27",   "RGMII_MDIO"};
+    c.LineNames.resize(58, "");
+    return c;
+}
+
 GpioChipInfo Unnamed(std::string name, std::string label, unsigned lines) {
     return {"/dev/" + name, name, std::move(label), lines, std::vector<std::string>(lines)};
 }
@@ -49,6 +61,76 @@ TEST(GpioWiring, TheDefaultIsTheHeaderAndFindsItsChipByLineName) {
                                                      12, 13, 19, 16, 26, 20, 21, 7,  0, 1};
     EXPECT_EQ(offsets, bcm);
     EXPECT_EQ(GpioChipWanted(w), "GPIO4");  // no chip named: the first line's name finds it
+}
+
+// On every Pi's header chip the line numbers are the GPIO numbers: a name
+// GPIOn the kernel calls otherwise is line n, on that chip only.
+TEST(GpioWiring, TheDefaultWorksOnAPi4WhoseKernelNamesTheLinesOtherwise) {
+    const std::array<unsigned, kCircuitLines> bcm = {4,  17, 18, 27, 22, 23, 24, 25, 5, 6,
+                                                     12, 13, 19, 16, 26, 20, 21, 7,  0, 1};
+    for (const char* label : {"pinctrl-bcm2711", "pinctrl-bcm2835", "pinctrl-rp1"}) {
+        SCOPED_TRACE(label);
+        std::array<unsigned, kCircuitLines> offsets{};
+        EXPECT_EQ(Resolve(Pi4Chip(label), GpioWiring{}, offsets), "ok");
+        EXPECT_EQ(offsets, bcm);
+    }
+    // the line's own name serves as well; with GPIO4 it is one line wired twice
+    GpioWiring both;
+    both.Lines[0] = "GPIO_GCLK";
+    std::array<unsigned, kCircuitLines> offsets{};
+    EXPECT_EQ(Resolve(Pi4Chip(), both, offsets), "ok");
+    EXPECT_EQ(offsets[0], 4u);
+    both.Lines[1] = "GPIO4";
+    EXPECT_EQ(Resolve(Pi4Chip(), both, offsets), "Die Leitung 4 (GPIO_GCLK) des GPIO-Chips gpiochip0 (pinctrl-bcm2711, "
+                                                 "58 Leitungen) ist zweimal gelegt: für A1.0 und für A1.1.");
+    // beyond the chip's lines a GPIO number is a name it lacks
+    GpioWiring far;
+    far.Lines[3] = "GPIO58";
+    EXPECT_EQ(Resolve(Pi4Chip(), far, offsets),
+              "Der GPIO-Chip gpiochip0 (pinctrl-bcm2711, 58 Leitungen) hat keine Leitung „GPIO58“ (für A1.3).");
+
+    // The chip looked up by the wiring's first name: the Pi's header chip
+    // beside the firmware's chip, unless another chip names the line.
+    GpioChipInfo expander = Unnamed("gpiochip1", "raspberrypi-exp-gpio", 8);
+    expander.LineNames[0] = "BT_ON";
+    std::string reason;
+    const std::vector<GpioChipInfo> pi4 = {Pi4Chip(), expander};
+    const GpioChipInfo* found = FindGpioChip(pi4, "GPIO4", reason);
+    ASSERT_NE(found, nullptr) << reason;
+    EXPECT_EQ(found->Label, "pinctrl-bcm2711");
+    GpioChipInfo sim = Unnamed("gpiochip4", "gpio-sim", 20);
+    sim.LineNames[0] = "GPIO4";
+    const std::vector<GpioChipInfo> withSim = {Pi4Chip(), sim};
+    found = FindGpioChip(withSim, "GPIO4", reason);
+    ASSERT_NE(found, nullptr) << reason;
+    EXPECT_EQ(found->Name, "gpiochip4");
+    EXPECT_EQ(FindGpioChip({Pi4Chip(), Pi4Chip("pinctrl-bcm2835")}, "GPIO4", reason), nullptr);
+    EXPECT_EQ(reason, "Mehrere GPIO-Chips passen zu „GPIO4“ (gpiochip0, gpiochip0). Bitte den Chip mit seinem "
+                      "Namen wählen, etwa gpiochip0.");
+    EXPECT_EQ(FindGpioChip(pi4, "GPIO58", reason), nullptr);
+}
+
+// A chip that is no Pi's header chip takes no GPIO number for a name, and
+// the refusal names every line it lacks at once.
+TEST(GpioWiring, EveryMissingLineIsNamedAtOnce) {
+    std::array<unsigned, kCircuitLines> offsets{};
+    EXPECT_EQ(Resolve(Pi4Chip("gpio-sim"), GpioWiring{}, offsets),
+              "Der GPIO-Chip gpiochip0 (gpio-sim, 58 Leitungen) hat 2 Leitungen der Belegung nicht:\n"
+              "„GPIO4“ (für A1.0)\n„GPIO7“ (für E1.5)");
+    std::string reason;
+    EXPECT_EQ(FindGpioChip({Pi4Chip("gpio-sim")}, "GPIO4", reason), nullptr);
+
+    // a name missing is said before any other fault
+    GpioWiring mixed;
+    mixed.Lines[2] = "";
+    mixed.Lines[5] = "GPIO17";
+    mixed.Lines[19] = "SCL9";
+    const std::string all = Resolve(Unnamed("gpiochip2", "usb-gpio", 20), mixed, offsets);
+    EXPECT_EQ(all.substr(0, all.find('\n')),
+              "Der GPIO-Chip gpiochip2 (usb-gpio, 20 Leitungen) hat 19 Leitungen der Belegung nicht:");
+    EXPECT_NE(all.find("\n„GPIO4“ (für A1.0)\n„GPIO17“ (für A1.1)\n„GPIO27“ (für A1.3)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n„GPIO17“ (für A1.5)\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\n„SCL9“ (für E1.7)"), std::string::npos) << all;
 }
 
 TEST(GpioWiring, TheDefaultLeavesI2cSpiAndTheUartFreeOnDistinctPins) {
@@ -186,17 +268,17 @@ TEST(GpioWiring, AChipThatIsNotThereIsRefusedAndNothingIsTouched) {
         GpioWiring w;
         w.Chip = chip;
         GpioCircuit circuit(host, w);
-        std::string why;
-        EXPECT_FALSE(circuit.Open(CircuitSide::Outputs, why));
-        EXPECT_EQ(why, reason);
+        const CircuitResult opened = circuit.Open(CircuitSide::Outputs);
+        EXPECT_FALSE(opened.Ok());
+        EXPECT_EQ(opened.Text, reason);
         EXPECT_EQ(circuit.Chip(), nullptr);
-        circuit.WriteOutputs(0xFF, 0x0F);
+        EXPECT_TRUE(circuit.WriteOutputs(0xFF, 0x0F).Ok());
         uint8_t e1 = 0x5A;
         EXPECT_TRUE(circuit.MeasureInputs(e1).Ok());
         EXPECT_EQ(e1, 0x5A);
     }
-    std::string why;
     GpioCircuit numbersOnly(host, ByOffset());
-    EXPECT_FALSE(numbersOnly.Open(CircuitSide::Inputs, why));
-    EXPECT_EQ(why, "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.");
+    const CircuitResult opened = numbersOnly.Open(CircuitSide::Inputs);
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_EQ(opened.Text, "Kein GPIO-Chip angegeben: die Belegung nennt nur Nummern. Bitte den Chip wählen.");
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "app/CConnectionDialog.h"
 #include "res/DialogTemplates.h"
 
 namespace {

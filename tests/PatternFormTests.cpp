@@ -170,8 +170,8 @@ TEST_F(PatternFormTest, FormCutShortIsAFailureNotASuccess) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Start();
     host.boxes.clear();
-    EXPECT_FALSE(WritePatternForm(host, "/dev/full"));
-    ASSERT_EQ(BoxCount(), 1u);
-    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Datei");
-    EXPECT_EQ(LastBox().ownerTemplate, 0);
+    const SaveResult written = WritePatternForm("/dev/full");
+    EXPECT_FALSE(written.Ok());
+    EXPECT_EQ(written.Problem, "Fehler beim Erstellen der Datei");
+    EXPECT_EQ(BoxCount(), 0u) << "the window shows it, as the test above sees";
 }

@@ -324,7 +324,7 @@ TEST(LinuxPortIoTest, RefusalSaysWhatIsMissingInGerman) {
          {"/q", "anna", "integrity"},
          "Parallelport-Gerät: /dev/parport0 (Adresse 888) lässt sich nicht öffnen: kein passender Treiber (ENODEV).\n"
          "Das Modul ppdev fehlt: sudo modprobe ppdev\n"
-         "parport3: Basisadresse nicht lesbar (Zugriff verweigert (EACCES)).\n\n"
+         "parport3: Basisadresse nicht lesbar: Zugriff verweigert (EACCES).\n\n"
          "Direkter Portzugriff (ioperm): Vorgang nicht erlaubt (EPERM).\nDer Kernel ist gesperrt (lockdown: "
          "integrity, meist wegen Secure Boot); er verbietet den direkten Portzugriff auch root."},
         {"busy, holder known",

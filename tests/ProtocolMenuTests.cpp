@@ -138,7 +138,7 @@ TEST_F(ProtocolMenuTest, VcdExportWritesTheListOrItsSelection) {
     EXPECT_EQ(req.initialFolder, folder);
     EXPECT_TRUE(req.hideReadOnly);
     ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert\n\nAlle 3 Zeilen wurden exportiert.");
     EXPECT_EQ(LastBox().caption, "Hinweis");
     EXPECT_EQ(LastBox().icon, MsgIcon::Information);
 
@@ -157,6 +157,28 @@ TEST_F(ProtocolMenuTest, VcdExportWritesTheListOrItsSelection) {
     const std::vector<size_t> picked = {1, 2};
     EXPECT_EQ(ReadFileBytes(folder + "auswahl.vcd"), MakeVcd(ThreeValues(), picked));
     EXPECT_NE(ReadFileBytes(folder + "auswahl.vcd"), MakeVcd(ThreeValues()));
+    EXPECT_EQ(LastBox().text,
+              "Die Daten wurden erfolgreich gespeichert\n\n2 ausgewählte von 3 Zeilen wurden exportiert.");
+
+    // one line selected is where the user stands, not a choice: the whole
+    // list, after stepping, a click in the diagram or a click in the list
+    const std::function<void()> selectOne[] = {
+        [&] { d.SetListSelection(IDC_PROTOCOL_LIST, {0}, 0); },
+        [&] { d.Click(IDC_VIEWER_NEXT); },
+        [&] {
+            CTimingDiagram& diagram = OpenDiagram();
+            diagram.Chart().SetColumns(300);
+            diagram.Chart().ClickColumn(250);
+        },
+    };
+    for (const auto& select : selectOne) {
+        select();
+        ASSERT_EQ(d.ListSelection(IDC_PROTOCOL_LIST).size(), 1u);
+        host.fileAnswers = {folder + "eine.vcd"};
+        d.ChooseMenu(ID_PROTOCOL_VCD);
+        EXPECT_EQ(ReadFileBytes(folder + "eine.vcd"), MakeVcd(ThreeValues()));
+        EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert\n\nAlle 3 Zeilen wurden exportiert.");
+    }
 
     // a folder that does not exist
     host.fileAnswers = {folder + "fehlt/welle.vcd"};
@@ -435,7 +457,7 @@ TEST_F(ProtocolMenuTest, VcdWithRegisterVectorsIsASecondMenuItem) {
     LoadProtocolFile(kThree);
     host.fileAnswers = {folder + "vektoren.vcd"};
     d.ChooseMenu(ID_PROTOCOL_VCD_VECTORS);
-    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert");
+    EXPECT_EQ(LastBox().text, "Die Daten wurden erfolgreich gespeichert\n\nAlle 3 Zeilen wurden exportiert.");
     VcdOptions vectors;
     vectors.RegisterVectors = true;
     const std::string bytes = ReadFileBytes(folder + "vektoren.vcd");

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Creating, running and stopping a receive protocol, by hand and on timers.
+#include <algorithm>
+
+#include "platform/Path.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -128,30 +131,51 @@ TEST_F(ProtocolTest, LineLimitStopsOnTheTickAfterTheLastLine) {
     }
 }
 
-TEST_F(ProtocolTest, SecondsZeroStopsAfterTheEmptyBoxWhileCyclesGoOnUnderIt) {
-    auto& d = StartWithPorts();
-    const std::string path = CreateProtocol("Sekunden");
-    d.TypeText(IDC_PROTOCOL_DURATION, "0");
-    ToggleA1(0);
-    const size_t sleepsBefore = host.sleeps.size();
-    size_t sleepsUnderBox = 0;
-    host.Answer({IDOK, 0, [&] {
-                     ToggleA1(1);          // the box owns the window: no click gets through
-                     host.AdvanceMs(250);  // two protocol cycles
-                     sleepsUnderBox = host.sleeps.size() - sleepsBefore;
-                 }});
-    const size_t boxes = BoxCount();
-    d.Click(IDC_PROTOCOL_RUN);
-    host.AdvanceMs(1);
-    ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(LastBox().text, "");
-    EXPECT_EQ(LastBox().caption, "Quendrix");
-    EXPECT_EQ(LastBox().ownerTemplate, IDD_MAIN);
-    EXPECT_EQ(sleepsUnderBox, 2u);  // two cycles of timer 3
-    EXPECT_EQ(ReadFileBytes(path), Header() + Line("10000000", kZero4, "10000000"));
-    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
-    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
-    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+// A recording limited by seconds ends when its time is up; only then the box
+// says so (length, lines, file), and nothing is recorded while it stands.
+TEST_F(ProtocolTest, SecondsEndTheRecordingBeforeTheBoxSaysSo) {
+    struct Case {
+        const char* duration;
+        int toggles;  // one new line per protocol cycle before the end
+        const char* text;
+    } cases[] = {
+        {"10", 3, "Die Aufzeichnung ist nach 10 Sekunden beendet.\n\n4 Zeilen stehen in der Datei „"},
+        {"1", 0, "Die Aufzeichnung ist nach 1 Sekunde beendet.\n\n1 Zeile steht in der Datei „"},
+        {"0", 0, "Die Aufzeichnung ist nach 0 Sekunden beendet.\n\n1 Zeile steht in der Datei „"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.duration);
+        auto& d = StartWithPorts();
+        const std::string path = CreateProtocol(std::string("Sek") + c.duration);
+        d.TypeText(IDC_PROTOCOL_DURATION, c.duration);
+        ToggleA1(0);
+        const size_t boxes = BoxCount();
+        std::string underBox;
+        bool timersUnderBox = true;
+        host.Answer({IDOK, 0, [&] {
+                         host.AdvanceMs(2500);  // 25 protocol cycles, were it still recording
+                         underBox = ReadFileBytes(path);
+                         timersUnderBox = host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE) ||
+                                          host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION);
+                     }});
+        d.Click(IDC_PROTOCOL_RUN);
+        for (int i = 1; i <= c.toggles; ++i) {
+            ToggleA1(i);
+            host.AdvanceMs(1000);
+        }
+        host.AdvanceMs(10001);
+
+        ASSERT_EQ(BoxCount(), boxes + 1);
+        EXPECT_EQ(LastBox().text, c.text + PathFileName(path) + "“.");
+        EXPECT_EQ(LastBox().caption, "Quendrix");
+        EXPECT_EQ(LastBox().ownerTemplate, IDD_MAIN);
+        const std::string bytes = ReadFileBytes(path);
+        EXPECT_EQ(size_t(std::count(bytes.begin(), bytes.end(), '\n')), size_t(2 + c.toggles));
+        EXPECT_EQ(underBox, bytes);  // the file was whole and did not grow under the box
+        EXPECT_FALSE(timersUnderBox);
+        EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+        dlg.reset();
+    }
 }
 
 TEST_F(ProtocolTest, StopShowsTheFixedPanelWhateverTheSettingsSay) {

@@ -17,7 +17,7 @@ protected:
         host.workingFolder = folder + "work/";
     }
 
-    void WriteSettings(const SettingsRecord& r) { ASSERT_TRUE(SaveSettings(host, nullptr, r)); }
+    void WriteSettings(const SettingsRecord& r) { ASSERT_TRUE(SaveSettings(host, r).Ok()); }
 
     CMainDialog& StartWithPorts() {
         WriteSettings(SettingsRecord::Defaults());

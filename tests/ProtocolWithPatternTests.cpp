@@ -203,8 +203,8 @@ TEST_F(PatternProtocolTest, PassesEndARecordingWithoutPatternAtOnceKeepingTheLas
     ExpectBothStopped(d);
 }
 
-// "Sekunden" ends pattern and recording once the empty box is closed.
-TEST_F(PatternProtocolTest, SecondsEndThePatternAndTheRecordingAfterTheBox) {
+// "Sekunden" ends pattern and recording, then the box says so.
+TEST_F(PatternProtocolTest, SecondsEndThePatternAndTheRecordingBeforeTheBox) {
     for (bool synchronous : {false, true}) {
         SCOPED_TRACE(synchronous);
         auto& d = StartRecording(synchronous ? "Sync" : "Zyklus", synchronous);
@@ -212,7 +212,9 @@ TEST_F(PatternProtocolTest, SecondsEndThePatternAndTheRecordingAfterTheBox) {
         d.Click(IDC_PROTOCOL_RUN);
         host.AdvanceMs(1100);
         ASSERT_EQ(BoxCount(), boxesBefore + 1);
-        EXPECT_EQ(LastBox().text, "");
+        EXPECT_EQ(LastBox().text.substr(0, LastBox().text.find("„")),
+                  synchronous ? "Die Aufzeichnung ist nach 1 Sekunde beendet.\n\n3 Zeilen stehen in der Datei "
+                              : "Die Aufzeichnung ist nach 1 Sekunde beendet.\n\n2 Zeilen stehen in der Datei ");
         EXPECT_EQ(LastBox().caption, "Quendrix");
         std::string expected = Lines({0, 1});
         if (synchronous) expected += ZeroLine();  // the pattern's stop comes first

@@ -13,7 +13,7 @@ protected:
         r.GameportAddresses = "300 ";
         r.DefaultPatternDuration = 777;
         r.IconRegister1 = 3;
-        ASSERT_TRUE(SaveSettings(host, nullptr, r));
+        ASSERT_TRUE(SaveSettings(host, r).Ok());
     }
 };
 }  // namespace

@@ -227,7 +227,7 @@ TEST_F(SettingsDialogTest, ListsAtTheLimitOfTheFileLoadAndConfirmUnchanged) {
     SettingsRecord r = SettingsRecord::Defaults();
     r.LptAddresses = full;
     r.GameportAddresses = full;
-    ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    ASSERT_TRUE(SaveSettings(host, r).Ok());
     const std::string saved = File();
     auto& d = Start();
     boxesBefore = host.boxes.size();

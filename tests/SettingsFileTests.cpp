@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/SettingsBoxes.h"
 #include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
 
@@ -142,7 +143,7 @@ protected:
 };
 
 TEST_F(SettingsFileTest, SavingTheDefaultsWritesTheFileOfTheDefaultsByteForByte) {
-    EXPECT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    EXPECT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_FALSE(fs::exists(SettingsPath() + ".tmp"));
@@ -191,7 +192,7 @@ TEST_F(SettingsFileTest, SavedValuesComeBackIntoTheControls) {
     r.IconRegister3 = 4;
     r.IconGameport = 5;
     r.MainIcon = 17;
-    ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    ASSERT_TRUE(SaveSettings(host, r).Ok());
 
     CMainDialog& d = Start();
     ExpectOnlyTheWarningBox();
@@ -379,7 +380,7 @@ TEST_F(SettingsFileTest, CalibrationValuesRoundTripToSixDigits) {
     r.GameportCalibration[1] = 1.5e-7;
     r.GameportCalibration[2] = 1234567.0;
     r.GameportCalibration[3] = 0.000749999996;
-    ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    ASSERT_TRUE(SaveSettings(host, r).Ok());
     const std::string file = ReadFileBytes(SettingsPath());
     EXPECT_NE(file.find("\r\n0.000123457\t4294967283\r\n"
                         "1.5e-007\t4294967295\r\n"
@@ -399,7 +400,7 @@ TEST_F(SettingsFileTest, CalibrationValuesRoundTripToSixDigits) {
 TEST_F(SettingsFileTest, TextsAreWrittenInWindows1252) {
     SettingsRecord r = SettingsRecord::Defaults();
     r.GameportAddresses = "513 ä€Ω 544 ";  // Ω has no byte in the code page
-    ASSERT_TRUE(SaveSettings(host, nullptr, r));
+    ASSERT_TRUE(SaveSettings(host, r).Ok());
     const std::string file = ReadFileBytes(SettingsPath());
     EXPECT_NE(file.find("\r\n513 \xe4\x80? 544 \t4294966982\r\n"), std::string::npos) << file;
 
@@ -410,7 +411,7 @@ TEST_F(SettingsFileTest, TextsAreWrittenInWindows1252) {
 
 TEST_F(SettingsFileTest, SavingReplacesTheOldFileAndLeavesNoTemporaryFile) {
     WriteFileBytes(SettingsPath(), "old");
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -429,7 +430,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
         SCOPED_TRACE("folder cannot be made");
         WriteFileBytes(folder + "a-file", "");
         TestHost elsewhere(folder + "a-file/no-such-folder/");
-        EXPECT_FALSE(SaveSettings(elsewhere, &d, SettingsRecord::Defaults()));
+        EXPECT_FALSE(SaveSettingsShown(elsewhere, &d, SettingsRecord::Defaults()));
         EXPECT_EQ(elsewhere.boxes.size(), 1u);
         expectSaveBox(elsewhere);
         EXPECT_EQ(ReadFileBytes(folder + "a-file"), "");
@@ -441,7 +442,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
         SCOPED_TRACE("read-only file");
         fs::permissions(SettingsPath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         const size_t before = BoxCount();
-        EXPECT_FALSE(SaveSettings(host, &d, SettingsRecord::Defaults()));
+        EXPECT_FALSE(SaveSettingsShown(host, &d, SettingsRecord::Defaults()));
         EXPECT_EQ(BoxCount(), before + 1);
         expectSaveBox(host);
         EXPECT_EQ(ReadFileBytes(SettingsPath()), "old settings");
@@ -459,7 +460,7 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenKeepsTheOldOne) {
         small.rlim_cur = 100;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         const size_t before = BoxCount();
-        const bool saved = SaveSettings(host, &d, SettingsRecord::Defaults());
+        const bool saved = SaveSettingsShown(host, &d, SettingsRecord::Defaults());
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(saved);
@@ -476,7 +477,7 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesModeAndWritesThroughALink) {
         SCOPED_TRACE(int(m));
         WriteFileBytes(SettingsPath(), "old");
         fs::permissions(SettingsPath(), m);
-        ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+        ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
         EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
         EXPECT_EQ(mode(SettingsPath()), m);
     }
@@ -486,7 +487,7 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesModeAndWritesThroughALink) {
     WriteFileBytes(folder + "store/real.dat", "old");
     fs::permissions(folder + "store/real.dat", fs::perms(0600));
     fs::create_symlink("store/real.dat", SettingsPath());
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_TRUE(fs::is_symlink(SettingsPath()));
     EXPECT_EQ(ReadFileBytes(folder + "store/real.dat"), kDefaultFile);
     EXPECT_EQ(mode(folder + "store/real.dat"), fs::perms(0600));
@@ -498,7 +499,7 @@ TEST_F(SettingsFileTest, SavingKeepsTheFilesModeAndWritesThroughALink) {
     // A link that leads nowhere yet: the file is made where it points.
     fs::remove(SettingsPath());
     fs::create_symlink("store/new.dat", SettingsPath());
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_TRUE(fs::is_symlink(SettingsPath()));
     EXPECT_EQ(ReadFileBytes(folder + "store/new.dat"), kDefaultFile);
 }
@@ -509,7 +510,7 @@ TEST_F(SettingsFileTest, WithoutRoomForTheTemporaryFileAWritableFileIsWrittenInP
     // Something that is no file of ours holds the name a temporary file once
     // had: the save goes by it.
     fs::create_directory(SettingsPath() + ".tmp");
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
     EXPECT_EQ(fs::status(SettingsPath()).permissions(), fs::perms(0640));
@@ -519,7 +520,7 @@ TEST_F(SettingsFileTest, WithoutRoomForTheTemporaryFileAWritableFileIsWrittenInP
     // A longer old file is cut to the new length.
     WriteFileBytes(SettingsPath(), kDefaultFile + std::string(5000, 'x'));
     fs::create_directory(SettingsPath() + ".tmp");
-    ASSERT_TRUE(SaveSettings(host, nullptr, SettingsRecord::Defaults()));
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);
     fs::remove(SettingsPath() + ".tmp");
 
@@ -527,7 +528,7 @@ TEST_F(SettingsFileTest, WithoutRoomForTheTemporaryFileAWritableFileIsWrittenInP
     // there and goes through the temporary file; a user takes the in-place road.)
     fs::permissions(folder, fs::perms(0555));
     WriteFileBytes(SettingsPath(), "old");
-    const bool saved = SaveSettings(host, nullptr, SettingsRecord::Defaults());
+    const bool saved = SaveSettings(host, SettingsRecord::Defaults()).Ok();
     fs::permissions(folder, fs::perms(0755));
     EXPECT_TRUE(saved);
     EXPECT_EQ(ReadFileBytes(SettingsPath()), kDefaultFile);

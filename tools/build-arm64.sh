@@ -115,11 +115,14 @@ in_root() {
 
 # The build root: amd64 with the cross compiler and Qt's build tools, arm64
 # with the libraries the program and its tests link, qemu inside for the
-# build's own programs, and what the tests call.
+# build's own programs, and what the tests call. The simulators are arm64
+# where they fit beside the cross compiler: Icarus Verilog is; GHDL's arm64
+# builds (gcc or llvm code generator) need the arm64 gcc and binutils, which
+# would replace the amd64 ones, so the build machine's GHDL (mcode) runs.
 build_packages=(
     crossbuild-essential-arm64 g++ cmake make pkg-config ccache file qemu-user-static
     qt6-base-dev qt6-base-dev:arm64 qt6-svg-dev:arm64 libgl-dev:arm64 libgtest-dev:arm64
-    libsimavr-dev libsimavr-dev:arm64 libsimavrparts1:arm64
+    libsimavr-dev libsimavr-dev:arm64 libsimavrparts1:arm64 iverilog:arm64 ghdl ghdl-mcode
     python3 python3-xlrd dpkg-dev lintian desktop-file-utils man-db groff-base mandoc appstream
     gtkwave sigrok-cli fonts-dejavu-core locales qt6-translations-l10n git
 )

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, checks the style, builds once with warnings as
-# errors and runs every test: the core and Qt tests, the core tests again
-# under AddressSanitizer and UBSan, a short fuzz run, and the arm64 package
-# built and tested under emulation (tools/build-arm64.sh).
+# Installs what is missing, checks the style, builds with warnings as errors
+# (the development build and the optimised Release build) and runs every
+# test: the core and Qt tests, the core tests again under AddressSanitizer
+# and UBSan, a short fuzz run, and the arm64 package built and tested under
+# emulation (tools/build-arm64.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,6 +14,12 @@ tools/check-format.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build -j"$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs")
+
+# The optimised build as bench.sh and a user's Release build make it, the
+# benchmarks included, built with warnings as errors too (-O3 warns what
+# -O2 does not); its tests are those above, so none run here.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DCMAKE_CXX_FLAGS=-Werror >/dev/null
+cmake --build build-release -j"$jobs"
 
 san="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUENDRIX_BUILD_QT=OFF \
@@ -34,6 +41,7 @@ fuzz() {  # target, corpus folder, seconds, longest input, further libFuzzer opt
 fuzz settings_reader_fuzz settings 60 4096
 fuzz pattern_table_fuzz pattern 30 2048
 fuzz protocol_reader_fuzz protocol 30 4096
+fuzz design_front_ends_fuzz design 30 4096
 # The main dialog under random sequences of user actions: a fixed seed and count, so the
 # test command is repeatable; longer searches are run by hand (README, Fuzzing).
 fuzz main_dialog_fuzz monkey 120 512 -seed=1 -runs=30000

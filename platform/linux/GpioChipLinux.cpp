@@ -65,6 +65,13 @@ std::string NoRight(const std::string& path) {
     return GpioNoRightText(path, user, gr != nullptr, inGroup);
 }
 
+// A machine without any chip (a PC without a GPIO driver): not a missing name
+// nor a missing right, even for root.
+std::string NoChipText(const std::string& wanted) {
+    return "Dieser Rechner hat keinen GPIO-Chip (gesucht: „" + wanted +
+           "“). GPIO-Chips haben etwa ein Raspberry Pi oder ein USB-GPIO-Adapter mit Treiber.";
+}
+
 std::string OpenFailure(const std::string& path, int err) {
     if (err == EACCES || err == EPERM) return NoRight(path);
     if (err == ENOENT) return "Den GPIO-Chip " + path + " gibt es nicht.";
@@ -161,6 +168,13 @@ public:
         std::copy(outputs.begin(), outputs.end(), req.offsets);
         std::copy(inputs.begin(), inputs.end(), req.offsets + outputs.size());
         req.num_lines = uint32_t(n);
+        // The kernel sets each output's direction in turn while it takes a
+        // request, so a busy line further on would leave the earlier outputs
+        // driven for a moment: busy lines are refused before anything is asked.
+        if (const std::string held = HeldLines(req); !held.empty()) {
+            reason = BusyText() + held;
+            return nullptr;
+        }
         std::strncpy(req.consumer, kConsumer, sizeof req.consumer - 1);
         req.config.flags = GPIO_V2_LINE_FLAG_INPUT;
         if (!outputs.empty()) {
@@ -188,11 +202,16 @@ private:
         return "Leitung " + std::to_string(offset) + (name.empty() ? "" : " (" + name + ")");
     }
 
-    std::string RequestFailure(const gpio_v2_line_request& req, int err) const {
-        std::string t = "Die Leitungen des GPIO-Chips " + GpioChipTitle(info_) +
-                        " lassen sich nicht belegen: " + ErrorText(err) + ".";
-        if (err != EBUSY) return t;
-        bool named = false;
+    std::string FailureText(int err) const {
+        return "Die Leitungen des GPIO-Chips " + GpioChipTitle(info_) +
+               " lassen sich nicht belegen: " + ErrorText(err) + ".";
+    }
+    std::string BusyText() const { return FailureText(EBUSY); }
+
+    // Each line of the request that a program or a driver holds now, one a
+    // line with its holder; empty when none is held.
+    std::string HeldLines(const gpio_v2_line_request& req) const {
+        std::string t;
         for (unsigned i = 0; i < req.num_lines; ++i) {
             gpio_v2_line_info line{};
             line.offset = req.offsets[i];
@@ -201,10 +220,15 @@ private:
             const std::string consumer = Text(line.consumer, sizeof line.consumer);
             t += "\n" + LineTitle(line.offset) + " hält " +
                  (consumer.empty() ? std::string("ein anderes Programm oder ein Treiber") : "„" + consumer + "“") + ".";
-            named = true;
         }
-        if (!named) t += "\nEin anderes Programm oder ein Treiber hält eine der Leitungen.";
         return t;
+    }
+
+    // A line taken between the look and the request is still refused by the kernel.
+    std::string RequestFailure(const gpio_v2_line_request& req, int err) const {
+        if (err != EBUSY) return FailureText(err);
+        const std::string held = HeldLines(req);
+        return BusyText() + (held.empty() ? "\nEin anderes Programm oder ein Treiber hält eine der Leitungen." : held);
     }
 
     Fd fd_;
@@ -262,6 +286,10 @@ std::unique_ptr<GpioChip> OpenLinuxGpioChip(const std::string& wanted, std::stri
         path = wanted.find('/') == std::string::npos ? devFolder + wanted : wanted;
     } else {
         const Scan s = ScanChips(devFolder);
+        if (s.chips.empty() && s.refused.empty()) {
+            reason = NoChipText(wanted);
+            return nullptr;
+        }
         const GpioChipInfo* found = FindGpioChip(s.chips, wanted, reason);
         if (!found && !s.refused.empty()) {
             reason += "\n\n" + NoRight(s.refused.front());

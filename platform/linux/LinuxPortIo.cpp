@@ -179,8 +179,8 @@ std::string LinuxPortIo::DeviceDiagnosis(uint16_t base, const ParportSearch& sea
     }
     for (const auto& u : search.unreadable)
         t << "\n"
-          << u.name << ": Basisadresse nicht lesbar"
-          << (u.error ? " (" + GermanErrorText(u.error) + ")" : " (keine Zahl)") << ".";
+          << u.name << ": Basisadresse nicht lesbar" << (u.error ? ": " + GermanErrorText(u.error) : " (keine Zahl)")
+          << ".";
     return t.str();
 }
 

@@ -82,6 +82,19 @@ std::string Holders(const std::string& path) {
     return found;
 }
 
+// Whether this process itself has the device open (the main window's
+// connection, when "Verbindung testen" opens it a second time).
+bool HeldHere(const std::string& path) {
+    std::error_code ec;
+    const fs::path device = fs::canonical(path, ec);
+    if (ec) return false;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code linkEc;
+        if (fs::read_symlink(fd.path(), linkEc) == device) return true;
+    }
+    return false;
+}
+
 std::string UserName() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name) return pw->pw_name;
     return "$USER";
@@ -110,7 +123,12 @@ std::string OpenDiagnosis(const std::string& path, int error) {
     case EBUSY:
     case EWOULDBLOCK: {
         const std::string holders = Holders(path);
-        t += holders.empty() ? "\nEin anderes Programm hält es." : "\nEs wird gehalten von " + holders + ".";
+        const bool here = HeldHere(path);
+        if (here) t += "\nDieses Programm hält es selbst offen: das Hauptfenster ist mit der Platine verbunden.";
+        if (!holders.empty())
+            t += "\nEs wird gehalten von " + holders + ".";
+        else if (!here)
+            t += "\nEin anderes Programm hält es.";
         if (holders.find("ModemManager") != std::string::npos)
             t += "\nModemManager prüft, ob das Gerät ein Modem ist; die udev-Regel des Pakets "
                  "(60-quendrix-arduino.rules) "
@@ -176,8 +194,8 @@ public:
 
 private:
     bool Gone(int error, std::string& reason) {
-        reason = "Die Verbindung zur Platine an " + path_ + " ist abgebrochen (" + ErrorText(error) +
-                 "). Ist sie abgezogen worden?";
+        reason = "Die Verbindung zur Platine an " + path_ + " ist abgebrochen: " + ErrorText(error) +
+                 ". Ist sie abgezogen worden?";
         return false;
     }
     int fd_;

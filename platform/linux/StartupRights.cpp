@@ -56,8 +56,7 @@ const StartupRights& LimitRawRightsAtStart(const std::vector<PortRange>& wanted)
             return d.effective || d.permitted || d.inheritable;
         })) {
         g_rights.problem = "Das Programm konnte sein Recht CAP_SYS_RAWIO nach dem Start nicht abgeben" +
-                           (error ? " (" + GermanErrorText(error) + ")" : std::string()) +
-                           ". Es startet deshalb nicht.";
+                           (error ? ": " + GermanErrorText(error) : std::string()) + ". Es startet deshalb nicht.";
         return g_rights;
     }
     g_rights.limited = true;

@@ -7,8 +7,6 @@
 #include <system_error>
 
 #include "platform/Path.h"
-#include "platform/linux/SerialDeviceList.h"
-#include "platform/linux/SerialTermios.h"
 #include "platform/testing/RecordingPainter.h"
 
 namespace {
@@ -128,6 +126,12 @@ void TestHost::SleepMs(unsigned ms) {
     nowNs_ += int64_t(ms) * 1000000;  // blocking: no tick is delivered
 }
 
+void TestHost::SleepUntil(int64_t counter) {
+    const int64_t waited = std::max<int64_t>(counter - nowNs_, 0);
+    sleepsUntilNs.push_back(waited);
+    nowNs_ += waited;  // blocking: no tick is delivered
+}
+
 std::optional<int64_t> TestHost::QueryCounter() {
     if (counterFails) return std::nullopt;
     return nowNs_;
@@ -203,15 +207,6 @@ LocalTime TestHost::Now() {
     const std::time_t t = timegm(&tm) + std::time_t(nowNs_ / 1000000000);
     gmtime_r(&t, &tm);
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
-std::vector<SerialDeviceInfo> TestHost::SerialDevices() {
-    if (sysfsRoot.empty()) return {};
-    return ListSerialDevices(sysfsRoot, "/dev");
-}
-
-std::unique_ptr<SerialLine> TestHost::OpenSerialLine(const std::string& path, std::string& reason) {
-    return OpenTermiosSerialLine(path, reason);
 }
 
 void TestHost::ShowBusy(const std::string& text) {

@@ -11,7 +11,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/Host.h"
-#include "platform/linux/GpioChipLinux.h"
+#include "platform/linux/LinuxDevices.h"
 #include "platform/testing/SimulatedPortBus.h"
 
 struct RecordedBox {
@@ -89,6 +89,7 @@ public:
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
+    void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
     std::optional<int64_t> QueryFrequency() override;
     // The local time follows the virtual clock from localTime on.
@@ -99,17 +100,14 @@ public:
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     bool OpenDocument(const std::string& path, std::string& reason) override;
     PortIo& Ports() override { return bus; }
-    // The real listing, of the tree at sysfsRoot (none while it is empty).
-    std::vector<SerialDeviceInfo> SerialDevices() override;
-
-    // The real chips, so tests reach the kernel's driver where one is.
-    std::vector<GpioChipInfo> GpioChips() override { return ListLinuxGpioChips(); }
-    std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override {
-        return OpenLinuxGpioChip(wanted, reason);
+    // The system's own devices, as the program's hosts open them: the real
+    // chips, so tests reach the kernel's driver where one is, and the real
+    // serial line (a simulator's pseudo-terminal). Serial devices are listed
+    // from the tree at sysfsRoot (none while it is empty).
+    DeviceOpeners& Devices() override {
+        devices_.SysfsRoot = sysfsRoot;
+        return devices_;
     }
-
-    // The real serial line (a simulator's pseudo-terminal), as the program's hosts open it.
-    std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
     void ShowBusy(const std::string& text) override;
     void EndBusy() override;
     // Stands in for an image: "PNG 640x400" or "SVG ...", then the texts
@@ -146,6 +144,7 @@ public:
     std::vector<Dialog*> modelessOpen;
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
+    std::vector<int64_t> sleepsUntilNs;  // how long each SleepUntil waited
     std::vector<std::string> openedDocuments;
     std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
     std::vector<RecordedImage> images;   // pictures of drawn controls asked for
@@ -174,4 +173,5 @@ private:
     std::string folder_;
     int64_t nowNs_ = 0;
     uint64_t serial_ = 0;
+    LinuxDevices devices_;
 };

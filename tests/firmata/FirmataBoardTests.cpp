@@ -30,9 +30,7 @@ protected:
     bool Nano() const { return GetParam() == "nano"; }
     // What the eight inputs can show: an Uno has no A6/A7 (E1.6, E1.7 read 0).
     uint8_t InputBits() const { return Nano() ? 0xFF : 0x3F; }
-    // The cycle's pause: A6 and A7 are the latest samples, taken every
-    // sampling interval (the firmware's minimum), so a value written needs
-    // a few of them before it is measured.
+    // A pause between writing and measuring, as the cycle's settings give it.
     void Pause() const { usleep(30000); }
 
     void Start(const std::string& circuit) {
@@ -50,9 +48,10 @@ protected:
     }
     std::unique_ptr<FirmataCircuit> Connected() {
         auto c = std::make_unique<FirmataCircuit>(host_, wiring_);
-        std::string reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Outputs, reason)) << reason;
-        EXPECT_TRUE(c->Open(CircuitSide::Inputs, reason)) << reason;
+        for (CircuitSide side : {CircuitSide::Outputs, CircuitSide::Inputs}) {
+            const CircuitResult opened = c->Open(side);
+            EXPECT_TRUE(opened.Ok()) << opened.Text;
+        }
         booted_ = board_->Changes().size();  // the LED's blinks at boot are over
         return c;
     }
@@ -78,6 +77,12 @@ protected:
         }
         if (next < rows.size()) return ::testing::AssertionFailure() << "the pins showed only" << seen;
         return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult PinsCome(unsigned value) const {
+        std::string seen;
+        if (board_->OutputsCome(value, booted_, seen)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the pins showed" << seen << ", not " << value << " at the end";
     }
 
     TestHost host_;
@@ -119,7 +124,7 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
         c->WriteOutputs(a1, a3);
         Pause();
         uint8_t e1 = 0x5A;
-        const MeasureResult r = c->MeasureInputs(e1);
+        const CircuitResult r = c->MeasureInputs(e1);
         ASSERT_TRUE(r.Ok()) << r.Text;
         EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1);
     }
@@ -128,6 +133,24 @@ TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInO
     std::vector<unsigned> expected;
     for (const auto& [a1, a3] : rows) expected.push_back(unsigned(a1) | unsigned(a3) << 8);
     EXPECT_TRUE(ShowedRows(expected));
+}
+
+// Measured at once, with no pause after the write: each measurement shows
+// the pins after this cycle's outputs, never those of the row before (the
+// Nano's firmware reports a change only after it answered the query sent with
+// the write, and samples A6 and A7 in its own time).
+TEST_P(FirmataBoard, EachMeasurementShowsThePinsAfterThisCyclesOutputs) {
+    Start("loopback");
+    auto c = Connected();
+    const uint8_t rows[] = {0xFF, 0x00, 0x55, 0xAA, 0xC3, 0x3C, 0x81, 0x7E, 0x00};
+    for (int pass = 0; pass < 3; ++pass)
+        for (const uint8_t a1 : rows) {
+            c->WriteOutputs(a1, 0);
+            uint8_t e1 = 0x5A;
+            const CircuitResult r = c->MeasureInputs(e1);
+            ASSERT_TRUE(r.Ok()) << r.Text;
+            EXPECT_EQ(e1, a1 & InputBits()) << "A1 " << int(a1) << ", pass " << pass;
+        }
 }
 
 TEST_P(FirmataBoard, AnInverterGivesTheInvertedBits) {
@@ -177,19 +200,57 @@ TEST_P(FirmataBoard, TheBoardVanishingFailsTheMeasurementWithItsText) {
     uint8_t e1 = 0;
     ASSERT_TRUE(c->MeasureInputs(e1).Ok());
     board_->Kill();
-    c->WriteOutputs(0x02, 0);
     e1 = 0x77;
-    const MeasureResult r = c->MeasureInputs(e1);
-    EXPECT_EQ(r.Status, MeasureStatus::Failed);
-    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen"), std::string::npos)
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
+    EXPECT_NE(r.Text.find("Die Verbindung zur Platine an " + wiring_.Device + " ist abgebrochen: "), std::string::npos)
         << r.Text;
+    EXPECT_NE(r.Text.find("\nDie Ausgänge der Platine ließen sich nicht mehr auf 0 setzen."), std::string::npos)
+        << r.Text;
+    EXPECT_EQ(r.Text.find("))"), std::string::npos) << r.Text;
     EXPECT_EQ(e1, 0x77) << "a failed measurement leaves E1 as it was";
     EXPECT_FALSE(c->Connected());
-    c->WriteOutputs(0x03, 0);  // nothing left to write to
+    EXPECT_TRUE(c->WriteOutputs(0x03, 0).Ok());  // nothing left to write to
     EXPECT_TRUE(c->MeasureInputs(e1).Ok()) << "the failure is said once; the inputs are closed now";
-    std::string reason;
-    EXPECT_FALSE(c->Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c->Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find(wiring_.Device), std::string::npos) << reason;
+}
+
+// A board that stops answering (its line still takes bytes): the zeros go
+// out before the line is given up, and reach the pins once it goes on.
+TEST_P(FirmataBoard, ABoardThatStopsAnsweringGetsTheZerosBeforeItIsGivenUp) {
+    Start("loopback");
+    auto c = Connected();
+    c->WriteOutputs(0xFF, 0xF);
+    uint8_t e1 = 0;
+    ASSERT_TRUE(c->MeasureInputs(e1).Ok());
+    ASSERT_TRUE(PinsCome(0xFFF));
+    board_->Freeze();
+    const CircuitResult r = c->MeasureInputs(e1);
+    EXPECT_EQ(r.Status, CircuitStatus::Failed);
+    EXPECT_EQ(r.Text, "Die Platine an " + wiring_.Device + " antwortet nicht mehr (keine Antwort in 250 ms).");
+    EXPECT_FALSE(c->Connected());
+    board_->Thaw();
+    EXPECT_TRUE(PinsCome(0x000));
+}
+
+// Every end of the connection leaves the pins at 0: letting go with the
+// outputs open, and with them closed as a reset closes them.
+TEST_P(FirmataBoard, LettingGoOfTheBoardSetsItsOutputsToZero) {
+    Start("loopback");
+    for (const bool closedFirst : {false, true}) {
+        SCOPED_TRACE(closedFirst ? "outputs closed first" : "outputs open");
+        auto c = Connected();
+        c->WriteOutputs(0x81, 0x9);
+        uint8_t e1 = 0;
+        ASSERT_TRUE(c->MeasureInputs(e1).Ok());
+        ASSERT_TRUE(PinsCome(0x981));
+        if (closedFirst) c->Close(CircuitSide::Outputs);
+        c->Release();
+        EXPECT_TRUE(PinsCome(0x000));
+    }
 }
 
 struct WiringFault {
@@ -211,8 +272,9 @@ TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
         ArduinoWiring w = wiring_;
         w.Pins[size_t(f.line)] = f.pin;
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason)) << f.name;
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok()) << f.name;
         EXPECT_NE(reason.find("passt nicht zur Verdrahtung"), std::string::npos) << f.name << ": " << reason;
         EXPECT_NE(reason.find(f.says), std::string::npos) << f.name << ": " << reason;
         EXPECT_FALSE(c.Connected());
@@ -221,8 +283,9 @@ TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
         ArduinoWiring w = wiring_;
         w.Pins[3] = 20;  // A6 is analog only
         FirmataCircuit c(host_, w);
-        std::string reason;
-        EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+        const CircuitResult opened = c.Open(CircuitSide::Outputs);
+        const std::string& reason = opened.Text;
+        EXPECT_FALSE(opened.Ok());
         EXPECT_NE(reason.find("A1.3 auf A6: der Pin kann kein Ausgang sein."), std::string::npos) << reason;
     }
 }
@@ -258,8 +321,9 @@ TEST(FirmataPty, ASilentDeviceIsNamedAndLeftAlone) {
     ArduinoWiring w;
     w.Device = silent.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Inputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Inputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_EQ(reason, "Das Gerät " + w.Device +
                           " antwortet nicht als Arduino mit StandardFirmata: in 4 s kam nichts zurück.\nIst "
                           "StandardFirmata aufgespielt (Arduino-IDE: Datei > Beispiele > Firmata > StandardFirmata)?");
@@ -273,8 +337,9 @@ TEST(FirmataPty, AnEchoIsHeardAndSaidSo) {
     ArduinoWiring w;
     w.Device = echo.Path();
     FirmataCircuit c(host, w);
-    std::string reason;
-    EXPECT_FALSE(c.Open(CircuitSide::Outputs, reason));
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
     EXPECT_NE(reason.find("kam keine Versionsmeldung. Gehört ("), std::string::npos) << reason;
     EXPECT_NE(reason.find("F9 F0 79 F7 F9 F0 79 F7"), std::string::npos) << reason;
     EXPECT_NE(reason.find("Das Gerät schickt das Gesendete zurück."), std::string::npos) << reason;

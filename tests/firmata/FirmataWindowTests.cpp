@@ -185,5 +185,73 @@ TEST_P(FirmataWindow, TheBoardPulledDuringARunStopsPatternAndProtocolWithTheReas
 }
 }  // namespace
 
+namespace {
+// Every end leaves the board's pins at 0: the program closed after "Ports
+// simulieren" was switched on, or after "Reset", which closes the outputs
+// and leaves the hardware as it is (as on the PC's ports).
+TEST_P(FirmataWindow, NoEndOfTheProgramLeavesTheBoardsOutputsSet) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "Reset" : "Ports simulieren");
+        const std::string record = folder + (reset ? "reset.rec" : "simulated.rec");
+        SimulatedBoard board({"--hex", hex, "--circuit", "loopback"}, record);
+        ASSERT_FALSE(board.Path().empty());
+        FirmataCircuit arduino(host, WiringOf(board));
+        auto& d = StartOn(arduino);
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        ASSERT_TRUE(arduino.Connected());
+        const size_t booted = board.Changes().size();
+        d.Click(IDC_MODE_MANUAL);
+        ToggleA1(0);
+        ToggleA1(7);
+        std::string seen;
+        ASSERT_TRUE(board.OutputsCome(0x081, booted, seen)) << seen;
+        if (reset) {
+            d.ChooseMenu(ID_SETTINGS_RESET);
+            EXPECT_TRUE(board.OutputsCome(0x081, booted, seen)) << "after Reset:" << seen;
+        } else {
+            d.Click(IDC_SIMULATE);
+        }
+        d.Close();
+        EXPECT_TRUE(d.IsEnded());
+        EXPECT_TRUE(board.OutputsCome(0x000, booted, seen)) << "at the end:" << seen;
+        dlg.reset();
+    }
+}
+}  // namespace
+
+namespace {
+// "Verbindung testen" on the board the main window is connected to: the
+// board is this program's, not another's.
+TEST_P(FirmataWindow, TestingTheBoardTheMainWindowHoldsSaysThatThisProgramHoldsIt) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    ASSERT_TRUE(arduino.Connected());
+    const size_t boxes = BoxCount();
+    host.ScriptModal(IDD_CONNECTION, [&](Dialog& w) {
+        w.Click(IDC_CONN_ARDUINO);
+        w.TypeText(IDC_CONN_DEVICE, board.Path());
+        w.Click(IDC_CONN_TEST);
+        w.Click(IDCANCEL);
+    });
+    d.ChooseMenu(ID_SETTINGS_CONNECTION);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().caption, "Verbindung testen");
+    EXPECT_NE(LastBox().text.find("Gerät belegt (EBUSY).\nDieses Programm hält es selbst offen: das Hauptfenster ist "
+                                  "mit der Platine verbunden."),
+              std::string::npos)
+        << LastBox().text;
+    EXPECT_EQ(LastBox().text.find("anderes Programm"), std::string::npos) << LastBox().text;
+    EXPECT_TRUE(arduino.Connected()) << "the main window's connection stays";
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });

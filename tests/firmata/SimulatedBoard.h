@@ -84,6 +84,14 @@ public:
     // Ends the harness as a pulled USB cable would: at once.
     void Kill() { End(SIGKILL); }
     void Stop() { End(SIGTERM); }
+    // Holds the board still (a firmware that stops answering; the line
+    // still takes bytes), and lets it go on.
+    void Freeze() {
+        if (pid_ > 0) kill(pid_, SIGSTOP);
+    }
+    void Thaw() {
+        if (pid_ > 0) kill(pid_, SIGCONT);
+    }
     // The output changes recorded so far, in order.
     std::vector<PinChange> Changes() const {
         std::vector<PinChange> changes;
@@ -97,10 +105,26 @@ public:
         return changes;
     }
 
+    // Waits up to about two seconds for the outputs to stand at value after
+    // the first `after` changes (the board takes the line's bytes in its own
+    // time); seen gets the changes since then.
+    bool OutputsCome(unsigned value, size_t after, std::string& seen) const {
+        for (int i = 0;; ++i) {
+            const auto changes = Changes();
+            if ((changes.size() > after && changes.back().value == value) || i == 100) {
+                seen.clear();
+                for (size_t k = after; k < changes.size(); ++k) seen += " " + std::to_string(changes[k].value);
+                return changes.size() > after && changes.back().value == value;
+            }
+            usleep(20000);
+        }
+    }
+
 private:
     void End(int signal) {
         if (pid_ <= 0) return;
         kill(pid_, signal);
+        kill(pid_, SIGCONT);
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;

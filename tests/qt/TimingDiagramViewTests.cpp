@@ -161,3 +161,37 @@ TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
     EXPECT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBox().size(), view->DrawingRect().size());
 }
+
+// The drawing has the keys as soon as the window opens, and again when it is
+// shown once more after the user had moved the focus to its button: N jumps at
+// once, without a click into the drawing first.
+TEST_F(QtTimingDiagramTest, TheDrawingHasTheKeysWhenTheWindowOpens) {
+    for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"})
+        dlg->AddProtocolListLine(line);
+    dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+    ASSERT_TRUE(dlg->TimingDiagram);
+    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    auto* win = dynamic_cast<DialogWindow*>(dialog.View());
+    ASSERT_NE(win, nullptr);
+    auto* view = dynamic_cast<DrawnView*>(win->Widget(IDC_TIMING_DIAGRAM));
+    auto* button = dynamic_cast<QPushButton*>(win->Widget(IDC_TIMING_SAVE_IMAGE));
+    ASSERT_TRUE(view && button);
+    QCoreApplication::processEvents();
+    dialog.Chart().SetMarks({{1, 0x01}, {2, 0x80}});
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        EXPECT_EQ(win->focusWidget(), view);
+        QWidget* keys = win->focusWidget() ? win->focusWidget() : win;
+        QKeyEvent next(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier);
+        QCoreApplication::sendEvent(keys, &next);
+        EXPECT_EQ(dlg->ListCaret(IDC_PROTOCOL_LIST), 1);
+        // the focus to the button, the window closed and opened again
+        button->setFocus(Qt::TabFocusReason);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(win, &escape);
+        ASSERT_FALSE(win->isVisible());
+        dlg->SetListSelection(IDC_PROTOCOL_LIST, {0}, 0);
+        dlg->ChooseMenu(ID_PROTOCOL_TIMING);
+        QCoreApplication::processEvents();
+    }
+}

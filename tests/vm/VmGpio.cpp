@@ -3,6 +3,7 @@
 // gpio-sim, for what the program's command line cannot do (the guest runs
 // quendrix --run and --check for everything else):
 //   vm_gpio chips                          the chips found, one a line, as the window lists them
+//   vm_gpio test CHIP                      "Verbindung testen" of the window "Anschluss"
 //   vm_gpio run CHIP PATTERN [STEPS]       outputs the pattern as --run does (endless without STEPS)
 //   vm_gpio watch CHIP                     only the outputs open, set until a write fails
 //   vm_gpio bench CHIP CYCLES              a cycle of the circuit against the bare pair of ioctls
@@ -25,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandPorts.h"
 #include "app/PatternLoading.h"
+#include "ports/ConnectionKinds.h"
 #include "ports/GpioCircuit.h"
 #include "ports/IoCycle.h"
 #include "ports/ValueConverter.h"
@@ -44,15 +47,27 @@ GpioWiring Wiring(const char* chip) {
 }
 
 bool OpenBoth(GpioCircuit& circuit) {
-    std::string reason;
-    if (circuit.Open(CircuitSide::Outputs, reason) && circuit.Open(CircuitSide::Inputs, reason)) return true;
-    std::cerr << reason << "\n";
+    CircuitResult opened = circuit.Open(CircuitSide::Outputs);
+    if (opened.Ok()) opened = circuit.Open(CircuitSide::Inputs);
+    if (opened.Ok()) return true;
+    std::cerr << opened.Text << "\n";
     return false;
 }
 
 int Chips(Host& host) {
-    for (const GpioChipInfo& chip : host.GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
+    for (const GpioChipInfo& chip : host.Devices().GpioChips()) std::cout << GpioChipTitle(chip) << "\n";
     return 0;
+}
+
+// The window's test of the connection: its text on standard output when it
+// connected, else on standard error.
+int Test(Host& host, const char* chip) {
+    ConnectionSetting setting;
+    setting.Kind = ConnectionKind::GpioChip;
+    setting.Gpio = Wiring(chip);
+    const CircuitResult tested = TestConnection(host, setting);
+    (tested.Ok() ? std::cout : std::cerr) << tested.Text << "\n";
+    return tested.Ok() ? 0 : 2;
 }
 
 // As the command line's pattern run, through the same I/O cycle with the
@@ -60,7 +75,7 @@ int Chips(Host& host) {
 // waited; every end leaves the outputs at 0 as "Stop&p" does.
 class RunEvents : public IoCycleEvents {
 public:
-    void InputsFailed(const MeasureResult& r) override { std::cerr << r.Text << "\n"; }
+    void InputsFailed(const CircuitResult& r) override { std::cerr << r.Text << "\n"; }
 };
 
 int Run(Host& host, const char* chip, const char* file, long steps) {
@@ -86,28 +101,23 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
             wait -= slice;
         }
     }
-    if (result == CycleResult::InputsFailed)
-        cycle.Active().SwitchOff();
-    else
-        cycle.SwitchOffAndCycle();
-    cycle.Connection().Release();
-    return result == CycleResult::Done ? 0 : 2;
+    return EndCommandRun(cycle, result);
 }
 
 int Watch(Host& host, const char* chip) {
     GpioCircuit circuit(host, Wiring(chip));
-    std::string reason;
-    if (!circuit.Open(CircuitSide::Outputs, reason)) {
-        std::cerr << reason << "\n";
+    if (const CircuitResult opened = circuit.Open(CircuitSide::Outputs); !opened.Ok()) {
+        std::cerr << opened.Text << "\n";
         return 2;
     }
     std::cerr << "held " << circuit.Chip()->Name << "\n";
     for (unsigned n = 0; !g_stop; ++n) {
-        circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
+        CircuitResult r = circuit.WriteOutputs(uint8_t(n), uint8_t(n >> 8));
         uint8_t e1 = 0;
-        if (const MeasureResult r = circuit.MeasureInputs(e1); !r.Ok()) {
+        if (r.Ok()) r = circuit.MeasureInputs(e1);
+        if (!r.Ok()) {
             std::cerr << r.Text << "\n";
-            return r.Status == MeasureStatus::Failed ? 3 : 2;
+            return r.Status == CircuitStatus::Failed ? 3 : 2;
         }
         host.SleepMs(5);
     }
@@ -189,10 +199,12 @@ int main(int argc, char** argv) {
     host.SetProgramName("Quendrix");
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "chips" && argc == 2) return Chips(host);
+    if (what == "test" && argc == 3) return Test(host, argv[2]);
     if (what == "run" && (argc == 4 || argc == 5))
         return Run(host, argv[2], argv[3], argc == 5 ? std::atol(argv[4]) : 0);
     if (what == "watch" && argc == 3) return Watch(host, argv[2]);
     if (what == "bench" && argc == 4) return Bench(host, argv[2], std::atol(argv[3]));
-    std::fprintf(stderr, "usage: vm_gpio chips | run CHIP PATTERN [STEPS] | watch CHIP | bench CHIP CYCLES\n");
+    std::fprintf(stderr,
+                 "usage: vm_gpio chips | test CHIP | run CHIP PATTERN [STEPS] | watch CHIP | bench CHIP CYCLES\n");
     return 2;
 }

@@ -3,7 +3,8 @@
 # PID 1 of the GPIO test guest: the kernel's GPIO simulator with a chip of
 # twenty lines named as on a Raspberry Pi's header (in the reverse order of
 # the wiring, so only the names can find them), a chip of eight lines and
-# one of twenty without names. Each case prints "QVM ok: ..." or
+# one of twenty without names; at the end a chip shaped as a Pi 4's header
+# chip under Debian's own kernel (its label and the mainline line names). Each case prints "QVM ok: ..." or
 # "QVM FAIL: ..."; the host checks the end line. The cases run the program
 # as a user does, quendrix --run and --check with --gpio, the wiring from a
 # Connection.txt written here or the default. vm_gpio (tests/vm/VmGpio.cpp)
@@ -60,6 +61,15 @@ protocol() {
     done
 }
 
+# ---- a machine without any GPIO chip: said as such, even to root ----
+if ls /dev/gpiochip* >/dev/null 2>&1; then
+    bad "the guest has a GPIO chip before the simulator: $(ls /dev/gpiochip*)"
+else
+    as root $V test -
+    expect "\"Verbindung testen\" without any chip" 2 "Dieser Rechner hat keinen GPIO-Chip (gesucht: „GPIO4“)" &&
+        { ! grep -q "Benutzer" /tmp/err || bad "without any chip the text speaks of the user's rights"; }
+fi
+
 # ---- the simulator: unsigned modules, loaded before anything else ----
 insmod /vmmods/configfs.ko && insmod /vmmods/irq_sim.ko && insmod /vmmods/gpio-sim.ko ||
     { bad "the simulator's modules do not load"; finish; }
@@ -112,15 +122,29 @@ drive_inputs() {  # the eight inputs pulled to the bits of $1
         echo $p >$sys/sim_gpio$((7 - b))/pull
     done
 }
-# written: the twelve-bit values the kernel set on the outputs, in order, from
-# its trace of every line's value (one set of the twelve lines at a time).
+# written [BASE LINE...]: the twelve-bit values the kernel set on the outputs,
+# in order, from its trace of every line's value (one set of the twelve lines
+# at a time). The outputs A1.0 ... A3.3 are the chip's LINEs (offsets) from
+# its global number BASE; without them the lines of the chip named above.
 written() {
-    awk -v base=$base '{
+    if [ $# = 0 ]; then set -- $base 19 18 17 16 15 14 13 12 11 10 9 8; fi
+    awk -v base=$1 -v lines="$(shift; echo $*)" 'BEGIN { n = split(lines, l, " "); for (k = 1; k <= n; k++) role[l[k]] = k - 1 } {
         for (i = 1; i < NF; i++) if ($i == "gpio_value:" && $(i + 2) == "set") {
-            r = 19 - ($(i + 1) - base)
-            if (r < 0 || r > 11) next
+            o = $(i + 1) - base
+            if (!(o in role)) next
+            r = role[o]
             b[r] = $(i + 3)
             if (r == 11) { v = 0; p = 1; for (k = 0; k < 12; k++) { v += b[k] * p; p *= 2 }; printf "%s%d", sep, v; sep = " " }
+        }
+    }' /sys/kernel/tracing/trace
+}
+# touched BASE COUNT: the lines from BASE to BASE+COUNT-1 whose direction or
+# value the kernel set since the trace began, by their global numbers.
+touched() {
+    awk -v base=$1 -v count=$2 '{
+        for (i = 1; i < NF; i++) if ($i == "gpio_value:" || $i == "gpio_direction:") {
+            g = $(i + 1)
+            if (g >= base && g < base + count && !(g in seen)) { seen[g] = 1; printf "%s%d", sep, g; sep = " " }
         }
     }' /sys/kernel/tracing/trace
 }
@@ -128,6 +152,7 @@ trace_on() {
     echo 0 >/sys/kernel/tracing/tracing_on
     echo >/sys/kernel/tracing/trace
     echo 1 >/sys/kernel/tracing/events/gpio/gpio_value/enable
+    echo 1 >/sys/kernel/tracing/events/gpio/gpio_direction/enable
     echo 1 >/sys/kernel/tracing/tracing_on
 }
 
@@ -244,13 +269,20 @@ expect "user in group gpio" 0
 as anna $P --check /tmp/differ.prt --gpio $chip --period 20
 report "--check, user in group gpio" 1 "2 von 4 Zeilen stimmen überein"
 
-# ---- a line held by another program ----
-gpioset --mode=signal $chip 16=1 >/tmp/gpioset 2>&1 &
-holding gpioset || bad "gpioset does not hold its line"
+# ---- lines held by another program ----
+# A1.3 (line 16) and E1.5 (line 2) held: both named, and refused before any
+# line is asked for, so no output of the wiring is driven even for a moment
+# (the kernel would set A1.0-A1.2 before it met the first busy line).
+gpioset --mode=signal $chip 16=1 2=1 >/tmp/gpioset 2>&1 &
+holding gpioset || bad "gpioset does not hold its lines"
+trace_on
 as anna $P --run $D/zaehler.txt --gpio $chip --steps 1
-expect "line busy" 2 "belegen: belegt (EBUSY)" "Leitung 16 (GPIO27) hält „gpioset“"
+expect "lines busy" 2 "belegen: belegt (EBUSY)" "Leitung 2 (GPIO7) hält „gpioset“" "Leitung 16 (GPIO27) hält „gpioset“"
 as anna $P --check /tmp/agree.prt --gpio $chip
-expect "--check, line busy" 2 "belegt (EBUSY)" "Leitung 16 (GPIO27) hält „gpioset“"
+expect "--check, lines busy" 2 "belegt (EBUSY)" "Leitung 2 (GPIO7) hält „gpioset“" "Leitung 16 (GPIO27) hält „gpioset“"
+echo 0 >/sys/kernel/tracing/tracing_on
+set=$(touched $base 20)
+[ -z "$set" ] && ok "a refused request drives no line" || bad "a refused request set the lines $set (from $base)"
 kill $(pidof gpioset)
 wait
 
@@ -258,7 +290,8 @@ wait
 as root $P --run $D/zaehler.txt --gpio klein --steps 1
 expect "too few lines" 2 "$small (klein, 8 Leitungen) hat zu wenige Leitungen"
 as root $P --run $D/zaehler.txt --gpio ohne-namen --steps 1
-expect "a line name the chip lacks" 2 "hat keine Leitung „GPIO4“ (für A1.0)"
+expect "line names the chip lacks, all at once" 2 "hat 20 Leitungen der Belegung nicht:" "„GPIO4“ (für A1.0)" \
+    "„GPIO7“ (für E1.5)" "„ID_SCL“ (für E1.7)"
 wiring offsets
 as root $P --run $D/zaehler.txt --gpio $plain --steps 2
 expect "an unnamed chip wired by number in Connection.txt" 0
@@ -320,5 +353,54 @@ if holding quendrix; then
 else
     bad "watch of the outputs did not start"
 fi
+
+
+# ---- a Pi 4 under Debian's own kernel ----
+# Its header chip names GPIO4 GPIO_GCLK, GPIO7 SPI_CE1_N, and so on (the
+# mainline device tree); on a Pi's header chip line n is GPIOn all the same.
+# The chip named above goes, so only this one can serve the default wiring.
+echo 0 >$S/pi/live
+pi4_names="ID_SDA ID_SCL SDA1 SCL1 GPIO_GCLK GPIO5 GPIO6 SPI_CE1_N SPI_CE0_N SPI_MISO SPI_MOSI SPI_SCLK GPIO12 GPIO13
+TXD1 RXD1 GPIO16 GPIO17 GPIO18 GPIO19 GPIO20 GPIO21 GPIO22 GPIO23 GPIO24 GPIO25 GPIO26 GPIO27 RGMII_MDIO RGMIO_MDC
+CTS0 RTS0 TXD0 RXD0 SD1_CLK SD1_CMD SD1_DATA0 SD1_DATA1 SD1_DATA2 SD1_DATA3 PWM0_MISO PWM1_MOSI STATUS_LED_G_CLK
+SPIFLASH_CE_N SDA0 SCL0 RGMII_RXCLK RGMII_RXCTL RGMII_RXD0 RGMII_RXD1 RGMII_RXD2 RGMII_RXD3 RGMII_TXCLK RGMII_TXCTL
+RGMII_TXD0 RGMII_TXD1 RGMII_TXD2 RGMII_TXD3"
+mkdir $S/pi4 $S/pi4/bank0
+echo 58 >$S/pi4/bank0/num_lines
+echo pinctrl-bcm2711 >$S/pi4/bank0/label
+n=0
+for name in $pi4_names; do
+    mkdir $S/pi4/bank0/line$n
+    echo $name >$S/pi4/bank0/line$n/name
+    n=$((n + 1))
+done
+echo 1 >$S/pi4/live
+pi4=$(cat $S/pi4/bank0/chip_name)
+pi4sys=/sys/devices/platform/$(cat $S/pi4/dev_name)/$pi4
+pi4base=""
+for c in /sys/class/gpio/gpiochip*; do [ "$(cat $c/label)" = pinctrl-bcm2711 ] && pi4base=$(cat $c/base); done
+rm -f $C
+# "Verbindung testen" with the default wiring and no chip named: found by GPIO4
+as root $V test -
+report "Pi 4: \"Verbindung testen\" finds the header chip by GPIO4" 0 \
+    "Verbunden mit dem GPIO-Chip $pi4 (pinctrl-bcm2711, 58 Leitungen)"
+# the count on the BCM numbers of the default wiring
+trace_on
+as root $P --run $D/zaehler.txt --gpio pinctrl-bcm2711 --steps 16
+echo 0 >/sys/kernel/tracing/tracing_on
+seen=$(written $pi4base 4 17 18 27 22 23 24 25 5 6 12 13)
+[ "$status" = 0 ] && [ "$seen" = "0 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 0 0 0" ] &&
+    ok "Pi 4: --run --steps 16 without Connection.txt on GPIO4 (GPIO_GCLK) ... GPIO13: $seen" ||
+    bad "Pi 4: --run --steps 16: status $status, outputs set \"$seen\""
+# the inputs on GPIO19, 16, 26, 20, 21, 7 (SPI_CE1_N), ID_SDA, ID_SCL
+b=0
+for line in 19 16 26 20 21 7 0 1; do
+    if [ $((165 >> b & 1)) = 1 ]; then p=pull-up; else p=pull-down; fi
+    echo $p >$pi4sys/sim_gpio$line/pull
+    b=$((b + 1))
+done
+protocol /tmp/pi4.prt 0x001/165 0xFFF/165
+as root $P --check /tmp/pi4.prt --gpio $pi4 --period 20
+report "Pi 4: --check reads E1 on the BCM numbers" 0 "2 von 2 Zeilen stimmen überein"
 
 finish

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/CEinstellungen.h"
+#include "app/CEinstellungen.h"
 
 #include <cstdint>
 
+#include "app/SettingsBoxes.h"
 #include "platform/DataExchange.h"
 #include "ports/CGameportCalibrate.h"
 #include "res/DialogTemplates.h"
@@ -62,7 +63,7 @@ void CEinstellungen::OnOK() {
     // the end space the exchange did not count would not read back
     r.LptAddresses = AddressTextForFile(std::move(r.LptAddresses));
     r.GameportAddresses = AddressTextForFile(std::move(r.GameportAddresses));
-    SettingsSaved = SaveSettings(GetHost(), this, r);
+    SettingsSaved = SaveSettingsShown(GetHost(), this, r);
     EndDialog(IDOK);
 }
 
