@@ -151,7 +151,8 @@ void CConnectionDialog::OnCellEdited() {
         const int pin = ParseArduinoPin(text);
         if (pin < 0)
             MessageBox("Ungültiger Pin \"" + text + "\" für " + CircuitLineName(row) +
-                           ".\n\nErlaubt sind D0 bis D13, A0 bis A7 oder eine Pinnummer von 0 bis 127.",
+                           ".\n\nErlaubt sind D0 bis D127, A0 bis A15 oder eine Pinnummer von 0 bis 127 "
+                           "(14 bis 21 sind A0 bis A7).",
                        "Anschluss", MsgIcon::Warning);
         else
             Setting.Arduino.Pins[size_t(row)] = pin;

@@ -191,7 +191,7 @@ void CMainDialog::ResetState(bool useDefaults) {
     ShowA1Bits();
     ShowA3Bits();
     ShowE1Bits();
-    ListTimes.RecordingStartUs.reset();
+    ListValues.RecordingStartUs.reset();
     ResetProtocolList();
     Enable(IDC_LPT_ADDRESS, true);
     Enable(IDC_GAMEPORT_ADDRESS, true);

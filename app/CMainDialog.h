@@ -115,12 +115,16 @@ public:
     void ViewerSelect();
 
     // ---- line times, timing diagram, VCD export (app/ProtocolListTimes.cpp) ----
-    // Empties list box 1000 together with its line times.
+    // Empties list box 1000 together with its values.
     void ResetProtocolList();
-    // Adds a recorded line to list box 1000 with its time.
-    void AddProtocolListLine(std::string_view text);
+    // Adds a recorded line to the list's values, with its time, and shows it
+    // in list box 1000.
+    void AddProtocolListLine(uint8_t a1, uint8_t a3, uint8_t e1);
     // Line k of the list as values, with its time where known.
     RecordedLine ProtocolListLine(int k) const;
+    const ProtocolListValues& ProtocolLines() const { return ListValues; }
+    // A line in the writer's form, as the list shows it and "Speichern" writes it.
+    std::string ProtocolLineText(const RecordedLine& line) const;
     // Makes line k the current line as the viewer's stepping does.
     void SelectViewerLine(int k);
     void OpenTimingDiagram();
@@ -188,9 +192,9 @@ public:
     std::string ViewerPath;  // the protocol the viewer shows
     HeldCircuit ViewerHeldCircuit;
 
-    // the recording, the times of the list's lines, the viewer's lines
+    // the recording, the list's lines as values, the viewer's lines
     ProtocolRecorder Recorder;
-    ProtocolListTimes ListTimes;
+    ProtocolListValues ListValues;
     ProtocolViewerLines Viewer;
 
     std::unique_ptr<CTimingDiagram> TimingDiagram;

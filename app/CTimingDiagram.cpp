@@ -54,20 +54,18 @@ bool CTimingDiagram::OnInitDialog() {
 
 bool CTimingDiagram::SyncData() {
     TimingModel& model = chart_.Data();
+    const ProtocolListValues& list = main_.ProtocolLines();
     const size_t before = model.LineCount();
-    const int count = main_.ListCount(IDC_PROTOCOL_LIST);
-    bool cleared = false;
-    if (size_t(count) < model.LineCount()) {  // the list was emptied
+    // the list started over (cleared, loaded) since the lines were taken
+    const bool cleared = list.Generation() != generation_ || list.Count() < model.LineCount();
+    if (cleared) {
         model.Clear();
-        cleared = true;
+        generation_ = list.Generation();
     }
-    if (model.LineCount() == 0 && count > 0) {
-        std::vector<RecordedLine> lines;
-        lines.reserve(size_t(count));
-        for (int k = 0; k < count; ++k) lines.push_back(main_.ProtocolListLine(k));
-        model.Assign(lines);
+    if (model.LineCount() == 0 && list.Count() > 0) {
+        model.Assign(list.Lines());
     } else {
-        for (int k = int(model.LineCount()); k < count; ++k) model.Append(main_.ProtocolListLine(k));
+        for (size_t k = model.LineCount(); k < list.Count(); ++k) model.Append(list.Line(k));
     }
     return cleared || model.LineCount() != before;
 }
@@ -76,7 +74,7 @@ void CTimingDiagram::Sync() {
     if (SyncData()) chart_.ClearMarks();
     chart_.SetCurrentLine(main_.ListCaret(IDC_PROTOCOL_LIST));
     chart_.DataChanged();
-    Enable(IDC_TIMING_SAVE_IMAGE, main_.ListCount(IDC_PROTOCOL_LIST) > 0);
+    Enable(IDC_TIMING_SAVE_IMAGE, main_.ProtocolLines().Count() > 0);
 }
 
 void CTimingDiagram::ShowCheck(const CircuitCheck* check) {
@@ -91,13 +89,13 @@ void CTimingDiagram::ShowCheck(const CircuitCheck* check) {
         checkedRows_ = 0;
         chart_.ClearMarks();
     }
-    const int count = main_.ListCount(IDC_PROTOCOL_LIST);
+    const ProtocolListValues& list = main_.ProtocolLines();
     for (; checkedRows_ < rows.size(); ++checkedRows_) {
         const CheckRow& row = rows[checkedRows_];
         const size_t k = row.LineNumber - 1;
-        if (row.Agrees() || k >= size_t(count)) continue;
+        if (row.Agrees() || k >= list.Count()) continue;
         // only where the list shows the line that was checked
-        const RecordedLine line = main_.ProtocolListLine(int(k));
+        const RecordedLine& line = list.Line(k);
         if (line.A1 == row.A1 && line.A3 == (row.A3 & 0x0F) && line.E1 == row.RecordedE1)
             chart_.AddMark({k, row.DifferingBits()});
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window "Zeitdiagramm": the lines of list box 1000 as waveforms of the
+// The window "Zeitdiagramm": the protocol list's lines as waveforms of the
 // three registers and their twenty bits. It follows the list and its current
 // line; a click makes a line the current one. The lines a circuit check
 // found differing are marked, N and Shift+N jump between them. The picture
@@ -38,4 +38,5 @@ private:
     TimingChart chart_;
     const CircuitCheck* check_ = nullptr;  // whose rows are marked
     size_t checkedRows_ = 0;               // of them, the rows looked at
+    uint64_t generation_ = 0;              // of the list's lines taken
 };

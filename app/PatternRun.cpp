@@ -55,7 +55,11 @@ void CMainDialog::PatternStepTick() {
     Cycle.RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
     Cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
     // the cycle stops the run when it refuses the value
-    if (TimerRunning(ID_TIMER_PATTERN_STEP)) SetTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
+    if (!TimerRunning(ID_TIMER_PATTERN_STEP)) return;
+    if (Cycle.Active().Pacing() == RowPacing::OnDeadline)
+        SetTimerFromDue(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime + Cycle.PauseMs);
+    else
+        SetTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
 }
 
 // Counting for the stop criterion, at the end of a step's cycle. Returns

@@ -24,9 +24,10 @@ void CMainDialog::SaveProtocolListAs() {
 void CMainDialog::ClearProtocolList() { ResetProtocolList(); }
 
 void CMainDialog::WriteProtocolFile(const std::string& path, const std::vector<int>& indices) {
-    std::vector<std::string_view> lines;
-    lines.reserve(indices.size());
-    for (int i : indices) lines.push_back(ListLine(IDC_PROTOCOL_LIST, i));
+    std::vector<std::string> texts;
+    texts.reserve(indices.size());
+    for (int i : indices) texts.push_back(ProtocolLineText(ProtocolListLine(i)));
+    const std::vector<std::string_view> lines(texts.begin(), texts.end());
     if (!::WriteProtocolFile(path, lines)) {
         MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
         return;

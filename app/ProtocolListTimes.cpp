@@ -21,18 +21,27 @@ std::optional<int64_t> CMainDialog::CounterNowUs() {
 
 void CMainDialog::ResetProtocolList() {
     ListReset(IDC_PROTOCOL_LIST);
-    ListTimes.Reset();
+    ListValues.Clear();
     UpdateTimingDiagram();
 }
 
-void CMainDialog::AddProtocolListLine(std::string_view text) {
-    ListTimes.Add(size_t(ListCount(IDC_PROTOCOL_LIST)), CounterNowUs());
-    ListAdd(IDC_PROTOCOL_LIST, text);
+void CMainDialog::AddProtocolListLine(uint8_t a1, uint8_t a3, uint8_t e1) {
+    ListValues.AddRecorded(a1, a3, e1, CounterNowUs());
+    ListAdd(IDC_PROTOCOL_LIST, ProtocolLineText(ListValues.Lines().back()));
     UpdateTimingDiagram();
 }
 
 RecordedLine CMainDialog::ProtocolListLine(int k) const {
-    return ProtocolListLineValues(ListLine(IDC_PROTOCOL_LIST, k), ListTimes.TimeOf(k));
+    if (k < 0 || size_t(k) >= ListValues.Count()) return {};
+    return ListValues.Line(size_t(k));
+}
+
+std::string CMainDialog::ProtocolLineText(const RecordedLine& line) const {
+    std::string a1, a3, e1;
+    Converter.ToBitText8(line.A1, a1);
+    Converter.ToBitText4(line.A3, a3);
+    Converter.ToBitText8(line.E1, e1);
+    return ProtocolLine(a1, a3, e1);
 }
 
 // As the stepping buttons do: the previous current line leaves the
@@ -72,15 +81,13 @@ void CMainDialog::ExportVcd() { ExportVcdFile(false); }
 void CMainDialog::ExportVcdWithVectors() { ExportVcdFile(true); }
 
 void CMainDialog::ExportVcdFile(bool vectors) {
-    const int count = ListCount(IDC_PROTOCOL_LIST);
+    const int count = int(ListValues.Count());
     if (count == 0) return;  // as the save buttons: nothing to write, no dialog
     const auto chosen =
         ChooseFileWithExtension(GetHost(), this, SaveFileRequest(GetHost(), "VCD (*.vcd)|*.vcd||", "vcd"), "vcd");
     if (!chosen) return;
     const std::string& path = *chosen;
-    std::vector<RecordedLine> lines;
-    lines.reserve(size_t(count));
-    for (int k = 0; k < count; ++k) lines.push_back(ProtocolListLine(k));
+    const std::vector<RecordedLine>& lines = ListValues.Lines();
     // The whole list, unless the user chose lines: stepping and a click in
     // the diagram select one line, which is no choice of what to export.
     const std::vector<int> selected = ListSelection(IDC_PROTOCOL_LIST);

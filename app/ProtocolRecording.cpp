@@ -86,8 +86,8 @@ void CMainDialog::RunProtocol() {
     // at its first tick. With a pattern running the flag may be its own.
     if (!TimerRunning(ID_TIMER_PATTERN_STEP)) StopRequested = false;
     // Lines already in the list keep their origin, so their times go on.
-    ListTimes.RecordingStartUs = CounterNowUs();
-    if (ListCount(IDC_PROTOCOL_LIST) == 0) ListTimes.OriginUs = ListTimes.RecordingStartUs;
+    ListValues.RecordingStartUs = CounterNowUs();
+    if (ListValues.Count() == 0) ListValues.OriginUs = ListValues.RecordingStartUs;
     if (ProtocolMode == ProtocolWithoutPattern) {
         SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
         OutputSignalMode = SignalManual;
@@ -106,7 +106,7 @@ void CMainDialog::StopProtocol() {
     KillTimer(ID_TIMER_PROTOCOL_CYCLE);
     KillTimer(ID_TIMER_PROTOCOL_DURATION);
     CloseProtocolFile();
-    ListTimes.RecordingStartUs.reset();
+    ListValues.RecordingStartUs.reset();
     if (ProtocolMode == ProtocolWithPattern) {
         SwitchOutputsOff();
         OutputSignalMode = SignalOff;
@@ -152,7 +152,7 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
 
     // While the viewer holds the list, it shows the loaded lines only.
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
-        AddProtocolListLine(ProtocolLine(a1, a3, Cycle.E1BitText));
+        AddProtocolListLine(Cycle.RegisterA1, Cycle.RegisterA3, Cycle.RegisterE1);
 
     if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
         Recorder.WriteLine(a1, a3, Cycle.E1BitText) && Recorder.CountWrittenLine(DefaultProtocolDuration))

@@ -49,6 +49,10 @@ void CMainDialog::LoadProtocol() {
         return;
     }
 
+    std::vector<RecordedLine> values(read.a1.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], std::nullopt};
+    ListValues.AssignLoaded(std::move(values));
     Viewer.Load(read);
     ListAddLines(IDC_PROTOCOL_LIST, std::move(read.lines));
     UpdateTimingDiagram();

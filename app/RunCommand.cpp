@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/CommandLine.h"
@@ -82,7 +83,12 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const auto over = [&] { return Requested(stopRequested) || (timed && ElapsedMs(host, start) >= durationMs); };
     CycleResult result = CycleResult::Done;
     // One step tick after another, as the window's step timer: the row's
-    // value through the cycle, then the row's time on the outputs.
+    // value through the cycle, then the row's time on the outputs, after the
+    // cycle or on the row's deadline as the connection paces its rows.
+    const std::optional<int64_t> frequency = host.QueryFrequency();
+    const bool onDeadline =
+        cycle.Active().Pacing() == RowPacing::OnDeadline && frequency && *frequency > 0 && host.QueryCounter();
+    int64_t rowStart = host.QueryCounter().value_or(0);
     while (!run.limitReached && !over()) {
         run.counter.StepBegins(pattern.Cursor);
         AdvancePatternStep(host, pattern);
@@ -90,6 +96,20 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
         if (result != CycleResult::Done) break;
+        if (onDeadline) {
+            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
+            const int64_t due = rowStart + rowMs * *frequency / 1000;
+            const int64_t slice = int64_t(kSleepSliceMs) * *frequency / 1000;
+            const int64_t end = timed ? start + durationMs * *frequency / 1000 : due;
+            int64_t now = host.QueryCounter().value_or(due);
+            // a cycle longer than the row starts the next one at once, counted from then
+            rowStart = std::max(due, now);
+            while (now < due && now < end && !Requested(stopRequested)) {
+                host.SleepUntil(std::min({due, end, now + slice}));
+                now = host.QueryCounter().value_or(due);
+            }
+            continue;
+        }
         for (int64_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !over();) {
             int64_t slice = std::min<int64_t>(wait, kSleepSliceMs);
             if (timed) slice = std::clamp<int64_t>(durationMs - ElapsedMs(host, start), 1, slice);

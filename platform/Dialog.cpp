@@ -269,6 +269,11 @@ void Dialog::SetTimer(int id, unsigned ms) {
     if (!TimerRunning(id)) runningTimers_.push_back(id);
 }
 
+void Dialog::SetTimerFromDue(int id, unsigned ms) {
+    host_.SetTimerFromDue(*this, id, std::max(ms, kShortestTimerMs));
+    if (!TimerRunning(id)) runningTimers_.push_back(id);
+}
+
 void Dialog::KillTimer(int id) {
     host_.KillTimer(*this, id);
     std::erase(runningTimers_, id);

@@ -131,7 +131,8 @@ public:
 
     // ---- timers; the host delivers ticks through DeliverTimer ----
     static constexpr unsigned kShortestTimerMs = 1;
-    void SetTimer(int id, unsigned ms);  // below the shortest period: the shortest
+    void SetTimer(int id, unsigned ms);         // below the shortest period: the shortest
+    void SetTimerFromDue(int id, unsigned ms);  // Host::SetTimerFromDue
     void KillTimer(int id);
     // Set by SetTimer until KillTimer: the one record of which timers run.
     bool TimerRunning(int id) const;

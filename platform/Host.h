@@ -62,6 +62,11 @@ public:
     virtual void ShowModeless(Dialog& dlg, Dialog* owner) = 0;
 
     virtual void SetTimer(Dialog& dlg, int id, unsigned ms) = 0;
+    // Re-armed inside its own tick: the next tick is due ms after this tick
+    // was due, at once when that has passed, so the handler's work does not
+    // lengthen the period. Outside its tick, or on a host without ticks of
+    // its own, as SetTimer.
+    virtual void SetTimerFromDue(Dialog& dlg, int id, unsigned ms) { SetTimer(dlg, id, ms); }
     virtual void KillTimer(Dialog& dlg, int id) = 0;
     // Called by a dialog that goes away, so no tick reaches it afterwards.
     virtual void DialogGone(Dialog& dlg) = 0;

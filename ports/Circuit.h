@@ -25,6 +25,14 @@ struct CircuitResult {
     static CircuitResult Fail(std::string text) { return {CircuitStatus::Failed, std::move(text)}; }
 };
 
+// How a pattern's rows follow each other on a connection. After the cycle:
+// the next row's time starts when this row's cycle has ended, so what the
+// circuit takes to answer (the gameport's timed measurement) counts to the
+// row. On a deadline: the cycle is only the connection's transfer, so the
+// next row is due at this row's start + pause + time (at once when the cycle
+// took longer).
+enum class RowPacing : uint8_t { AfterCycle, OnDeadline };
+
 // How the cycle uses a connection: the owner opens the sides the user chose
 // (Open), then each cycle writes the outputs (WriteOutputs), waits the pause
 // and measures the inputs (MeasureInputs); every stop ends with SwitchOff and
@@ -33,6 +41,8 @@ struct CircuitResult {
 class Circuit {
 public:
     virtual ~Circuit() = default;
+
+    virtual RowPacing Pacing() const { return RowPacing::AfterCycle; }
 
     // Makes one side usable (claims the ports, opens the device), called when
     // the user chooses it and before a run without the window. On failure the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ports/Circuit.h"
 
@@ -24,10 +25,48 @@ inline constexpr int kCircuitOutputLines = 12;
 // them: "A1.0" ... "A3.3", "E1.0" ... "E1.7".
 std::string CircuitLineName(int line);
 
+// A pin of an Arduino wiring: a Firmata pin number 0-127, or the board's
+// analog input An as AnalogPin(n), which connecting places on the pin the
+// board's analog mapping gives channel n (A0 is pin 14 on an Uno or Nano,
+// pin 54 on a Mega 2560).
+inline constexpr int kAnalogPinBase = 128;
+inline constexpr int kAnalogPinCount = 16;
+constexpr int AnalogPin(int n) { return kAnalogPinBase + n; }
+constexpr bool IsAnalogPin(int pin) { return pin >= kAnalogPinBase && pin < kAnalogPinBase + kAnalogPinCount; }
+
+// A pin as the window "Anschluss" and Connection.txt take it: "D2" (Firmata
+// pin 0-127), "A0" (analog input 0-15), or a number 0-127, where 14-21 are
+// A0-A7 as they were on the Uno and Nano; -1 for a text that names no pin.
+int ParseArduinoPin(std::string_view text);
+// A pin as the window shows it and the messages name it: "D2", "A0".
+std::string ArduinoPinText(int pin);
+// A pin as Connection.txt keeps it: A0-A7 as 14-21, the bytes earlier files
+// have; D14-D21 and A8-A15 by name, any other pin as its number.
+std::string ArduinoPinFileText(int pin);
+
 struct ArduinoWiring {
     std::string Device;  // e.g. "/dev/ttyACM0"
-    // Firmata pin numbers: D2-D13 for the outputs, A0-A7 (pins 14-21) for the inputs.
-    std::array<int, kCircuitLines> Pins = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    // D2-D13 for the outputs, A0-A7 for the inputs (negative: the line unused).
+    std::array<int, kCircuitLines> Pins = {2,
+                                           3,
+                                           4,
+                                           5,
+                                           6,
+                                           7,
+                                           8,
+                                           9,
+                                           10,
+                                           11,
+                                           12,
+                                           13,
+                                           AnalogPin(0),
+                                           AnalogPin(1),
+                                           AnalogPin(2),
+                                           AnalogPin(3),
+                                           AnalogPin(4),
+                                           AnalogPin(5),
+                                           AnalogPin(6),
+                                           AnalogPin(7)};
 };
 
 struct GpioWiring {

@@ -2,7 +2,6 @@
 #include "ports/ConnectionKinds.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "platform/GpioChip.h"
 #include "ports/FirmataCircuit.h"
@@ -11,14 +10,6 @@
 #include "res/ResourceIds.h"
 
 namespace {
-
-// The ATmega328P boards (Uno, Nano) number their analog pins A0-A7 from 14.
-constexpr int kFirstAnalogPin = 14;
-constexpr int kAnalogPins = 8;
-// Firmata numbers pins 0-127.
-constexpr int kHighestPin = 127;
-
-bool Analog(int pin) { return pin >= kFirstAnalogPin && pin < kFirstAnalogPin + kAnalogPins; }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -38,7 +29,7 @@ std::unique_ptr<Circuit> MakePcPorts(Host& host, const ConnectionSetting&) { ret
 void FormatArduino(const ConnectionSetting& s, std::string& text) {
     text += "arduino.device=" + s.Arduino.Device + "\n";
     for (int line = 0; line < kCircuitLines; ++line)
-        text += "arduino." + CircuitLineName(line) + "=" + std::to_string(s.Arduino.Pins[size_t(line)]) + "\n";
+        text += "arduino." + CircuitLineName(line) + "=" + ArduinoPinFileText(s.Arduino.Pins[size_t(line)]) + "\n";
 }
 
 KeyTaken TakeArduinoKey(ConnectionSetting& s, std::string_view name, std::string_view value, std::string& problem) {
@@ -48,10 +39,10 @@ KeyTaken TakeArduinoKey(ConnectionSetting& s, std::string_view name, std::string
     }
     const int bit = LineOfKey(name);
     if (bit < 0) return KeyTaken::Unknown;
-    int pin = -1;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pin);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size() || pin < 0 || pin > kHighestPin) {
-        problem = "Ungültiger Pin " + Quoted(value) + " für arduino." + std::string(name) + " (erwartet: 0 bis 127).";
+    const int pin = ParseArduinoPin(value);
+    if (pin < 0) {
+        problem = "Ungültiger Pin " + Quoted(value) + " für arduino." + std::string(name) +
+                  " (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15).";
         return KeyTaken::Bad;
     }
     s.Arduino.Pins[size_t(bit)] = pin;
@@ -64,7 +55,7 @@ bool CheckArduino(const ConnectionSetting& s, std::string& problem) {
     for (int a = 0; a < kCircuitLines; ++a)
         for (int b = a + 1; b < kCircuitLines; ++b)
             if (pins[size_t(a)] == pins[size_t(b)]) {
-                problem = "Pin " + std::to_string(pins[size_t(a)]) + " ist " + CircuitLineName(a) + " und " +
+                problem = "Pin " + ArduinoPinFileText(pins[size_t(a)]) + " ist " + CircuitLineName(a) + " und " +
                           CircuitLineName(b) + " zugeordnet.";
                 return false;
             }
@@ -77,7 +68,7 @@ std::string PinRuns(const ArduinoWiring& wiring, int first, int last) {
     for (int i = first; i < last;) {
         int j = i;
         while (j + 1 < last && wiring.Pins[size_t(j + 1)] == wiring.Pins[size_t(j)] + 1 &&
-               Analog(wiring.Pins[size_t(j + 1)]) == Analog(wiring.Pins[size_t(i)]))
+               IsAnalogPin(wiring.Pins[size_t(j + 1)]) == IsAnalogPin(wiring.Pins[size_t(i)]))
             ++j;
         if (!text.empty()) text += ", ";
         text += ArduinoPinText(wiring.Pins[size_t(i)]);
@@ -263,27 +254,4 @@ CircuitResult TestConnection(Host& host, const ConnectionSetting& setting) {
 ConnectionSides SidesOf(const ConnectionSetting& setting) {
     const ConnectionKindRow& row = KindRow(setting.Kind);
     return row.Sides ? row.Sides(setting) : ConnectionSides{};
-}
-
-std::string ArduinoPinText(int pin) {
-    if (Analog(pin)) return "A" + std::to_string(pin - kFirstAnalogPin);
-    if (pin >= 0 && pin < kFirstAnalogPin) return "D" + std::to_string(pin);
-    return std::to_string(pin);
-}
-
-int ParseArduinoPin(const std::string& text) {
-    std::string_view digits = text;
-    int offset = 0, limit = kHighestPin;
-    if (!digits.empty() && (digits[0] == 'D' || digits[0] == 'd')) {
-        digits.remove_prefix(1);
-        limit = kFirstAnalogPin - 1;
-    } else if (!digits.empty() && (digits[0] == 'A' || digits[0] == 'a')) {
-        digits.remove_prefix(1);
-        offset = kFirstAnalogPin;
-        limit = kAnalogPins - 1;
-    }
-    int n = -1;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || n < 0 || n > limit) return -1;
-    return n + offset;
 }

@@ -87,8 +87,3 @@ CircuitResult TestConnection(Host& host, const ConnectionSetting& setting);
 // The main window's two items for the setting; empty items: its sides are
 // the PC ports' addresses.
 ConnectionSides SidesOf(const ConnectionSetting& setting);
-
-// An Arduino pin as the window shows it ("D2", "A0"; other numbers as they
-// are) and back; -1 for a text that names no pin.
-std::string ArduinoPinText(int pin);
-int ParseArduinoPin(const std::string& text);

@@ -24,9 +24,6 @@ const char* const kLineNames[kCircuitLines] = {"A1.0", "A1.1", "A1.2", "A1.3", "
                                                "A1.7", "A3.0", "A3.1", "A3.2", "A3.3", "E1.0", "E1.1",
                                                "E1.2", "E1.3", "E1.4", "E1.5", "E1.6", "E1.7"};
 
-// The Nano's analog-only pins A6 and A7; an Uno lacks them.
-bool IsNanoOnlyPin(int pin) { return pin == 20 || pin == 21; }
-
 class Busy {
 public:
     Busy(Host& host, const std::string& text) : host_(host) { host_.ShowBusy(text); }
@@ -49,10 +46,37 @@ std::string Seconds(int ms) {
 }
 }  // namespace
 
-std::string ArduinoPinName(int pin) {
-    if (pin >= 0 && pin <= 13) return "D" + std::to_string(pin);
-    if (pin >= 14 && pin <= 21) return "A" + std::to_string(pin - 14);
-    return "Pin " + std::to_string(pin);
+int FirmataCircuit::PinOfChannel(int channel) const {
+    const auto& pins = parser_.State().pins;
+    for (size_t p = 0; p < pins.size(); ++p)
+        if (pins[p].channel == channel) return int(p);
+    return -1;
+}
+
+std::string FirmataCircuit::PinName(int pin) const {
+    const auto& pins = parser_.State().pins;
+    if (pin < 0 || pin >= int(pins.size())) return "Pin " + std::to_string(pin);
+    const uint8_t channel = pins[size_t(pin)].channel;
+    return channel != kNoChannel ? "A" + std::to_string(channel) : "D" + std::to_string(pin);
+}
+
+std::string FirmataCircuit::Layout() const {
+    const auto& pins = parser_.State().pins;
+    int channels = 0;
+    while (PinOfChannel(channels) >= 0) ++channels;
+    const int first = PinOfChannel(0);
+    bool inOrder = first >= 0;
+    for (int c = 1; c < channels && inOrder; ++c) inOrder = PinOfChannel(c) == first + c;
+    // The boards StandardFirmata is built for, told by their pins and where A0 lies.
+    const char* board = nullptr;
+    if (inOrder && pins.size() == 20 && first == 14 && channels == 6) board = "Arduino Uno";
+    if (inOrder && pins.size() == 22 && first == 14 && channels == 8) board = "Arduino Nano";
+    if (inOrder && pins.size() == 70 && first == 54 && channels == 16) board = "Arduino Mega 2560";
+    std::string t = std::string("Pinbelegung ") + (board ? std::string("wie ein ") + board : "unbekannt");
+    if (channels == 0) return t + ", ohne analoge Pins";
+    t += ", A0-A" + std::to_string(channels - 1);
+    if (inOrder) return t + " auf den Pins " + std::to_string(first) + "-" + std::to_string(first + channels - 1);
+    return t + " verstreut (A0 auf Pin " + std::to_string(first) + ")";
 }
 
 FirmataCircuit::FirmataCircuit(Host& host, ArduinoWiring wiring, FirmataTimes times)
@@ -232,12 +256,27 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
     for (int k = 0; k < kCircuitLines; ++k) {
         Line& line = lines_[size_t(k)];
         line = {};
-        const int pin = wiring_.Pins[size_t(k)];
-        line.pin = pin;
+        const int wired = wiring_.Pins[size_t(k)];
         const bool output = k < kOutputLines;
-        const std::string what = std::string(kLineNames[k]) + " auf " + ArduinoPinName(pin);
-        if (pin < 0) {
+        if (wired < 0) {
             line.use = LineUse::Unused;
+            continue;
+        }
+        // An analog input is where the board's own mapping puts its channel.
+        const int pin = IsAnalogPin(wired) ? PinOfChannel(wired - kAnalogPinBase) : wired;
+        line.pin = pin;
+        const std::string what =
+            std::string(kLineNames[k]) + " auf " + (IsAnalogPin(wired) ? ArduinoPinText(wired) : PinName(pin));
+        if (pin < 0) {
+            // An Uno lacks the Nano's A6 and A7, which the usual wiring reads.
+            const int channel = wired - kAnalogPinBase;
+            if (!output && (channel == 6 || channel == 7)) {
+                line.use = LineUse::Missing;
+                missing +=
+                    std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinText(wired) + ")";
+                continue;
+            }
+            problems += "\n" + what + ": diesen Pin hat die Platine nicht.";
             continue;
         }
         if (pin < kMaxPins && usedBy[size_t(pin)] >= 0) {
@@ -251,11 +290,6 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
             continue;
         }
         if (pin >= int(pins.size())) {
-            if (!output && IsNanoOnlyPin(pin)) {
-                line.use = LineUse::Missing;
-                missing += std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinName(pin) + ")";
-                continue;
-            }
             problems += "\n" + what + ": diesen Pin hat die Platine nicht.";
             continue;
         }
@@ -282,7 +316,7 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
     if (!problems.empty()) {
         size_t usable = 0;
         for (const auto& p : pins) usable += p.modes.empty() ? 0 : 1;
-        reason = "Die Platine an " + wiring_.Device + " (" + std::to_string(pins.size()) + " Pins, " +
+        reason = "Die Platine an " + wiring_.Device + " (" + Layout() + "; " + std::to_string(pins.size()) + " Pins, " +
                  std::to_string(usable) + " davon nutzbar) passt nicht zur Verdrahtung:" + problems;
         return false;
     }
@@ -482,6 +516,7 @@ std::string FirmataCircuit::Describe() const {
     t += "\n" + std::to_string(st.pins.size()) + " Pins: " + std::to_string(digital) + " digital, " +
          std::to_string(analog) + " analog";
     if (analogOnly) t += " (" + std::to_string(analogOnly) + " davon nur analog)";
+    t += "\n" + Layout();
     if (!notes_.empty()) t += "\n" + notes_;
     return t;
 }

@@ -13,10 +13,6 @@
 class Host;
 class SerialLine;
 
-// A Firmata pin's name on the ATmega328P boards: "D2", "A0" (pins 14-21 are
-// A0-A7); other numbers "Pin 30".
-std::string ArduinoPinName(int pin);
-
 // How long the connection waits, in milliseconds of real time.
 struct FirmataTimes {
     int boot = 3000;    // for the version report a board sends after its reset
@@ -24,11 +20,12 @@ struct FirmataTimes {
     int measure = 250;  // for the inputs' values after the pause
 };
 
-// The wiring's pins are Firmata pin numbers; a negative one leaves its line
-// unused (an output written nowhere, an input that reads 0). A pin must be
-// one of the board's with the mode its line needs (output; digital input, or
-// analog input read against half the full scale); only E1 lines on A6/A7
-// (pins 20, 21), which an Uno lacks, read 0 with a note instead.
+// The wiring's pins are Firmata pin numbers or analog inputs, placed by the
+// board's analog mapping (A0 is pin 14 on an Uno, 54 on a Mega 2560); a
+// negative one leaves its line unused (an output written nowhere, an input
+// that reads 0). A pin must be one of the board's with the mode its line
+// needs (output; digital input, or analog input read against half the full
+// scale); only E1 lines on A6/A7, which an Uno lacks, read 0 with a note instead.
 class FirmataCircuit : public Circuit {
 public:
     FirmataCircuit(Host& host, ArduinoWiring wiring, FirmataTimes times = {});
@@ -48,6 +45,7 @@ public:
     CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
+    RowPacing Pacing() const override { return RowPacing::OnDeadline; }
 
     // "Verbindung testen": connects if not connected and gives the firmware's
     // name and version, the protocol and the pins as German text, or why it
@@ -81,6 +79,12 @@ private:
     firmata::Bytes OffState();
     void SendPorts(bool all);
     std::string Describe() const;
+    // The board's pin of an analog channel; -1 when it has none.
+    int PinOfChannel(int channel) const;
+    // A board's pin by the board's own mapping: "A0" for an analog one, "D14".
+    std::string PinName(int pin) const;
+    // Which board the pins are laid out like, and where A0 lies.
+    std::string Layout() const;
 
     enum class LineUse : uint8_t { Digital, Analog, Missing, Unused };
     struct Line {

@@ -44,6 +44,7 @@ public:
     CircuitResult MeasureInputs(uint8_t& e1) override;
     void Close(CircuitSide side) override;
     void Release() override;
+    RowPacing Pacing() const override { return RowPacing::OnDeadline; }
 
     const GpioWiring& Wiring() const { return wiring_; }
     // The chip held, for the window's and the messages' texts; null while none is.

@@ -242,6 +242,15 @@ void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
     timer->Start(int64_t(ms) * 1000000);  // re-arms
 }
 
+void QtHost::SetTimerFromDue(Dialog& dlg, int id, unsigned ms) {
+    TickTimer*& timer = timers_[{&dlg, id}];
+    if (!timer) {
+        Dialog* d = &dlg;
+        timer = new TickTimer([d, id] { d->DeliverTimer(id); });
+    }
+    timer->StartFromDue(int64_t(std::max(ms, Dialog::kShortestTimerMs)) * 1000000);
+}
+
 void QtHost::KillTimer(Dialog& dlg, int id) {
     auto it = timers_.find({&dlg, id});
     if (it != timers_.end()) it->second->Stop();

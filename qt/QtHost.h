@@ -36,6 +36,7 @@ public:
     void ShowModeless(Dialog& dlg, Dialog* owner) override;
     void EndModal(Dialog& dlg, int result) override;
     void SetTimer(Dialog& dlg, int id, unsigned ms) override;
+    void SetTimerFromDue(Dialog& dlg, int id, unsigned ms) override;
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;

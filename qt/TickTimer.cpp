@@ -87,6 +87,17 @@ void TickTimer::Start(int64_t periodNs) {
     Arm(next);
 }
 
+void TickTimer::StartFromDue(int64_t periodNs) {
+    if (!inTick_) {
+        Start(periodNs);
+        return;
+    }
+    periodNs_ = periodNs;
+    active_ = true;
+    rearmedInTick_ = true;
+    Arm(std::max(tickDueNs_ + periodNs, NowNs()));
+}
+
 void TickTimer::Stop() {
     active_ = false;
     if (fd_ >= 0) {

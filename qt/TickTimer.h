@@ -23,6 +23,10 @@ public:
     // later than the period starts afresh from now. Not set again in its tick,
     // it repeats on its grid.
     void Start(int64_t periodNs);
+    // Re-armed from inside its own tick: the next tick is due the period after
+    // this tick was due, whatever the handler took; at once when that has
+    // passed, the period after counted from then. Outside its tick as Start.
+    void StartFromDue(int64_t periodNs);
     void Stop();
     bool IsActive() const { return active_; }
 

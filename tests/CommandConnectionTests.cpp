@@ -40,13 +40,13 @@ TEST_F(CommandConnectionTest, AChipThatIsNotThereIsRefused) {
 // The wiring of a board comes from Connection.txt: when it cannot be read,
 // no pin is driven on a guess.
 TEST_F(CommandConnectionTest, ABadConnectionFileRefusesABoardAndNamesTheLine) {
-    WriteFileBytes(folder + "Connection.txt", "kind=arduino\narduino.A1.0=D2\n");
+    WriteFileBytes(folder + "Connection.txt", "kind=arduino\narduino.A1.0=X2\n");
     for (const char* option : {"--arduino", "--gpio"}) {
         err.str("");
         EXPECT_EQ(Run({"--run", "m.txt", option, "x"}), 2) << option;
         EXPECT_EQ(err.str(), "Die Datei mit dem Anschluss ist fehlerhaft:\n" + folder +
-                                 "Connection.txt\n\nZeile 2: Ungültiger Pin \"D2\" für arduino.A1.0 (erwartet: 0 bis "
-                                 "127).\n");
+                                 "Connection.txt\n\nZeile 2: Ungültiger Pin \"X2\" für arduino.A1.0 (erwartet: 0 bis "
+                                 "127, D0 bis D127 oder A0 bis A15).\n");
     }
     // the PC ports need no wiring
     err.str("");

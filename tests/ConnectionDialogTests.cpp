@@ -108,8 +108,13 @@ TEST_F(ConnectionDialogTest, AnArduinoIsChosenFromTheBoardsFoundAndItsPinsTyped)
         EXPECT_TRUE(w.EditCell(IDC_CONN_MAPPING, 0, Column::kColumnArduinoPin, "30"));
         EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 12, Column::kColumnArduinoPin), "A7");
         EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 19, Column::kColumnArduinoPin), "A0");
-        EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 0, Column::kColumnArduinoPin), "30");
-        for (const char* refused : {"D14", "A8", "128", "x", ""}) {
+        EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 0, Column::kColumnArduinoPin), "D30");
+        // a Mega's pins: D14 is its Serial3, A8-A15 its second row of analog inputs
+        EXPECT_TRUE(w.EditCell(IDC_CONN_MAPPING, 13, Column::kColumnArduinoPin, "A15"));
+        EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 13, Column::kColumnArduinoPin), "A15");
+        EXPECT_TRUE(w.EditCell(IDC_CONN_MAPPING, 14, Column::kColumnArduinoPin, "d14"));
+        EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 14, Column::kColumnArduinoPin), "D14");
+        for (const char* refused : {"D128", "A16", "128", "x", ""}) {
             EXPECT_TRUE(w.EditCell(IDC_CONN_MAPPING, 1, Column::kColumnArduinoPin, refused));
             EXPECT_EQ(w.TableCell(IDC_CONN_MAPPING, 1, Column::kColumnArduinoPin), "D3") << refused;
         }
@@ -119,19 +124,21 @@ TEST_F(ConnectionDialogTest, AnArduinoIsChosenFromTheBoardsFoundAndItsPinsTyped)
     ASSERT_GE(BoxCount(), before + 5);
     for (size_t k = before; k < before + 5; ++k) EXPECT_TRUE(host.boxes[k].text.starts_with("Ungültiger Pin"));
     EXPECT_EQ(host.boxes[before].text,
-              "Ungültiger Pin \"D14\" für A1.1.\n\nErlaubt sind D0 bis D13, A0 bis A7 oder eine "
-              "Pinnummer von 0 bis 127.");
+              "Ungültiger Pin \"D128\" für A1.1.\n\nErlaubt sind D0 bis D127, A0 bis A15 oder eine "
+              "Pinnummer von 0 bis 127 (14 bis 21 sind A0 bis A7).");
     EXPECT_EQ(host.boxes[before].ownerTemplate, IDD_CONNECTION);
     const ConnectionLoad load = LoadConnectionFile(host);
     ASSERT_EQ(load.Result, ConnectionLoad::State::Loaded);
     EXPECT_EQ(load.Setting.Kind, ConnectionKind::Arduino);
     EXPECT_EQ(load.Setting.Arduino.Device, "/dev/ttyUSB0");
     EXPECT_EQ(load.Setting.Arduino.Pins[0], 30);
-    EXPECT_EQ(load.Setting.Arduino.Pins[12], 21);
-    EXPECT_EQ(load.Setting.Arduino.Pins[19], 14);
+    EXPECT_EQ(load.Setting.Arduino.Pins[12], AnalogPin(7));
+    EXPECT_EQ(load.Setting.Arduino.Pins[13], AnalogPin(15));
+    EXPECT_EQ(load.Setting.Arduino.Pins[14], 14);
+    EXPECT_EQ(load.Setting.Arduino.Pins[19], AnalogPin(0));
     // the two choices name the pins, in runs
-    EXPECT_EQ(Items(IDC_LPT_ADDRESS), std::vector<std::string>{"30, D3-D13"});
-    EXPECT_EQ(Items(IDC_GAMEPORT_ADDRESS), std::vector<std::string>{"A7, A1-A6, A0"});
+    EXPECT_EQ(Items(IDC_LPT_ADDRESS), std::vector<std::string>{"D30, D3-D13"});
+    EXPECT_EQ(Items(IDC_GAMEPORT_ADDRESS), std::vector<std::string>{"A7, A15, D14, A3-A6, A0"});
 }
 
 // The default wiring as the two choices show it; a board that is not there

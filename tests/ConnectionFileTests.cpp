@@ -106,6 +106,49 @@ TEST_F(ConnectionFileTest, AShortHandWrittenFileIsTaken) {
     EXPECT_EQ(p.Setting.Gpio.Chip, "");
 }
 
+// The pins of a file: a number as before (14-21 the analog inputs A0-A7, as
+// they were on the Uno and Nano), or by name, "D14" being the digital pin 14
+// (a Mega's Serial3) and "A8" an analog input only a Mega has. What it writes
+// keeps the bytes earlier files have for every pin they could name.
+TEST_F(ConnectionFileTest, PinsAreTakenByNumberOrNameAndWrittenAsEarlierFilesHaveThem) {
+    struct Pin {
+        const char* value;
+        int pin;
+        const char* written;
+    };
+    const Pin cases[] = {
+        {"2", 2, "2"},
+        {"D2", 2, "2"},
+        {"d13", 13, "13"},
+        {"14", AnalogPin(0), "14"},
+        {"A0", AnalogPin(0), "14"},
+        {"a7", AnalogPin(7), "21"},
+        {"21", AnalogPin(7), "21"},
+        {"D14", 14, "D14"},
+        {"D21", 21, "D21"},
+        {"A8", AnalogPin(8), "A8"},
+        {"A15", AnalogPin(15), "A15"},
+        {"22", 22, "22"},
+        {"54", 54, "54"},
+        {"D127", 127, "127"},
+    };
+    // the other lines on pins out of the way
+    std::string others = "kind=arduino\n";
+    for (int line = 1; line < kCircuitLines; ++line)
+        others += "arduino." + CircuitLineName(line) + "=" + std::to_string(100 + line) + "\n";
+    for (const Pin& c : cases) {
+        SCOPED_TRACE(c.value);
+        const ConnectionParse p = ParseConnectionFile(others + "arduino.A1.0=" + c.value + "\n");
+        ASSERT_TRUE(p.Ok) << p.Problem;
+        EXPECT_EQ(p.Setting.Arduino.Pins[0], c.pin);
+        const std::string text = FormatConnectionFile(p.Setting);
+        EXPECT_NE(text.find(std::string("\narduino.A1.0=") + c.written + "\n"), std::string::npos) << text;
+        const ConnectionParse again = ParseConnectionFile(text);
+        ASSERT_TRUE(again.Ok) << again.Problem;
+        EXPECT_EQ(again.Setting.Arduino.Pins[0], c.pin);
+    }
+}
+
 // An editor that starts the file with a UTF-8 byte order mark: the mark is no
 // part of the first key.
 TEST_F(ConnectionFileTest, AFileWithAByteOrderMarkIsTaken) {
@@ -133,11 +176,23 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
         {"kind=arduino\nArduino Uno\n", "Zeile 2: \"Schlüssel=Wert\" erwartet, gelesen \"Arduino Uno\"."},
         {"kind=arduino\narduino.A1.8=2\n", "Zeile 2: Unbekannter Schlüssel \"arduino.A1.8\"."},
         {"kind=arduino\ngpio.E1=4\n", "Zeile 2: Unbekannter Schlüssel \"gpio.E1\"."},
-        {"kind=arduino\narduino.A1.0=x\n", "Zeile 2: Ungültiger Pin \"x\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=128\n", "Zeile 2: Ungültiger Pin \"128\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=-1\n", "Zeile 2: Ungültiger Pin \"-1\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0= 2\n", "Zeile 2: Ungültiger Pin \" 2\" für arduino.A1.0 (erwartet: 0 bis 127)."},
-        {"kind=arduino\narduino.A1.0=\n", "Zeile 2: Ungültiger Pin \"\" für arduino.A1.0 (erwartet: 0 bis 127)."},
+        {"kind=arduino\narduino.A1.0=x\n",
+         "Zeile 2: Ungültiger Pin \"x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=128\n",
+         "Zeile 2: Ungültiger Pin \"128\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=-1\n",
+         "Zeile 2: Ungültiger Pin \"-1\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0= 2\n",
+         "Zeile 2: Ungültiger Pin \" 2\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=\n",
+         "Zeile 2: Ungültiger Pin \"\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.A1.0=D128\n",
+         "Zeile 2: Ungültiger Pin \"D128\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A16\n",
+         "Zeile 2: Ungültiger Pin \"A16\" für arduino.E1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A\n",
+         "Zeile 2: Ungültiger Pin \"A\" für arduino.E1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."},
+        {"kind=arduino\narduino.E1.0=A1\n", "Pin 15 ist E1.0 und E1.1 zugeordnet."},
         {"kind=arduino\narduino.device=/dev/tty\tACM0\n",
          "Zeile 2: Der Wert von \"arduino.device\" enthält ein Steuerzeichen."},
         {"kind=arduino\narduino.device=/dev/ttyACM0\r\r\n",
@@ -193,7 +248,8 @@ TEST(ConnectionFileFormat, ABadWiringOfAnotherKindDoesNotRefuseTheChosenOne) {
     }
     const ConnectionParse chosen = ParseConnectionFile("kind=arduino\narduino.device=/dev/ttyACM0\narduino.A1.0=99x\n");
     EXPECT_FALSE(chosen.Ok);
-    EXPECT_EQ(chosen.Problem, "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127).");
+    EXPECT_EQ(chosen.Problem,
+              "Zeile 3: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15).");
 }
 
 TEST_F(ConnectionFileTest, ABadFileGivesThePcPortsAndSaysWhy) {
@@ -201,9 +257,11 @@ TEST_F(ConnectionFileTest, ABadFileGivesThePcPortsAndSaysWhy) {
     const ConnectionLoad load = LoadConnectionFile(host);
     EXPECT_EQ(load.Result, ConnectionLoad::State::Bad);
     EXPECT_EQ(load.Setting.Kind, ConnectionKind::PcPorts);
-    EXPECT_EQ(load.Note, "Die Datei mit dem Anschluss ist fehlerhaft:\n" + Path() +
-                             "\n\nZeile 2: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127)."
-                             "\n\nEs werden die PC-Ports verwendet.");
+    EXPECT_EQ(
+        load.Note,
+        "Die Datei mit dem Anschluss ist fehlerhaft:\n" + Path() +
+            "\n\nZeile 2: Ungültiger Pin \"99x\" für arduino.A1.0 (erwartet: 0 bis 127, D0 bis D127 oder A0 bis A15)."
+            "\n\nEs werden die PC-Ports verwendet.");
 }
 
 // A folder, a named pipe (which would block a plain open) or a link into

@@ -316,6 +316,36 @@ TEST_F(ProtocolMenuTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), -1);
 }
 
+// Closed, the diagram does not follow the list; opened again it shows the
+// list as it is then, also when the list was cleared and holds as many lines
+// again, and the marks of the check of the old lines are gone.
+TEST_F(ProtocolMenuTest, AReopenedDiagramShowsTheListAsItIsNowWithoutOldMarks) {
+    auto& d = StartWithPorts();
+    ToggleA1(0);
+    ToggleA1(1);
+    ToggleA1(2);
+    CTimingDiagram& diagram = OpenDiagram();
+    ASSERT_EQ(diagram.Chart().Model().LineCount(), 3u);
+    diagram.Chart().AddMark({1, 0x01});  // as a check's differing line leaves it
+    diagram.Close();
+    d.Click(IDC_LIST_CLEAR);
+    ToggleA1(7);
+    ToggleA1(6);
+    ToggleA1(5);
+    ASSERT_EQ(ListValues().size(), 3u);
+    OpenDiagram();
+    const TimingModel& model = diagram.Chart().Model();
+    ASSERT_EQ(model.LineCount(), 3u);
+    const std::vector<RecordedLine> now = ListValues();
+    for (size_t k = 0; k < 3; ++k) {
+        uint8_t a1 = 0;
+        for (int bit = 0; bit < 8; ++bit) a1 = uint8_t(a1 | (model.Level(bit, k) ? 1u << bit : 0u));
+        EXPECT_EQ(a1, now[k].A1) << k;  // A1.0-A1.7: the list's new lines
+        EXPECT_EQ(model.LineStart(k), *now[k].TimeUs) << k;
+    }
+    EXPECT_TRUE(diagram.Chart().Marks().empty());
+}
+
 TEST_F(ProtocolMenuTest, DiagramDrawsItsRowsAndTakesTheMouseWheelAndKeys) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();

@@ -131,3 +131,35 @@ TEST(TimerModel, ReArmingFromTheHandlerCountsFromTheEndOfTheHandler) {
     EXPECT_EQ(at, (std::vector<int64_t>{1, 504, 527, 570}));
     EXPECT_FALSE(host.TimerArmed(s, 1));
 }
+
+// A timer re-armed from its tick's due time: the tick's work does not lengthen
+// the period; work longer than the period gives the next tick at once, and
+// the period after it counts from then, without a burst to catch up.
+TEST(TimerModel, ReArmedFromTheDueTimeKeepsItsGridAndStartsAtOnceWhenLate) {
+    class Paced : public Dialog {
+    public:
+        explicit Paced(TestHost& h) : Dialog(h, Empty(801)), host_(h) {}
+        std::vector<unsigned> costs;  // per tick
+        size_t handled = 0;
+
+    protected:
+        void OnTimer(int id) override {
+            host_.SleepMs(handled < costs.size() ? costs[handled] : 0);
+            ++handled;
+            SetTimerFromDue(id, 10);
+        }
+
+    private:
+        TestHost& host_;
+    };
+    TestHost host;
+    Paced d(host);
+    d.costs = {3, 9, 14, 2, 25, 1};
+    d.SetTimer(1, 10);
+    host.AdvanceMs(100);
+    std::vector<int64_t> at;
+    for (const auto& t : host.ticks) at.push_back(t.AtMs());
+    // 10, 20, 30 on the grid; the 14 ms tick at 30 ends at 44: at once, then
+    // 54; 25 ms from 54 end at 79: at once, 89, 99
+    EXPECT_EQ(at, (std::vector<int64_t>{10, 20, 30, 44, 54, 79, 89, 99}));
+}

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 #include "platform/Path.h"
 #include "platform/testing/RecordingPainter.h"
@@ -82,6 +84,17 @@ void TestHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
     timers_[{&dlg, id}] = {ms, nowNs_ + int64_t(ms) * 1000000, ++serial_};
 }
 
+void TestHost::SetTimerFromDue(Dialog& dlg, int id, unsigned ms) {
+    const std::pair<const Dialog*, int> key{&dlg, id};
+    auto tick = std::find_if(ticksDue_.rbegin(), ticksDue_.rend(), [&](const auto& t) { return t.first == key; });
+    if (tick == ticksDue_.rend()) {
+        SetTimer(dlg, id, ms);
+        return;
+    }
+    ms = std::max(ms, Dialog::kShortestTimerMs);
+    timers_[key] = {ms, std::max(tick->second + int64_t(ms) * 1000000, nowNs_), ++serial_};
+}
+
 void TestHost::KillTimer(Dialog& dlg, int id) { timers_.erase({&dlg, id}); }
 
 void TestHost::DialogGone(Dialog& dlg) {
@@ -111,12 +124,15 @@ void TestHost::AdvanceMs(int64_t ms) {
         if (best == timers_.end()) break;
         auto key = best->first;
         Timer& t = best->second;
+        const int64_t due = t.dueNs;
         nowNs_ = std::max(nowNs_, t.dueNs);
         const int64_t period = int64_t(t.periodMs) * 1000000;
         t.dueNs = std::max(t.dueNs + period, nowNs_ + period);
         auto* dlg = const_cast<Dialog*>(key.first);
         if (!dlg->TickRunning(key.second)) ticks.push_back({dlg, dlg->Template().id, key.second, nowNs_});
+        ticksDue_.push_back({key, due});
         dlg->DeliverTimer(key.second);
+        ticksDue_.pop_back();
     }
     nowNs_ = std::max(nowNs_, target);
 }
@@ -207,6 +223,39 @@ LocalTime TestHost::Now() {
     const std::time_t t = timegm(&tm) + std::time_t(nowNs_ / 1000000000);
     gmtime_r(&t, &tm);
     return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+namespace {
+// The real line, its bytes timed on the virtual clock.
+class TimedSerialLine : public SerialLine {
+public:
+    TimedSerialLine(std::unique_ptr<SerialLine> line, TestHost& host, int64_t& nowNs)
+        : line_(std::move(line)), host_(host), nowNs_(nowNs) {}
+    bool Write(const uint8_t* data, size_t size, std::string& reason) override {
+        host_.serialWrites.push_back({nowNs_, std::vector<uint8_t>(data, data + size)});
+        nowNs_ += int64_t(size) * TestHost::kSerialByteNs;
+        return line_->Write(data, size, reason);
+    }
+    bool Read(std::vector<uint8_t>& into, int timeoutMs, std::string& reason) override {
+        const size_t before = into.size();
+        const bool ok = line_->Read(into, timeoutMs, reason);
+        nowNs_ += int64_t(into.size() - before) * TestHost::kSerialByteNs;
+        return ok;
+    }
+    bool ResetsOnOpen() const override { return line_->ResetsOnOpen(); }
+    const std::string& Path() const override { return line_->Path(); }
+
+private:
+    std::unique_ptr<SerialLine> line_;
+    TestHost& host_;
+    int64_t& nowNs_;
+};
+}  // namespace
+
+std::unique_ptr<SerialLine> TestHost::TimedDevices::OpenSerialLine(const std::string& path, std::string& reason) {
+    auto line = LinuxDevices::OpenSerialLine(path, reason);
+    if (!line) return line;
+    return std::make_unique<TimedSerialLine>(std::move(line), host_, host_.nowNs_);
 }
 
 void TestHost::ShowBusy(const std::string& text) {

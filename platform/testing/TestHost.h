@@ -86,6 +86,7 @@ public:
     void ShowModeless(Dialog& dlg, Dialog* owner) override;
     void EndModal(Dialog&, int) override {}
     void SetTimer(Dialog& dlg, int id, unsigned ms) override;
+    void SetTimerFromDue(Dialog& dlg, int id, unsigned ms) override;
     void KillTimer(Dialog& dlg, int id) override;
     void DialogGone(Dialog& dlg) override;
     void SleepMs(unsigned ms) override;
@@ -145,6 +146,15 @@ public:
     std::vector<RecordedFileDialog> fileDialogs;
     std::vector<unsigned> sleeps;
     std::vector<int64_t> sleepsUntilNs;  // how long each SleepUntil waited
+    // What went out on a serial line, and when on the virtual clock. The
+    // line's bytes take their time on that clock, 10 bits a byte at the
+    // line's 57600 baud, each way: a board's transfer lasts as it would.
+    struct SerialWrite {
+        int64_t ns;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<SerialWrite> serialWrites;
+    static constexpr int64_t kSerialByteNs = 10 * 1000000000LL / 57600;
     std::vector<std::string> openedDocuments;
     std::vector<DeliveredTick> ticks;    // every tick a handler got, in order
     std::vector<RecordedImage> images;   // pictures of drawn controls asked for
@@ -169,9 +179,20 @@ private:
         uint64_t serial;
     };
     std::map<std::pair<const Dialog*, int>, Timer> timers_;
+    // the ticks being delivered, innermost last: which timer, when it was due
+    std::vector<std::pair<std::pair<const Dialog*, int>, int64_t>> ticksDue_;
     std::deque<std::pair<int, ModalScript>> modalScripts_;
     std::string folder_;
     int64_t nowNs_ = 0;
     uint64_t serial_ = 0;
-    LinuxDevices devices_;
+    // The system's devices, the serial line's bytes timed on the virtual clock.
+    class TimedDevices : public LinuxDevices {
+    public:
+        explicit TimedDevices(TestHost& host) : host_(host) {}
+        std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
+
+    private:
+        TestHost& host_;
+    };
+    TimedDevices devices_{*this};
 };

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A simulated Arduino for the tests: an ATmega328P at 16 MHz in simavr running
-// a StandardFirmata build, UART0 on a pseudo-terminal (simavr's uart_pty), and
-// a circuit between its pins. Prints "PTY <path>" once the line is there and
-// records every change of the twelve outputs with the simulated time.
+// A simulated Arduino for the tests: an ATmega328P (Uno, Nano) or an
+// ATmega2560 (Mega 2560) at 16 MHz in simavr running a StandardFirmata build,
+// UART0 on a pseudo-terminal (simavr's uart_pty), and a circuit between its
+// pins. Prints "PTY <path>" once the line is there and records every change of
+// the twelve outputs with the simulated time.
 //
-//   firmata_board_sim --hex FILE [--circuit loopback|inverter|open]
+//   firmata_board_sim --hex FILE [--board uno|mega] [--circuit loopback|inverter|open]
 //                     [--record FILE] [--uart-log FILE] [--realtime]
 //   firmata_board_sim --echo | --silent    (a pseudo-terminal, no board)
 //
-// The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7),
-// A0-A5 as digital pins and through the ADC, A6 and A7 through the ADC only;
-// D10-D13 (A3) drive nothing. The record has one line per change:
-// "<nanoseconds> <A1 A3 as three hex digits>". The UART log has one line per
-// byte the firmware gets (i) or sends (o): "<nanoseconds> i|o <hex>".
-// --realtime holds the simulation to the clock (else it runs as fast as it
-// can, several times real time).
+// The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7)
+// as digital pins and through the ADC; on the ATmega328P A6 and A7 through
+// the ADC only. D10-D13 (A3) drive nothing. The record has one line per
+// change: "<nanoseconds> <A1 A3 as three hex digits>" (on the ATmega328P one
+// per port register written, on the Mega, whose D2-D13 lie on four ports, one
+// per pin). The UART log has one line per byte the firmware gets (i) or sends
+// (o): "<nanoseconds> i|o <hex>". --realtime holds the simulation to the clock
+// (else it runs as fast as it can, several times real time).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -47,53 +49,111 @@ void OnSignal(int) { stop = true; }
 
 enum class Wiring { Loopback, Inverter, Open };
 
+struct PinAt {
+    char port;
+    int bit;
+};
+
+// Where the board's pins sit on the chip's ports (from the boards' pinouts).
+struct Layout {
+    const char* mcu;
+    PinAt outputs[12];  // D2-D13
+    char inputPort;     // A0-A7 as digital pins: bits 0 up of this port
+    int digitalInputs;  // how many of A0-A7 are digital pins too
+};
+const Layout kUno = {"atmega328p",
+                     {{'D', 2},
+                      {'D', 3},
+                      {'D', 4},
+                      {'D', 5},
+                      {'D', 6},
+                      {'D', 7},
+                      {'B', 0},
+                      {'B', 1},
+                      {'B', 2},
+                      {'B', 3},
+                      {'B', 4},
+                      {'B', 5}},
+                     'C',
+                     6};
+const Layout kMega = {"atmega2560",
+                      {{'E', 4},
+                       {'E', 5},
+                       {'G', 5},
+                       {'E', 3},
+                       {'H', 3},
+                       {'H', 4},
+                       {'H', 5},
+                       {'H', 6},
+                       {'B', 4},
+                       {'B', 5},
+                       {'B', 6},
+                       {'B', 7}},
+                      'F',
+                      8};
+
 struct Board {
     avr_t* avr = nullptr;
+    const Layout* layout = &kUno;
     Wiring wiring = Wiring::Loopback;
-    unsigned outputs = 0;  // A1 bits 0-7, A3 bits 8-11
-    uint8_t drivenC = 0;   // the levels the circuit puts on A0-A5
+    unsigned outputs = 0;      // A1 bits 0-7, A3 bits 8-11
+    uint8_t drivenInputs = 0;  // the levels the circuit puts on the digital ones of A0-A7
     bool known = false;
     FILE* record = nullptr;
     FILE* uartLog = nullptr;
-    avr_irq_t* portC[6] = {};
+    avr_irq_t* inputPins[8] = {};
     avr_irq_t* adc[8] = {};
 };
 Board board;
 
-// The inputs follow output k (D2+k) at once: a wire or an inverter. A0-A5
-// are declared driven from outside with their level, or a write of the port
-// register (its pull-ups) would set them back.
+// The inputs follow output k (D2+k) at once: a wire or an inverter. The
+// digital ones are declared driven from outside with their level, or a write
+// of the port register (its pull-ups) would set them back.
 void Drive(int k, bool out) {
     if (board.wiring == Wiring::Open) return;
     const bool in = board.wiring == Wiring::Inverter ? !out : out;
-    if (k < 6) {
-        board.drivenC = uint8_t(in ? board.drivenC | (1u << k) : board.drivenC & ~(1u << k));
+    const int digital = board.layout->digitalInputs;
+    if (k < digital) {
+        board.drivenInputs = uint8_t(in ? board.drivenInputs | (1u << k) : board.drivenInputs & ~(1u << k));
         avr_ioport_external_t ext{};
-        ext.name = 'C';
-        ext.mask = 0x3F;
-        ext.value = board.drivenC;
-        avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL('C'), &ext);
-        avr_raise_irq(board.portC[k], in ? 1 : 0);
+        ext.name = board.layout->inputPort;
+        ext.mask = uint8_t((1u << digital) - 1);
+        ext.value = board.drivenInputs;
+        avr_ioctl(board.avr, AVR_IOCTL_IOPORT_SET_EXTERNAL(board.layout->inputPort), &ext);
+        avr_raise_irq(board.inputPins[k], in ? 1 : 0);
     }
     avr_raise_irq(board.adc[k], in ? 5000 : 0);
+}
+
+void Record() {
+    if (board.record) {
+        fprintf(board.record, "%llu %03X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
+                board.outputs);
+        fflush(board.record);
+    }
 }
 
 // A pin of D2-D9 changed: the circuit follows at once.
 void OnOutput(avr_irq_t*, uint32_t value, void* param) { Drive(int(intptr_t(param)), value != 0); }
 
-// A port register written (all its pins at once): one record per change of the
-// twelve outputs, not one per pin.
+// A port register of the ATmega328P written (all its pins at once): one record
+// per change of the twelve outputs, not one per pin.
 void OnPort(avr_irq_t*, uint32_t value, void* param) {
     const unsigned before = board.outputs;
     if (param == nullptr)  // port D: D2-D7 are A1.0-A1.5
         board.outputs = (board.outputs & ~0x03Fu) | ((value >> 2) & 0x3F);
     else  // port B: D8-D13 are A1.6-A3.3
         board.outputs = (board.outputs & ~0xFC0u) | ((value & 0x3F) << 6);
-    if (board.record && (board.outputs != before || !board.known)) {
-        fprintf(board.record, "%llu %03X\n", (unsigned long long)avr_cycles_to_nsec(board.avr, board.avr->cycle),
-                board.outputs);
-        fflush(board.record);
-    }
+    if (board.outputs != before || !board.known) Record();
+    board.known = true;
+}
+
+// One of the Mega's outputs changed (its D2-D13 lie on four ports).
+void OnOutputPin(avr_irq_t*, uint32_t value, void* param) {
+    const unsigned bit = 1u << unsigned(intptr_t(param));
+    const unsigned before = board.outputs;
+    board.outputs = value ? board.outputs | bit : board.outputs & ~bit;
+    if (board.outputs != before || !board.known) Record();
     board.known = true;
 }
 
@@ -138,7 +198,14 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--hex" && i + 1 < argc)
             hex = argv[++i];
-        else if (a == "--record" && i + 1 < argc)
+        else if (a == "--board" && i + 1 < argc) {
+            const std::string b = argv[++i];
+            if (b != "uno" && b != "mega") {
+                fprintf(stderr, "unknown board %s\n", b.c_str());
+                return 2;
+            }
+            board.layout = b == "mega" ? &kMega : &kUno;
+        } else if (a == "--record" && i + 1 < argc)
             recordPath = argv[++i];
         else if (a == "--uart-log" && i + 1 < argc)
             uartPath = argv[++i];
@@ -167,7 +234,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "cannot read %s\n", hex.c_str());
         return 2;
     }
-    board.avr = avr_make_mcu_by_name("atmega328p");
+    board.avr = avr_make_mcu_by_name(board.layout->mcu);
     if (!board.avr) return 2;
     avr_t* avr = board.avr;
     avr_init(avr);
@@ -180,15 +247,20 @@ int main(int argc, char** argv) {
     free_ihex_chunks(chunks);
     if (!recordPath.empty()) board.record = fopen(recordPath.c_str(), "w");
 
-    for (int k = 0; k < 6; ++k) board.portC[k] = PinIrq('C', k);
+    const Layout& layout = *board.layout;
+    for (int k = 0; k < layout.digitalInputs; ++k) board.inputPins[k] = PinIrq(layout.inputPort, k);
     for (int k = 0; k < 8; ++k) board.adc[k] = avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0 + k);
     for (int k = 0; k < 8; ++k) Drive(k, false);
-    for (int k = 0; k < 8; ++k) {
-        const int pin = 2 + k;  // D2-D9
-        avr_irq_register_notify(pin < 8 ? PinIrq('D', pin) : PinIrq('B', pin - 8), OnOutput, (void*)intptr_t(k));
+    for (int k = 0; k < 8; ++k)  // D2-D9
+        avr_irq_register_notify(PinIrq(layout.outputs[k].port, layout.outputs[k].bit), OnOutput, (void*)intptr_t(k));
+    if (board.layout == &kUno) {
+        avr_irq_register_notify(PinIrq('D', IOPORT_IRQ_REG_PORT), OnPort, nullptr);
+        avr_irq_register_notify(PinIrq('B', IOPORT_IRQ_REG_PORT), OnPort, &board);
+    } else {
+        for (int k = 0; k < 12; ++k)
+            avr_irq_register_notify(PinIrq(layout.outputs[k].port, layout.outputs[k].bit), OnOutputPin,
+                                    (void*)intptr_t(k));
     }
-    avr_irq_register_notify(PinIrq('D', IOPORT_IRQ_REG_PORT), OnPort, nullptr);
-    avr_irq_register_notify(PinIrq('B', IOPORT_IRQ_REG_PORT), OnPort, &board);
 
     if (!uartPath.empty() && (board.uartLog = fopen(uartPath.c_str(), "w")) != nullptr) {
         avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT), OnUart, nullptr);
@@ -203,7 +275,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int state = cpu_Running;
     while (!stop && state != cpu_Done && state != cpu_Crashed) {
-        // simavr polls INT0/INT1 while D2/D3 are low and then falls to real time
+        // simavr polls INT0/INT1 while their pins are low and then falls to real time
         avr_extint_set_strict_lvl_trig(avr, 0, 0);
         avr_extint_set_strict_lvl_trig(avr, 1, 0);
         for (int i = 0; i < 2000 && state != cpu_Done && state != cpu_Crashed; ++i) state = avr_run(avr);

@@ -28,8 +28,9 @@ std::string TempFile(const std::string& name) {
 class FirmataBoard : public ::testing::TestWithParam<std::string> {
 protected:
     bool Nano() const { return GetParam() == "nano"; }
+    bool Mega() const { return GetParam() == "mega"; }
     // What the eight inputs can show: an Uno has no A6/A7 (E1.6, E1.7 read 0).
-    uint8_t InputBits() const { return Nano() ? 0xFF : 0x3F; }
+    uint8_t InputBits() const { return GetParam() == "uno" ? 0x3F : 0xFF; }
     // A pause between writing and measuring, as the cycle's settings give it.
     void Pause() const { usleep(30000); }
 
@@ -37,8 +38,8 @@ protected:
         const std::string hex = FirmwareHex(GetParam());
         if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
         record_ = TempFile(GetParam() + "-" + circuit + ".rec");
-        board_ =
-            std::make_unique<SimulatedBoard>(std::vector<std::string>{"--hex", hex, "--circuit", circuit}, record_);
+        board_ = std::make_unique<SimulatedBoard>(
+            std::vector<std::string>{"--hex", hex, "--board", Mega() ? "mega" : "uno", "--circuit", circuit}, record_);
         ASSERT_FALSE(board_->Path().empty()) << "the harness gave no pseudo-terminal";
         wiring_.Device = board_->Path();
     }
@@ -57,7 +58,8 @@ protected:
     }
     // Whether the pins showed the rows in order since connecting. One port
     // message each, D2-D7 and D8-D13 change one after the other, so between
-    // two rows the pins may show one port of each; nothing else may appear.
+    // two rows the pins may show one port of each (a Mega's firmware sets its
+    // pins one by one: any pin of each); nothing else may appear.
     ::testing::AssertionResult ShowedRows(const std::vector<unsigned>& rows) const {
         const auto changes = board_->Changes();
         size_t next = 0;
@@ -71,8 +73,11 @@ protected:
                 continue;
             }
             const unsigned want = next < rows.size() ? rows[next] : last;
-            const bool mixed = ((v & 0x03F) == (last & 0x03F) || (v & 0x03F) == (want & 0x03F)) &&
-                               ((v & 0xFC0) == (last & 0xFC0) || (v & 0xFC0) == (want & 0xFC0));
+            bool mixed = true;
+            for (unsigned group : Mega() ? std::vector<unsigned>{0x001, 0x002, 0x004, 0x008, 0x010, 0x020, 0x040, 0x080,
+                                                                 0x100, 0x200, 0x400, 0x800}
+                                         : std::vector<unsigned>{0x03F, 0xFC0})
+                mixed = mixed && ((v & group) == (last & group) || (v & group) == (want & group));
             if (!mixed) return ::testing::AssertionFailure() << "the pins showed" << seen << " (no row)";
         }
         if (next < rows.size()) return ::testing::AssertionFailure() << "the pins showed only" << seen;
@@ -92,27 +97,42 @@ protected:
     size_t booted_ = 0;
 };
 
-TEST_P(FirmataBoard, TheTestNamesFirmwareProtocolAndPinsAndShowsThatItConnects) {
+struct BoardSays {
+    const char* board;
+    const char* protocol;
+    const char* pins;
+    const char* layout;
+    const char* notes;
+};
+const BoardSays kBoardsSay[] = {
+    {"uno", "Firmata-Protokoll 2.4", "20 Pins: 18 digital, 6 analog",
+     "Pinbelegung wie ein Arduino Uno, A0-A5 auf den Pins 14-19",
+     "keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0."},
+    {"nano", "Firmata-Protokoll 2.3", "22 Pins: 18 digital, 8 analog (2 davon nur analog)",
+     "Pinbelegung wie ein Arduino Nano, A0-A7 auf den Pins 14-21", ""},
+    {"mega", "Firmata-Protokoll 2.3", "70 Pins: 68 digital, 16 analog",
+     "Pinbelegung wie ein Arduino Mega 2560, A0-A15 auf den Pins 54-69", ""},
+};
+
+TEST_P(FirmataBoard, TheTestNamesFirmwareProtocolPinsAndLayoutAndShowsThatItConnects) {
     Start("loopback");
     FirmataCircuit c(host_, wiring_);
     std::string text;
     ASSERT_TRUE(c.Test(text)) << text;
-    EXPECT_NE(text.find("Firmware: StandardFirmata"), std::string::npos) << text;
-    EXPECT_NE(text.find(Nano() ? "Firmata-Protokoll 2.3" : "Firmata-Protokoll 2.4"), std::string::npos) << text;
-    EXPECT_NE(text.find(Nano() ? "22 Pins: 18 digital, 8 analog (2 davon nur analog)"
-                               : "20 Pins: 18 digital, 6 analog"),
-              std::string::npos)
-        << text;
+    const BoardSays* says = nullptr;
+    for (const auto& b : kBoardsSay)
+        if (b.board == GetParam()) says = &b;
+    ASSERT_NE(says, nullptr);
+    for (const char* part : {"Firmware: StandardFirmata", says->protocol, says->pins, says->layout})
+        EXPECT_NE(text.find(part), std::string::npos) << text;
     ASSERT_EQ(host_.busyShown.size(), 1u);
     EXPECT_NE(host_.busyShown[0].find("Verbinde mit der Platine an " + wiring_.Device), std::string::npos);
     EXPECT_EQ(host_.busyDepth, 0);
     EXPECT_FALSE(c.Connected()) << "a connection made for the test is given up again";
-    if (Nano())
+    if (*says->notes == 0)
         EXPECT_EQ(c.Notes(), "");
     else
-        EXPECT_NE(c.Notes().find("keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0."),
-                  std::string::npos)
-            << c.Notes();
+        EXPECT_NE(c.Notes().find(says->notes), std::string::npos) << c.Notes();
 }
 
 TEST_P(FirmataBoard, TheLoopBackReadsEachOutputValueBackAndThePinsShowEachRowInOrder) {
@@ -262,11 +282,14 @@ struct WiringFault {
 
 TEST_P(FirmataBoard, AWiringTheBoardCannotServeIsRefusedWithTheLines) {
     Start("loopback");
+    // the pins by the board's own numbers: a Mega has 70, its A0 is pin 54
     const WiringFault cases[] = {
-        {"a pin beyond the board", 12, 30, "E1.0 auf Pin 30: diesen Pin hat die Platine nicht."},
+        {"a pin beyond the board", 12, Mega() ? 90 : 30,
+         Mega() ? "E1.0 auf Pin 90: diesen Pin hat die Platine nicht."
+                : "E1.0 auf Pin 30: diesen Pin hat die Platine nicht."},
         {"an output on the serial line", 0, 1,
          "A1.0 auf D1: die Firmware gibt den Pin nicht frei (D0 und D1 tragen die serielle Verbindung)."},
-        {"two lines on one pin", 13, 14, "E1.1 auf A0: den Pin hat schon E1.0."},
+        {"two lines on one pin", 13, Mega() ? 54 : 14, "E1.1 auf A0: den Pin hat schon E1.0."},
     };
     for (const auto& f : cases) {
         ArduinoWiring w = wiring_;
@@ -309,7 +332,7 @@ TEST_P(FirmataBoard, ASecondProgramIsToldWhoHoldsTheBoard) {
     waitpid(holder, nullptr, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, FirmataBoard, ::testing::Values("uno", "nano"),
+INSTANTIATE_TEST_SUITE_P(Boards, FirmataBoard, ::testing::Values("uno", "nano", "mega"),
                          [](const auto& info) { return info.param; });
 
 // ---- devices that are no board ----

@@ -51,6 +51,9 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    std::vector<std::string> Args(const std::string& circuit) const {
+        return {"--hex", hex_, "--board", GetParam() == "mega" ? "mega" : "uno", "--circuit", circuit};
+    }
     std::string hex_;
     fs::path folder_;
 };
@@ -58,17 +61,21 @@ protected:
 // Four rows, then the outputs off: 1, 2, A1 = 4 with A3 = 1, 8.
 TEST_P(FirmataCommand, RunPutsThePatternsRowsOnThePinsInOrder) {
     const std::string record = (folder_ / "pins.rec").string();
-    SimulatedBoard board({"--hex", hex_, "--circuit", "loopback"}, record);
+    SimulatedBoard board(Args("loopback"), record);
     ASSERT_FALSE(board.Path().empty());
     const std::string pattern = File("vier.txt", "1\t1\t20\r\n2\t2\t20\r\n3\t260\t20\r\n0\t8\t20\r\n");
     const Ran r = Program("--run '" + pattern + "' --arduino " + board.Path() + " --steps 4", true);
     EXPECT_EQ(r.status, 0) << r.out;
     board.Stop();
     std::vector<unsigned> seen;
-    for (const auto& c : board.Changes())
-        if (c.value != 0x800 && (seen.empty() || seen.back() != c.value))
-            seen.push_back(c.value);  // not the LED's blinks
-    // 260 changes two ports, one message each: the pins may show one of them first
+    const auto changes = board.Changes();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        // 260 changes two ports, one message each (a Mega's firmware sets its
+        // pins one by one): what the pins show for a moment in between is no row
+        const bool moment = i + 1 < changes.size() && changes[i + 1].ns - changes[i].ns < 1000000;
+        if (changes[i].value != 0x800 && !moment && (seen.empty() || seen.back() != changes[i].value))
+            seen.push_back(changes[i].value);  // not the LED's blinks
+    }
     std::vector<unsigned> settled;
     for (unsigned v : seen)
         if (v == 0x000 || v == 0x001 || v == 0x002 || v == 0x104 || v == 0x008)
@@ -83,17 +90,17 @@ TEST_P(FirmataCommand, CheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
                                                       "01100000 1000\t01100000\r\n"
                                                       "11111100 1111\t11111100\r\n");
     {
-        SimulatedBoard board({"--hex", hex_, "--circuit", "loopback"});
+        SimulatedBoard board(Args("loopback"));
         const Ran r = Program("--check '" + protocol + "' --arduino " + board.Path() + " --period 20");
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out, "3 von 3 Zeilen stimmen überein\n");
     }
     {
-        SimulatedBoard board({"--hex", hex_, "--circuit", "inverter"});
+        SimulatedBoard board(Args("inverter"));
         const Ran r = Program("--check '" + protocol + "' --arduino " + board.Path() + " --period 20");
         EXPECT_EQ(r.status, 1) << r.out;
-        // an Uno has no A6/A7 (0); a Nano's follow the inverted 0 of D8 and D9
-        const uint8_t high = GetParam() == "nano" ? 0xC0 : 0x00;
+        // an Uno has no A6/A7 (0); a Nano's and a Mega's follow the inverted 0 of D8 and D9
+        const uint8_t high = GetParam() == "uno" ? 0x00 : 0xC0;
         std::string expected;
         const uint8_t a1[] = {0x01, 0x06, 0x3F};
         const uint8_t a3[] = {0x0, 0x1, 0xF};
@@ -103,6 +110,6 @@ TEST_P(FirmataCommand, CheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, FirmataCommand, ::testing::Values("uno", "nano"),
+INSTANTIATE_TEST_SUITE_P(Boards, FirmataCommand, ::testing::Values("uno", "nano", "mega"),
                          [](const auto& info) { return info.param; });
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "app/CMainDialog.h"
 #include "app/CTimingDiagram.h"
+#include "protocol/RecordedLine.h"
 #include "qt/DialogWindow.h"
 #include "qt/DrawnView.h"
 #include "qt/QtHost.h"
@@ -30,13 +31,18 @@ namespace {
 class QtTimingDiagramTest : public QtMainWindowTest<> {
 protected:
     QtTimingDiagramTest() : QtMainWindowTest("qt-diagram") {}
+    // A recorded line of the list, written as the list shows it.
+    void AddListLine(const char* text) {
+        const RecordedLine v = ParseRecordedLine(text).value();
+        dlg->AddProtocolListLine(v.A1, v.A3, v.E1);
+    }
 };
 }  // namespace
 
 TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
     // lines on the real clock, far enough apart to be thirds of the drawing
     for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"}) {
-        dlg->AddProtocolListLine(line);
+        AddListLine(line);
         host.SleepMs(50);
     }
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
@@ -113,7 +119,7 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
 // viewer loads and an SVG; the filter chosen gives a bare name its extension.
 TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
     for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"}) {
-        dlg->AddProtocolListLine(line);
+        AddListLine(line);
         host.SleepMs(20);
     }
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
@@ -167,7 +173,7 @@ TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
 // once, without a click into the drawing first.
 TEST_F(QtTimingDiagramTest, TheDrawingHasTheKeysWhenTheWindowOpens) {
     for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"})
-        dlg->AddProtocolListLine(line);
+        AddListLine(line);
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
     ASSERT_TRUE(dlg->TimingDiagram);
     CTimingDiagram& dialog = *dlg->TimingDiagram;
