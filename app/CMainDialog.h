@@ -260,4 +260,5 @@ private:
     bool checkTookCircuit_ = false;  // the check's run drives the circuit the viewer holds
 
     bool boardSidesShown_ = false;  // the two choices hold a board's or chip's sides
+    std::string notesSaid_;         // the connection's notes, once they were said
 };

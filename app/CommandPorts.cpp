@@ -52,6 +52,8 @@ bool ClaimCommandPorts(const CommandLine& cmd, Host& host, PcPorts& pc, std::uni
         connection->Release();
         return false;
     }
+    // said once, beside the results, as the window says it in a box
+    if (const std::string notes = connection->Notes(); !notes.empty()) err << notes << "\n";
     cycle.SetConnection(*connection);
     return true;
 }

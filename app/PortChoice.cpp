@@ -14,7 +14,14 @@
 bool CMainDialog::OpenSide(CircuitSide side) {
     if (Cycle.SimulatePorts) return true;
     const CircuitResult opened = Cycle.Connection().Open(side);
-    if (opened.Ok()) return true;
+    if (opened.Ok()) {
+        const std::string notes = side == CircuitSide::Inputs ? Cycle.Connection().Notes() : std::string();
+        if (!notes.empty() && notes != notesSaid_) {
+            notesSaid_ = notes;
+            MessageBox(notes, "Hinweis", MsgIcon::Information);
+        }
+        return true;
+    }
     // Simulation goes on before the box: timers keep ticking while it is open
     // and must not reach the unopened side. Outputs opened and written
     // before are left off, as on exit.
@@ -78,6 +85,7 @@ void CMainDialog::OnSimulate() {
 
 void CMainDialog::UseConnection(const ConnectionSetting& setting) {
     Connection = setting;
+    notesSaid_.clear();
     // The PC ports are the main window's own, at the settings' addresses.
     std::unique_ptr<Circuit> made;
     if (KindRow(setting.Kind).Sides) made = MakeConnection(GetHost(), setting);

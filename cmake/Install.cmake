@@ -82,6 +82,7 @@ set(CPACK_STRIP_FILES ON)
 # The Qt runtime packages come from the libraries the program links (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own texts (file dialog, context menus) in German; the boxes are German without it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# The simulators that run a design as the circuit; the program says how to install them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, iverilog, ghdl")
 set(CPACK_GENERATOR DEB)
 include(CPack)

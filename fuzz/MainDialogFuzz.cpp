@@ -28,10 +28,12 @@
 #include "app/CMainDialog.h"
 #include "fuzz/Monkey.h"
 #include "fuzz/MonkeyProbe.h"
+#include "fuzz/ScriptedDevices.h"
 #include "platform/Path.h"
 #include "platform/testing/TestHost.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
+#include "settings/ConnectionFile.h"
 #include "settings/SettingsFile.h"
 
 int WriteMonkeySeeds(const std::string& folder);  // MonkeySeeds.cpp
@@ -42,8 +44,9 @@ namespace fs = std::filesystem;
 using namespace monkey;
 
 bool gTrace = false;
-std::string gFolder;         // the target's own folder, with a trailing '/'
-std::string gSettingsBytes;  // a valid Settings.dat
+std::string gFolder;                            // the target's own folder, with a trailing '/'
+std::string gSettingsBytes;                     // a valid Settings.dat
+std::string gBoardConnection, gChipConnection;  // Connection.txt naming the scripted board, the chip
 constexpr int kMaxNesting = 12;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -74,7 +77,7 @@ timespec FolderTime() {
 
 // The files a file dialog can be answered with, as they are before every input.
 void MakeFiles(uint8_t setup) {
-    const uint8_t settings = setup & (kValidSettings | kBrokenSettings);
+    const uint8_t settings = setup & (kValidSettings | kBrokenSettings | kBoard | kChip);
     const timespec now = FolderTime();
     if (now.tv_sec == gStamp.mtime.tv_sec && now.tv_nsec == gStamp.mtime.tv_nsec && settings == gStamp.settings) return;
     std::error_code ec;
@@ -90,6 +93,10 @@ void MakeFiles(uint8_t setup) {
     WriteFile("kaputt.prt", "Register A1/3\tRegister E1\r\n10100000 0100\t1000x001\r\n");
     WriteFile("kopf.prt", "Register A1/3\tRegister E1\r\n");
     fs::create_directory(gFolder + "ordner", ec);
+    if (setup & kBoard)
+        WriteFile("Connection.txt", gBoardConnection);
+    else if (setup & kChip)
+        WriteFile("Connection.txt", gChipConnection);
     if (setup & kValidSettings) {
         WriteFile("Settings.dat", gSettingsBytes);
     } else if (setup & kBrokenSettings) {
@@ -145,6 +152,8 @@ public:
     int RunModal(Dialog& dlg, Dialog* owner) override;
     std::optional<std::string> FileDialog(Dialog* owner, const FileDialogRequest& req) override;
     PortIo& Ports() override { return guarded_; }
+    DeviceOpeners& Devices() override { return scripted; }
+    ScriptedDevices scripted;
 
 private:
     Monkey& monkey_;
@@ -155,6 +164,12 @@ class Monkey {
 public:
     Monkey(const uint8_t* data, size_t size) : data_(data), size_(size), host_(gFolder, *this) {
         host_.SetProgramName(kProgramName);
+        // Every end lets go of the board or chip with its outputs at 0; an
+        // input that runs out only drops the window, which is no end.
+        host_.scripted.onLetGoSet = [this](const std::string& what, unsigned outputs) {
+            if (!dropping_) Fail(what + " losgelassen, Ausgänge noch gesetzt (" + std::to_string(outputs) + ")");
+        };
+        host_.scripted.onEvent = [this](const std::string& what) { Trace("(" + what + ")"); };
     }
 
     void Run() {
@@ -179,6 +194,8 @@ public:
                                                    : "fehlen",
                          setup & (kGameport | kCircuit) ? "513" : "keiner", setup & kCircuit ? ", Schaltung" : "",
                          setup & kRefuseClaims ? ", Zugriff verweigert" : "", setup & kStuckAxis ? ", X1 hängt" : "");
+        if (gTrace && (setup & (kBoard | kChip)))
+            std::fprintf(stderr, "Anschluss: %s\n", setup & kBoard ? "Board an /dev/ttyACM0" : "GPIO-Chip gpiochip0");
 
         main_ = std::make_unique<CMainDialog>(host_);
         host_.Open(*main_);  // the warning box: the first actions happen under it
@@ -189,6 +206,7 @@ public:
         }
         if (main_->IsEnded()) CheckEnded();
         Trace("Ende");
+        dropping_ = !main_->IsEnded();
         main_.reset();
     }
 
@@ -635,12 +653,16 @@ private:
         for (int id = ID_TIMER_PATTERN_STEP; id <= ID_TIMER_CHECK; ++id)
             if (host_.TimerArmed(d, id)) Fail("Timer " + std::to_string(id) + " läuft nach dem Schließen");
         if (probe::ProtocolFileIsOpen(d)) Fail("Protokolldatei nach dem Schließen offen");
+        if (host_.scripted.BoardOutputs() || host_.scripted.ChipOutputs())
+            Fail("Nach dem Schließen Ausgänge gesetzt: Board " + std::to_string(host_.scripted.BoardOutputs()) +
+                 ", GPIO-Chip " + std::to_string(host_.scripted.ChipOutputs()));
     }
 
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
     int depth_ = 0;
+    bool dropping_ = false;
     int64_t budgetMs_ = kTimeBudgetMs;
     MonkeyHost host_;
     std::unique_ptr<CMainDialog> main_;
@@ -699,6 +721,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     std::ifstream f(gFolder + "Settings.dat", std::ios::binary);
     gSettingsBytes.assign(std::istreambuf_iterator<char>(f), {});
+    ConnectionSetting board;
+    board.Kind = ConnectionKind::Arduino;
+    board.Arduino.Device = ScriptedDevices::kBoardPath;
+    gBoardConnection = FormatConnectionFile(board);
+    ConnectionSetting chip;
+    chip.Kind = ConnectionKind::GpioChip;
+    chip.Gpio.Chip = "gpiochip0";
+    gChipConnection = FormatConnectionFile(chip);
     return 0;
 }
 

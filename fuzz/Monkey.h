@@ -22,6 +22,8 @@ enum Setup : uint8_t {
     kCircuit = 8,         // a circuit loops the LPT at 888 back to the gameport
     kRefuseClaims = 16,   // the system refuses access to every port
     kStuckAxis = 32,      // axis X1 never ends its pulse (with kValidSettings only)
+    kBoard = 64,          // Connection.txt names the scripted board (an Uno) on /dev/ttyACM0
+    kChip = 128,          // else: it names the scripted GPIO chip (a Pi's header)
 };
 
 enum Op : uint8_t {

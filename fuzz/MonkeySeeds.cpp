@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/CCircuitCheckDialog.h"
+#include "app/CConnectionDialog.h"
 #include "app/CPatternEditorDialog.h"
 #include "fuzz/Monkey.h"
 #include "res/DialogTemplates.h"
@@ -51,6 +52,10 @@ public:
     Seed& Select(int id, uint8_t item) {
         auto ids = ControlsOf(MainDialogTemplate(),
                               [](ControlKind k) { return k == ControlKind::Combo || k == ControlKind::ComboList; });
+        return Put(kSelect, {IndexOf(ids, id), item});
+    }
+    Seed& SelectIn(const DialogTemplate& t, int id, uint8_t item) {
+        auto ids = ControlsOf(t, [](ControlKind k) { return k == ControlKind::Combo || k == ControlKind::ComboList; });
         return Put(kSelect, {IndexOf(ids, id), item});
     }
     Seed& Type(const DialogTemplate& t, int id, std::string_view text) {
@@ -173,6 +178,47 @@ int WriteMonkeySeeds(const std::string& folder) {
                                               .Click(IDC_PROTOCOL_RUN)
                                               .Time(200)
                                               .Close()},
+        // on the scripted board and chip: a run, a reset, simulation, the end
+        {"board-run-reset-exit", Seed(kValidSettings | kBoard)
+                                     .Started()
+                                     .Select(IDC_GAMEPORT_ADDRESS, 0)
+                                     .Select(IDC_LPT_ADDRESS, 0)
+                                     .Loaded()
+                                     .Click(IDC_PATTERN_RUN)
+                                     .Time(100)
+                                     .Menu(ID_SETTINGS_RESET)
+                                     .Select(IDC_LPT_ADDRESS, 0)
+                                     .Click(IDC_MODE_MANUAL)
+                                     .Click(IDC_A1_BIT0)
+                                     .Simulate()
+                                     .Menu(ID_PROGRAM_EXIT)},
+        {"chip-run-exit", Seed(kValidSettings | kChip)
+                              .Started()
+                              .Select(IDC_GAMEPORT_ADDRESS, 0)
+                              .Select(IDC_LPT_ADDRESS, 0)
+                              .Loaded()
+                              .Click(IDC_PATTERN_RUN)
+                              .Time(100)
+                              .Menu(ID_PROGRAM_EXIT)},
+        {"connection-window", Seed(valid)
+                                  .Started()
+                                  .Menu(ID_SETTINGS_CONNECTION)
+                                  .ClickIn(ConnectionDialogTemplate(), IDC_CONN_ARDUINO)
+                                  .SelectIn(ConnectionDialogTemplate(), IDC_CONN_DEVICE, 0)
+                                  .Modal(kModalOk)
+                                  .Select(IDC_LPT_ADDRESS, 0)
+                                  .Click(IDC_MODE_MANUAL)
+                                  .Click(IDC_A1_BIT0)
+                                  .Menu(ID_SETTINGS_CONNECTION)
+                                  .ClickIn(ConnectionDialogTemplate(), IDC_CONN_GPIO)
+                                  .Modal(kModalOk)
+                                  .Select(IDC_LPT_ADDRESS, 0)
+                                  .Click(IDC_MODE_MANUAL)
+                                  .Click(IDC_A1_BIT0)
+                                  .Menu(ID_SETTINGS_CONNECTION)
+                                  .ClickIn(ConnectionDialogTemplate(), IDC_CONN_PC_PORTS)
+                                  .Modal(kModalOk)
+                                  .Close()},
         {"viewer", Seed(valid)
                        .Started()
                        .Click(IDC_VIEWER_LOAD)

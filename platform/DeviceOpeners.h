@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ChildProcess.h"
 #include "platform/GpioChip.h"
 #include "platform/SerialDevices.h"
 #include "platform/SerialLine.h"
@@ -34,5 +35,13 @@ public:
     virtual std::unique_ptr<GpioChip> OpenGpioChip(const std::string& /*wanted*/, std::string& reason) {
         reason = "Dieses System bietet keine GPIO-Chips.";
         return nullptr;
+    }
+
+    // ---- child processes (the simulators of a design) ----
+    // Starts a program of the system as ChildProcess.h says, never through a shell.
+    virtual ChildStart StartChildProcess(const ChildCommand& command) {
+        ChildStart start;
+        start.Reason = "Hier lassen sich keine Programme starten (" + command.Program + ").";
+        return start;
     }
 };

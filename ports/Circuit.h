@@ -49,6 +49,10 @@ public:
     // text says what is missing and how to get it, and nothing of the side is
     // held. Opening a side that is open already succeeds at once.
     virtual CircuitResult Open(CircuitSide side) = 0;
+    // What the user should know once the inputs are open, said once per
+    // connection (an Uno lacks the A6 and A7 of the wiring: E1.6 and E1.7
+    // read 0); empty: nothing.
+    virtual std::string Notes() const { return {}; }
     // The twelve outputs as the cycle has them after the user's inversions:
     // A1 bits 0-7, A3 bits 0-3; first in every cycle. Done without doing
     // anything when the outputs are not open. A write the device does not
@@ -69,6 +73,11 @@ public:
     // The side is no longer used: writes or measurements of it do nothing
     // until it is opened again. What was claimed may stay claimed.
     virtual void Close(CircuitSide side) = 0;
+    // A run that must repeat byte for byte (--run, --check) says what time
+    // the next cycle stands for, instead of the clock: since the last
+    // measurement, and the pause. Hardware ignores it; a simulated circuit
+    // advances its own time by it.
+    virtual void NominalTime(uint32_t /*sinceLastMs*/, uint32_t /*pauseMs*/) {}
     // Gives up both sides and every device or right held, the outputs left
     // at 0 where the device allows (the program ends, or another connection
     // is chosen).

@@ -54,7 +54,7 @@ public:
     bool Test(std::string& text);
     // What the connection wants the user to know once (e.g. an Uno has no A6
     // and A7, so E1.6 and E1.7 read 0). Empty when nothing; set on connecting.
-    const std::string& Notes() const { return notes_; }
+    std::string Notes() const override { return notes_; }
     bool Connected() const { return line_ != nullptr; }
     const ArduinoWiring& Wiring() const { return wiring_; }
     // The board as it answered; meaningful while connected.

@@ -17,7 +17,7 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUENDRIX_BUILD_BENCH=ON -DQUENDRIX_BUILD_TESTS=OFF \
     "${launcher[@]}" >/dev/null
 cmake --build build-bench --target core_bench gameport_bench timing_bench list_bench pattern_timing_bench \
-    firmata_board_sim firmata_bench \
+    firmata_board_sim firmata_bench simulation_bench \
     quendrix startup_bench startup_baseline -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 build-bench/bench/core_bench
@@ -26,6 +26,8 @@ build-bench/bench/timing_bench
 build-bench/bench/list_bench
 # The Arduino connection on the wire: StandardFirmata in simavr held to real time.
 tools/firmata-firmware.sh && build-bench/bench/firmata_bench
+# The simulated circuit's cycle under Icarus Verilog.
+build-bench/bench/simulation_bench
 # Start-up to the first window on a display of its own, against a minimal Qt
 # Widgets program showing one box, nine starts each in turns.
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb \

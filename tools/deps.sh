@@ -29,8 +29,8 @@ packages+=(gpiod make gcc-12 xz-utils libelf1 libssl3)
 # npm (tools/firmata-firmware.sh); flock(1) holds a line in the busy test.
 packages+=(simavr libsimavr-dev libsimavrparts1 util-linux)
 # The simulated circuit: designs (and the Verilog written from truth tables
-# and Boolean terms) compiled and run by Icarus Verilog.
-packages+=(iverilog)
+# and Boolean terms) compiled and run by Icarus Verilog, VHDL by GHDL.
+packages+=(iverilog ghdl)
 # Debian's npm only where no Node.js brings its own (a nodesource nodejs conflicts with it).
 command -v npm >/dev/null || packages+=(npm)
 for p in "${packages[@]}"; do

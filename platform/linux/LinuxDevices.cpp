@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/LinuxDevices.h"
 
+#include "platform/linux/ChildProcessLinux.h"
 #include "platform/linux/GpioChipLinux.h"
 #include "platform/linux/SerialDeviceList.h"
 #include "platform/linux/SerialTermios.h"
@@ -19,3 +20,5 @@ std::vector<GpioChipInfo> LinuxDevices::GpioChips() { return ListLinuxGpioChips(
 std::unique_ptr<GpioChip> LinuxDevices::OpenGpioChip(const std::string& wanted, std::string& reason) {
     return OpenLinuxGpioChip(wanted, reason);
 }
+
+ChildStart LinuxDevices::StartChildProcess(const ChildCommand& command) { return StartLinuxChildProcess(command); }

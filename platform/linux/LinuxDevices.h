@@ -13,6 +13,7 @@ public:
     std::unique_ptr<SerialLine> OpenSerialLine(const std::string& path, std::string& reason) override;
     std::vector<GpioChipInfo> GpioChips() override;
     std::unique_ptr<GpioChip> OpenGpioChip(const std::string& wanted, std::string& reason) override;
+    ChildStart StartChildProcess(const ChildCommand& command) override;
 
     // A folder shaped as /sys to list the serial devices from (tests give
     // one of their own); empty: none are listed.

@@ -110,6 +110,28 @@ TEST_P(FirmataCommand, CheckAgreesOnTheLoopBackAndNamesAnInvertersBits) {
     }
 }
 
+// An Uno lacks the A6 and A7 the wiring reads: standard error says so once,
+// beside the results.
+TEST_P(FirmataCommand, RunAndCheckSayOnStandardErrorWhatTheBoardLacks) {
+    const std::string note = " hat keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0.\n";
+    const std::string pattern = File("zwei.txt", "1\t1\t10\r\n0\t2\t10\r\n");
+    const std::string protocol = File("eins.prt", "Register A1/3\tRegister E1\r\n10000000 0000\t10000000\r\n");
+    for (const std::string& args : {"--run '" + pattern + "' --steps 1", "--check '" + protocol + "' --period 20"}) {
+        SCOPED_TRACE(args);
+        SimulatedBoard board(Args("loopback"));
+        const Ran r = Program(args + " --arduino " + board.Path(), true);
+        EXPECT_EQ(r.status, 0) << r.out;
+        const std::string said = "Die Platine an " + board.Path() + note;
+        const size_t at = r.out.find(said);
+        if (GetParam() == "uno") {
+            EXPECT_NE(at, std::string::npos) << r.out;
+            EXPECT_EQ(r.out.find(said, at + 1), std::string::npos) << "once: " << r.out;
+        } else {
+            EXPECT_EQ(r.out.find("A6 und A7"), std::string::npos) << r.out;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataCommand, ::testing::Values("uno", "nano", "mega"),
                          [](const auto& info) { return info.param; });
 }  // namespace

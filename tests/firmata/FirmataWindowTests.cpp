@@ -253,5 +253,34 @@ TEST_P(FirmataWindow, TestingTheBoardTheMainWindowHoldsSaysThatThisProgramHoldsI
 }
 }  // namespace
 
+namespace {
+// An Uno lacks the A6 and A7 the wiring reads: the main window says so once,
+// when the inputs open, and not again when they are chosen after a reset.
+TEST_P(FirmataWindow, TheInputsOpeningSayOnceWhatTheBoardLacks) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    FirmataCircuit arduino(host, WiringOf(board));
+    auto& d = StartOn(arduino);
+    const size_t boxes = BoxCount();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    EXPECT_EQ(BoxCount(), boxes) << "not for the outputs";
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    ASSERT_TRUE(arduino.Connected());
+    const bool uno = GetParam() == "uno";
+    ASSERT_EQ(BoxCount(), boxes + (uno ? 1 : 0));
+    if (uno) {
+        EXPECT_EQ(LastBox().caption, "Hinweis");
+        EXPECT_EQ(LastBox().icon, MsgIcon::Information);
+        EXPECT_EQ(LastBox().text, "Die Platine an " + board.Path() +
+                                      " hat keine Pins A6 und A7 (wie ein Uno): E1.6 (A6), E1.7 (A7) lesen immer 0.");
+    }
+    d.ChooseMenu(ID_SETTINGS_RESET);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    EXPECT_EQ(BoxCount(), boxes + (uno ? 1 : 0)) << "said once";
+}
+}  // namespace
+
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });

@@ -24,7 +24,8 @@ names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')"
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libc6 libstdc++6; do
     grep -Fqx "$p" <<<"$names" || fail "Depends nennt $p nicht"
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = qt6-translations-l10n ] || fail "Recommends nennt qt6-translations-l10n nicht"
+[ "$(dpkg-deb -f "$deb" Recommends)" = "qt6-translations-l10n, iverilog, ghdl" ] ||
+    fail "Recommends nennt qt6-translations-l10n, iverilog und ghdl nicht"
 contents="$(dpkg-deb -c "$deb")"
 for f in ./usr/bin/quendrix ./usr/share/applications/quendrix.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quendrix.svg ./usr/share/icons/hicolor/48x48/apps/quendrix.png \
