@@ -10,7 +10,7 @@
 #include "settings/ConnectionFile.h"
 
 CMainDialog::CMainDialog(Host& host)
-    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, *this, PcConnection), Recorder(host) {
+    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, PcConnection), Recorder(host) {
     AppIcon = IDI_MAIN;
 }
 
@@ -143,7 +143,7 @@ void CMainDialog::KillRunningTimers() {
 void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
 
 void CMainDialog::ResetState(bool useDefaults) {
-    if (Cycle.OutputsChosen) Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    if (Cycle.OutputsChosen) RunCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();
     } else if (!LoadSettings()) {

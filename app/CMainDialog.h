@@ -28,7 +28,7 @@ class CTimingDiagram;
 class CCircuitCheckDialog;
 class CPatternEditorDialog;
 
-class CMainDialog : public Dialog, public SettingsRecord, private IoCycleEvents {
+class CMainDialog : public Dialog, public SettingsRecord {
 public:
     explicit CMainDialog(Host& host);
     ~CMainDialog() override;
@@ -225,12 +225,17 @@ private:
     void ForgetOutputs();
     void ReadControls();  // validate and read; the caller carries on regardless
 
-    // the points of an I/O cycle
-    void OutputsWritten() override;
-    void OutputValueRefused() override;
-    void InputsFailed(const CircuitResult& result) override;
-    void InputsRead() override;
-    void CycleEnded(CycleStep step, CycleRecord record) override;
+    // A cycle, then what the window does with its outcome, in the cycle's
+    // order: the outputs shown, then the refusal's or the failure's stops, or
+    // the inputs shown and the protocol's bookkeeping. Stops run their own
+    // cycles only here, after the cycle has returned.
+    CycleResult RunCycle(CycleStep step, CycleRecord record);
+    CycleResult SwitchOffAndRunCycle();
+    void AfterCycle(const CycleOutcome& outcome);
+    void OutputsWritten();
+    void OutputValueRefused();
+    void InputsFailed(const CircuitResult& result);
+    void InputsRead();
 
     // handlers
     void OnBitButton(int id);

@@ -73,29 +73,6 @@ private:
     size_t width_ = 0;
 };
 
-// Without a window a failed measurement says so in a box of its own; the run
-// then ends with the outputs at 0.
-class CheckCycleEvents : public IoCycleEvents {
-public:
-    explicit CheckCycleEvents(Host& host) : host_(host) {}
-    void OutputValueRefused() override {
-        BeforeMessage();
-        ShowOutputRefusal(host_);
-    }
-    void InputsFailed(const CircuitResult& result) override {
-        BeforeMessage();
-        ShowInputFailure(host_, result);
-    }
-    // The progress line makes room, so a message starts a line of its own.
-    std::function<void()> beforeMessage;
-
-private:
-    void BeforeMessage() {
-        if (beforeMessage) beforeMessage();
-    }
-    Host& host_;
-};
-
 // The host's counter in nanoseconds. Without a counter only the sleeps count,
 // and the cycles stretch the pace.
 class LineClock {
@@ -149,24 +126,30 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     // The same settings, cycle and measurement as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();
     LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
-    CheckCycleEvents events(host);
     PcPorts pc(host);
-    IoCycle cycle(host, events, pc);
+    IoCycle cycle(host, pc);
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
     cycle.InputsChosen = true;
 
     CircuitCheck check(std::move(lines));
-    const auto runLine = [&cycle](uint8_t a1, uint8_t a3) {
+    Progress progress(err, showProgress, check);
+    // Without a window a failure says so in a box of its own, on a line of
+    // its own below the progress; the run then ends with the outputs at 0.
+    const auto tell = [&host, &progress](const CycleOutcome& outcome) {
+        if (outcome.Result == CycleResult::Done) return;
+        progress.Clear();
+        ShowCycleFailure(host, outcome);
+    };
+    const auto runLine = [&cycle, &tell](uint8_t a1, uint8_t a3) {
         cycle.RegisterA1 = a1;
         cycle.RegisterA3 = a3;
-        if (cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
-            return MeasuredInput{false, 0, cycle.LastMeasurement.Text};
+        const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+        tell(outcome);
+        if (outcome.Result == CycleResult::InputsFailed) return MeasuredInput{false, 0, outcome.Failure.Text};
         return MeasuredInput{true, cycle.RegisterE1, {}};
     };
-    Progress progress(err, showProgress, check);
-    events.beforeMessage = [&progress] { progress.Clear(); };
     LineClock clock(host);
     bool written = true;
     int64_t dueNs = clock.NowNs();
@@ -203,8 +186,9 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     }
     progress.Clear();
 
-    EndCommandRun(cycle, check.Result().RunState == CheckResult::State::Failed ? CycleResult::InputsFailed
-                                                                               : CycleResult::Done);
+    EndCommandRun(cycle,
+                  check.Result().RunState == CheckResult::State::Failed ? CycleResult::InputsFailed : CycleResult::Done,
+                  tell);
     if (written) {
         out << CheckSummaryText(check.Result());
         out.flush();

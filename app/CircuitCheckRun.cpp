@@ -147,7 +147,7 @@ void CMainDialog::RunCircuitCheckLine() {
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
         Cycle.RegisterA1 = a1;
         Cycle.RegisterA3 = a3;
-        if (Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
+        if (RunCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
             return MeasuredInput{false, 0, Cycle.LastMeasurement.Text};
         return MeasuredInput{true, Cycle.RegisterE1, {}};
     });
@@ -173,6 +173,6 @@ void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     EnableWindow(true);
     CheckWindow->RunEnded();
     // as "Stop&p" leaves them
-    if (zeroOutputs) Cycle.SwitchOffAndCycle();
+    if (zeroOutputs) SwitchOffAndRunCycle();
     GiveCircuitToViewer();
 }

@@ -66,12 +66,17 @@ void ShowInputFailure(Host& host, const CircuitResult& result) {
 
 void ShowOutputRefusal(Host& host) { host.MessageBoxWithoutOwner(kFourBitErrorText, "Fehler", MsgIcon::Error); }
 
-int EndCommandRun(IoCycle& cycle, CycleResult last) {
+void ShowCycleFailure(Host& host, const CycleOutcome& outcome) {
+    if (outcome.Result == CycleResult::OutputRefused) ShowOutputRefusal(host);
+    if (outcome.Result == CycleResult::InputsFailed) ShowInputFailure(host, outcome.Failure);
+}
+
+int EndCommandRun(IoCycle& cycle, CycleResult last, const std::function<void(const CycleOutcome&)>& tell) {
     // as "Stop&p" leaves them; after a failed write or measurement no cycle follows
     if (last == CycleResult::InputsFailed)
         cycle.Active().SwitchOff();
     else
-        cycle.SwitchOffAndCycle();
+        tell(cycle.SwitchOffAndCycle());
     cycle.Connection().Release();
     return last == CycleResult::Done ? 0 : kExitRunFailed;
 }

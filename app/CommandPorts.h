@@ -3,6 +3,7 @@
 // The connection of --check and --run, the same way for both: what the
 // command line names is opened and set on the I/O cycle, and a failure of
 // the cycle is shown.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 
@@ -35,4 +36,9 @@ inline constexpr int kExitRunFailed = 2;
 // switched off and then a cycle of zeros (after a failed write or
 // measurement only switched off: no cycle follows), then the connection
 // released. Returns the exit status: 0 when last is Done, else kExitRunFailed.
-int EndCommandRun(IoCycle& cycle, CycleResult last);
+// tell: what to do with the outcome of that cycle of zeros (say its failure).
+int EndCommandRun(IoCycle& cycle, CycleResult last, const std::function<void(const CycleOutcome&)>& tell);
+
+// Without a window a refused value or a failed cycle says so in a box of its
+// own; nothing for a cycle that was done.
+void ShowCycleFailure(Host& host, const CycleOutcome& outcome);

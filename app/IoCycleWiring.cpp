@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the main dialog does at the points of an I/O cycle.
+// What the main dialog does with what an I/O cycle did, once it has returned.
 #include "app/CMainDialog.h"
 
 void CMainDialog::ConfigureIoCycle() { ApplySettingsToCycle(*this, Cycle, PcConnection); }
@@ -34,4 +34,25 @@ void CMainDialog::InputsRead() {
     if (InputPanelActive) ShowE1Bits();
 }
 
-void CMainDialog::CycleEnded(CycleStep step, CycleRecord record) { RecordProtocolLine(step, record); }
+CycleResult CMainDialog::RunCycle(CycleStep step, CycleRecord record) {
+    const CycleOutcome outcome = Cycle.RunIoCycle(step, record);
+    AfterCycle(outcome);
+    return outcome.Result;
+}
+
+CycleResult CMainDialog::SwitchOffAndRunCycle() {
+    const CycleOutcome outcome = Cycle.SwitchOffAndCycle();
+    AfterCycle(outcome);
+    return outcome.Result;
+}
+
+void CMainDialog::AfterCycle(const CycleOutcome& outcome) {
+    OutputsWritten();
+    switch (outcome.Result) {
+    case CycleResult::OutputRefused: OutputValueRefused(); return;
+    case CycleResult::InputsFailed: InputsFailed(outcome.Failure); return;
+    case CycleResult::Done: break;
+    }
+    InputsRead();
+    RecordProtocolLine(outcome.Step, outcome.Record);
+}

@@ -91,7 +91,7 @@ void CMainDialog::SwitchOutputsOff() {
     SetPatternPanel(false);
     Enable(IDC_PATTERN_LOAD, false);
     Enable(IDC_PATTERN_CREATE, false);
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    RunCycle(CycleStep::Other, CycleRecord::Skip);
     UpdateData(false);
 }
 

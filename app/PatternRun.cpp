@@ -53,7 +53,7 @@ void CMainDialog::PatternStepTick() {
     }
     Cycle.RegisterA1 = uint8_t(Pattern.CurrentValue & 0xFF);
     Cycle.RegisterA3 = uint8_t(Pattern.CurrentValue >> 8);
-    Cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+    RunCycle(CycleStep::Pattern, CycleRecord::Write);
     // the cycle stops the run when it refuses the value
     if (!TimerRunning(ID_TIMER_PATTERN_STEP)) return;
     if (Cycle.Active().Pacing() == RowPacing::OnDeadline)
@@ -83,5 +83,5 @@ void CMainDialog::StopPattern() {
     PatternCounter.LastStepIndex = 0;
     SetPatternPanel(false);
     Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
-    Cycle.SwitchOffAndCycle();
+    SwitchOffAndRunCycle();
 }

@@ -136,7 +136,7 @@ void CMainDialog::StopProtocol() {
     UpdateData(false);
     // The other order than the pattern's stop: the connection's off state
     // comes last here, as the recording's stop has always left it.
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    RunCycle(CycleStep::Other, CycleRecord::Skip);
     Cycle.Active().SwitchOff();
 }
 

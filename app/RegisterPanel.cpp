@@ -40,7 +40,7 @@ void CMainDialog::OnBitButton(int id) {
         Cycle.RegisterA1 = uint8_t(Cycle.RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
     else
         Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 ^ (1u << (id - IDC_A3_BIT0)));
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Write);
+    RunCycle(CycleStep::Other, CycleRecord::Write);
 }
 
 void CMainDialog::OnInvertBit(int) { UpdateData(true); }
@@ -50,7 +50,7 @@ void CMainDialog::OnInvertAllOutputs() {
     for (int& b : Cycle.InvertOutputBit) b = Cycle.InvertAllOutputs;
     EnableOutputInvertBoxes(Cycle.InvertAllOutputs != 1);
     UpdateData(false);
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    RunCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
 void CMainDialog::OnInvertAllInputs() {
@@ -58,7 +58,7 @@ void CMainDialog::OnInvertAllInputs() {
     for (int& b : Cycle.InvertInputBit) b = Cycle.InvertAllInputs;
     EnableInputInvertBoxes(Cycle.InvertAllInputs != 1);
     UpdateData(false);
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+    RunCycle(CycleStep::Other, CycleRecord::Skip);
 }
 
 void CMainDialog::OnOutputPanelClick() {
@@ -67,7 +67,7 @@ void CMainDialog::OnOutputPanelClick() {
         OutputPanelActive = false;
         Cycle.RegisterA1 = 0;
         Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
-        Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+        RunCycle(CycleStep::Other, CycleRecord::Skip);
         EnableA1Buttons(false);
         EnableA3Buttons(false);
     } else {
@@ -81,7 +81,7 @@ void CMainDialog::OnInputPanelClick() {
     if (!Cycle.InputsChosen) return;
     if (InputPanelActive) {
         InputPanelActive = false;
-        Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+        RunCycle(CycleStep::Other, CycleRecord::Skip);
         EnableE1Buttons(false);
     } else {
         InputPanelActive = true;

@@ -31,17 +31,17 @@ bool Requested(const volatile std::sig_atomic_t* flag) { return flag && *flag !=
 // as the window's run does, and tells how the run ended. Counting needs no
 // gameport here, unlike in the window, where nothing is counted before a
 // gameport is chosen.
-class CommandRun : public IoCycleEvents {
+class CommandRun {
 public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
-    void CycleEnded(CycleStep step, CycleRecord) override {
-        if (step != CycleStep::Pattern || !cmd_.RunCriterion) return;
+    // What a cycle did: a failure said, a pattern step counted.
+    void After(const CycleOutcome& outcome) {
+        ShowCycleFailure(host_, outcome);
+        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern || !cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
-    void OutputValueRefused() override { ShowOutputRefusal(host_); }
-    void InputsFailed(const CircuitResult& result) override { ShowInputFailure(host_, result); }
 
     PatternRunCounter counter;
     bool limitReached = false;
@@ -72,7 +72,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
-    IoCycle cycle(host, run, pc);
+    IoCycle cycle(host, pc);
     ApplySettingsToCycle(settings, cycle, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
@@ -94,7 +94,9 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
-        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        run.After(outcome);
+        result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
             const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
@@ -118,5 +120,5 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    return EndCommandRun(cycle, result);
+    return EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
 }

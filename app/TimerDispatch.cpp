@@ -25,7 +25,7 @@ void CMainDialog::ProtocolCycleTick() {
         StopProtocol();
         return;
     }
-    Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Write);
+    RunCycle(CycleStep::Other, CycleRecord::Write);
 }
 
 // A recording lasts what the user set: it ends first, then the box says so.

@@ -60,17 +60,14 @@ std::string ThousandGates() {
     return v;
 }
 
-class NoEvents : public IoCycleEvents {};
-
 // The program's cycle: the I/O cycle with its bit texts on the connection.
 double ProgramCycleUs(TestHost& host, SimulatedCircuit& circuit, int cycles) {
-    NoEvents events;
-    IoCycle cycle(host, events, circuit);
+    IoCycle cycle(host, circuit);
     cycle.OutputsChosen = cycle.InputsChosen = true;
     const double start = NowUs();
     for (int i = 0; i < cycles; ++i) {
         cycle.RegisterA1 = uint8_t(i & 3);
-        if (cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Skip) != CycleResult::Done) return -1;
+        if (cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Skip).Result != CycleResult::Done) return -1;
     }
     return (NowUs() - start) / cycles;
 }

@@ -2,9 +2,10 @@
 #pragma once
 // The I/O cycle: the one road from the output registers to the circuit and
 // back. It owns the registers, the inversions and the pause, and reaches the
-// circuit through one connection (or the loop-back of "Ports simulieren");
-// its owner is told at each point of a cycle what to show, stop or record, so
-// the window, the circuit check and the command line all drive the same object.
+// circuit through one connection (or the loop-back of "Ports simulieren").
+// A cycle returns what happened and its owner acts on it afterwards (shows,
+// stops, records), so the window, the circuit check and the command line all
+// drive the same object and no cycle ever starts inside another.
 #include <cstdint>
 #include <string>
 
@@ -15,7 +16,7 @@
 class Host;
 
 // The two choices of a cycle. The cycle itself does not look at them; it hands
-// them to the protocol bookkeeping at its end.
+// them back to its owner's protocol bookkeeping.
 enum class CycleStep : bool {
     Other,    // no pattern step: counts towards no stop criterion
     Pattern,  // a step of the running pattern: counts towards its stop criterion
@@ -25,39 +26,34 @@ enum class CycleRecord : bool {
     Write,  // may be written to the protocol file when the outputs changed
 };
 
-// What the owner does at the points of a cycle; each does nothing by default.
-class IoCycleEvents {
-public:
-    // The outputs were written: show the output bits.
-    virtual void OutputsWritten() {}
-    // Register A3 held more than four bits (kFourBitErrorText says so).
-    virtual void OutputValueRefused() {}
-    // The write of the outputs or the measurement of the inputs failed; the
-    // cycle ends after this.
-    virtual void InputsFailed(const CircuitResult&) {}
-    // Register E1 holds the new inputs: show the input bits.
-    virtual void InputsRead() {}
-    // The last step of a complete cycle: the protocol bookkeeping.
-    virtual void CycleEnded(CycleStep, CycleRecord) {}
-
-protected:
-    ~IoCycleEvents() = default;
-};
-
 enum class CycleResult { Done, OutputRefused, InputsFailed };
+
+// What one cycle did. Its owner acts on it once the cycle has returned, in
+// this order: the outputs were written (show them, also when the rest went
+// wrong); then either register A3 held more than four bits (OutputRefused:
+// kFourBitErrorText, the value reached the outputs once and the owner's stop
+// writes zeros), or the write or the measurement failed (InputsFailed, with
+// Failure), or register E1 holds the new inputs (Done: show them, then the
+// protocol bookkeeping with Step and Record).
+struct CycleOutcome {
+    CycleResult Result = CycleResult::Done;
+    CircuitResult Failure;
+    CycleStep Step = CycleStep::Other;
+    CycleRecord Record = CycleRecord::Skip;
+};
 
 class IoCycle {
 public:
     // connection: what reaches the circuit while the ports are not simulated.
-    IoCycle(Host& host, IoCycleEvents& events, Circuit& connection)
-        : host_(host), events_(events), connection_(&connection) {}
+    IoCycle(Host& host, Circuit& connection) : host_(host), connection_(&connection) {}
 
-    // Writes A1 and A3, pauses, measures (or loops back) E1, inverts, builds
-    // the bit texts and tells the owner at each point.
-    CycleResult RunIoCycle(CycleStep step, CycleRecord record);
+    // Writes A1 and A3, pauses, measures (or loops back) E1, inverts and
+    // builds the bit texts. Starting a cycle while one runs aborts the
+    // program, in every build: its owner acts only after a cycle returned.
+    CycleOutcome RunIoCycle(CycleStep step, CycleRecord record);
     // Every stop's end: the outputs switched off as they are, then a cycle of
     // zeros through the inversions, which cannot be refused.
-    CycleResult SwitchOffAndCycle();
+    CycleOutcome SwitchOffAndCycle();
     void InvertOutputBits(uint8_t& a1, uint8_t& a3) const;
     void InvertInputBits(uint8_t& e1) const;
 
@@ -96,7 +92,7 @@ public:
 
 private:
     Host& host_;
-    IoCycleEvents& events_;
     Circuit* connection_;
+    bool running_ = false;
     LoopBack loopBack_;
 };

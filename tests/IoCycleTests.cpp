@@ -156,3 +156,25 @@ TEST_F(IoCycleTest, RegisterA3AboveFifteenIsWrittenOnceThenEverythingStops) {
     // the refused cycle itself neither paused nor measured: every pause belongs to a stop cycle
     EXPECT_EQ(host.sleeps.size(), 2u);
 }
+
+// A connection that starts a cycle while it is being measured: what an owner
+// acting inside a cycle would do. The program stops at once, in every build,
+// instead of measuring inside its own measurement.
+TEST(IoCycleContract, ACycleInsideACycleStopsTheProgram) {
+    struct Reentering : LoopBack {
+        IoCycle* cycle = nullptr;
+        CircuitResult MeasureInputs(uint8_t& e1) override {
+            if (cycle) cycle->RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+            return LoopBack::MeasureInputs(e1);
+        }
+    };
+    const std::string folder = MakeTempFolder();
+    TestHost host(folder);
+    Reentering circuit;
+    IoCycle cycle(host, circuit);
+    EXPECT_EQ(cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip).Result, CycleResult::Done);
+    circuit.cycle = &cycle;
+    EXPECT_DEATH(cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip),
+                 "ein I/O-Zyklus begann innerhalb eines anderen");
+    std::filesystem::remove_all(folder);
+}

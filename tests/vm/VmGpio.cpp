@@ -73,18 +73,16 @@ int Test(Host& host, const char* chip) {
 // As the command line's pattern run, through the same I/O cycle with the
 // chip as its connection: each row's value through a cycle, the row's time
 // waited; every end leaves the outputs at 0 as "Stop&p" does.
-class RunEvents : public IoCycleEvents {
-public:
-    void InputsFailed(const CircuitResult& r) override { std::cerr << r.Text << "\n"; }
-};
+void Tell(const CycleOutcome& outcome) {
+    if (outcome.Result == CycleResult::InputsFailed) std::cerr << outcome.Failure.Text << "\n";
+}
 
 int Run(Host& host, const char* chip, const char* file, long steps) {
     PatternProgram pattern;
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, file)) return 2;
     GpioCircuit circuit(host, Wiring(chip));
-    RunEvents events;
-    IoCycle cycle(host, events, circuit);
+    IoCycle cycle(host, circuit);
     if (!OpenBoth(circuit)) return 2;
     cycle.OutputsChosen = cycle.InputsChosen = true;
     std::cerr << "held " << circuit.Chip()->Name << "\n";
@@ -93,7 +91,9 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
-        result = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        Tell(outcome);
+        result = outcome.Result;
         if (result != CycleResult::Done) break;
         for (uint32_t wait = std::max<uint32_t>(pattern.CurrentTime, 1); wait > 0 && !g_stop;) {
             const uint32_t slice = std::min<uint32_t>(wait, 20);
@@ -101,7 +101,7 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
             wait -= slice;
         }
     }
-    return EndCommandRun(cycle, result);
+    return EndCommandRun(cycle, result, Tell);
 }
 
 int Watch(Host& host, const char* chip) {
