@@ -72,8 +72,8 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
-    IoCycle cycle(host, pc);
-    ApplySettingsToCycle(settings, cycle, pc);
+    IoCycle cycle(host, pc, settings.PauseMs);
+    ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
 
@@ -99,7 +99,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
-            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
+            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs();
             const int64_t due = rowStart + rowMs * *frequency / 1000;
             const int64_t slice = int64_t(kSleepSliceMs) * *frequency / 1000;
             const int64_t end = timed ? start + durationMs * *frequency / 1000 : due;
