@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/DataExchange.h"
+#include "platform/FileChoice.h"
 #include "ports/ConnectionKinds.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
@@ -12,6 +13,9 @@
 namespace {
 // The chip list's first item: no chip named, the one with the wiring's lines is found.
 constexpr char kAnyChip[] = "automatisch (nach Leitungsnamen)";
+constexpr char kDesignFilter[] =
+    "Entwürfe (*.v;*.vhd;*.vhdl;*.wt;*.term)|*.v;*.vhd;*.vhdl;*.wt;*.term|Verilog (*.v)|*.v|VHDL (*.vhd;*.vhdl)|"
+    "*.vhd;*.vhdl|Wahrheitstabelle (*.wt)|*.wt|Terme (*.term)|*.term||";
 
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
@@ -48,6 +52,8 @@ bool CConnectionDialog::OnInitDialog() {
     FillDevices();
     FillChips();
     FillMapping();
+    SetText(IDC_CONN_DESIGN, Setting.Simulation.File);
+    SetCheck(IDC_CONN_DESIGN_VCD, Setting.Simulation.WriteVcd ? 1 : 0);
     UpdateData(false);
     EnableForKind();
     return true;
@@ -70,6 +76,7 @@ bool CConnectionDialog::OnNotify(Notify code, int id) {
         On<D>(Notify::CellEdited, IDC_CONN_MAPPING, &D::OnCellEdited),
         On<D>(Notify::Clicked, IDC_CONN_DEFAULTS, &D::OnDefaults),
         On<D>(Notify::Clicked, IDC_CONN_TEST, &D::OnTest),
+        On<D>(Notify::Clicked, IDC_CONN_DESIGN_CHOOSE, &D::OnChooseDesign),
     };
     return Dispatch<D>(this, std::span<const MapEntry<D>>(map), code, id);
 }
@@ -122,6 +129,9 @@ void CConnectionDialog::EnableForKind() {
     Enable(IDC_CONN_DEVICE, arduino);
     Enable(IDC_CONN_CHIP_LABEL, gpio);
     Enable(IDC_CONN_CHIP, gpio);
+    const bool simulated = row.Kind == ConnectionKind::SimulatedCircuit;
+    for (int id : {IDC_CONN_DESIGN_LABEL, IDC_CONN_DESIGN, IDC_CONN_DESIGN_CHOOSE, IDC_CONN_DESIGN_VCD})
+        Enable(id, simulated);
     const bool wired = row.DefaultWiring != nullptr;
     for (int id : {IDC_CONN_REFRESH, IDC_CONN_MAPPING, IDC_CONN_DEFAULTS}) Enable(id, wired);
     Enable(IDC_CONN_TEST, row.Test != nullptr);
@@ -176,6 +186,17 @@ void CConnectionDialog::OnDefaults() {
     FillMapping();
 }
 
+void CConnectionDialog::OnChooseDesign() {
+    FileDialogRequest req = OpenFileRequest(GetHost(), kDesignFilter);
+    const std::string current = Trimmed(GetText(IDC_CONN_DESIGN));
+    if (const size_t slash = current.rfind('/'); slash != std::string::npos) {
+        req.initialFolder = current.substr(0, slash + 1);
+        req.fileName = current.substr(slash + 1);
+    }
+    if (const auto chosen = ChooseFileWithExtensions(GetHost(), this, req, {"v", "vhd", "vhdl", "wt", "term"}))
+        SetText(IDC_CONN_DESIGN, *chosen);
+}
+
 ConnectionSetting CConnectionDialog::Chosen() {
     UpdateData(true);
     ConnectionSetting s = Setting;
@@ -187,6 +208,8 @@ ConnectionSetting CConnectionDialog::Chosen() {
     s.Gpio.Chip = chip == 0                                ? std::string()
                   : chip > 0 && chip <= int(chips_.size()) ? ChipKey(chips_[size_t(chip - 1)])
                                                            : Trimmed(GetText(IDC_CONN_CHIP));
+    s.Simulation.File = Trimmed(GetText(IDC_CONN_DESIGN));
+    s.Simulation.WriteVcd = GetCheck(IDC_CONN_DESIGN_VCD) == 1;
     return s;
 }
 
@@ -206,6 +229,13 @@ void CConnectionDialog::OnOK() {
         MessageBox("Kein Gerät für den Arduino gewählt: bitte eines aus der Liste wählen oder seinen Pfad eingeben.",
                    "Anschluss", MsgIcon::Warning);
         SetFocus(IDC_CONN_DEVICE);
+        return;
+    }
+    if (s.Kind == ConnectionKind::SimulatedCircuit && s.Simulation.File.empty()) {
+        MessageBox("Keine Entwurfsdatei für die simulierte Schaltung gewählt: bitte mit „Datei wählen...“ eine wählen "
+                   "oder ihren Pfad eingeben.",
+                   "Anschluss", MsgIcon::Warning);
+        SetFocus(IDC_CONN_DESIGN);
         return;
     }
     if (const SaveResult saved = SaveConnectionFile(GetHost(), s); !saved.Ok()) {

@@ -37,6 +37,7 @@ private:
     void OnCellEdited();
     void OnDefaults();
     void OnTest();
+    void OnChooseDesign();
     void FillDevices();
     void FillChips();
     void FillMapping();

@@ -14,7 +14,7 @@
 
 class Host;
 
-enum class ConnectionKind : uint8_t { PcPorts, Arduino, GpioChip };
+enum class ConnectionKind : uint8_t { PcPorts, Arduino, GpioChip, SimulatedCircuit };
 
 // The twenty lines of a connection, in the order of the bits:
 // A1.0-A1.7, A3.0-A3.3 (outputs), then E1.0-E1.7 (inputs).
@@ -78,8 +78,17 @@ struct GpioWiring {
                                                     "GPIO20", "GPIO21", "GPIO7",  "ID_SDA", "ID_SCL"};
 };
 
+// A design file run by a simulator as the circuit.
+struct SimulationSetting {
+    std::string File;           // the design; its extension says what it is
+    int ReplyTimeoutMs = 2000;  // a cycle's answer is waited for this long
+    int LongestGapMs = 1000;    // the simulated time between two cycles, at most
+    bool WriteVcd = false;      // the simulator's own VCD of the design's nets
+};
+
 struct ConnectionSetting {
     ConnectionKind Kind = ConnectionKind::PcPorts;
     ArduinoWiring Arduino;
     GpioWiring Gpio;
+    SimulationSetting Simulation;
 };

@@ -2,11 +2,14 @@
 #include "ports/ConnectionKinds.h"
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 
 #include "platform/GpioChip.h"
 #include "ports/FirmataCircuit.h"
 #include "ports/GpioCircuit.h"
 #include "ports/PcPorts.h"
+#include "ports/SimulatedCircuit.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -148,6 +151,66 @@ ConnectionSides GpioSides(const ConnectionSetting& s) {
     return {chip, chip};
 }
 
+// ---- a simulated circuit: a design file run by iverilog or ghdl ----
+
+// Nothing while the kind was never set up, so a file of the other kinds keeps its bytes.
+void FormatSimulation(const ConnectionSetting& s, std::string& text) {
+    const SimulationSetting& m = s.Simulation;
+    const SimulationSetting none;
+    if (s.Kind != ConnectionKind::SimulatedCircuit && m.File.empty() && m.ReplyTimeoutMs == none.ReplyTimeoutMs &&
+        m.LongestGapMs == none.LongestGapMs && m.WriteVcd == none.WriteVcd)
+        return;
+    text += "simulation.file=" + s.Simulation.File + "\n";
+    text += "simulation.reply-ms=" + std::to_string(s.Simulation.ReplyTimeoutMs) + "\n";
+    text += "simulation.longest-gap-ms=" + std::to_string(s.Simulation.LongestGapMs) + "\n";
+    text += std::string("simulation.vcd=") + (s.Simulation.WriteVcd ? "1" : "0") + "\n";
+}
+
+bool TakeMs(std::string_view value, int lowest, int highest, int& into) {
+    int n = 0;
+    const auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (value.empty() || ec != std::errc() || p != value.data() + value.size() || n < lowest || n > highest)
+        return false;
+    into = n;
+    return true;
+}
+
+KeyTaken TakeSimulationKey(ConnectionSetting& s, std::string_view name, std::string_view value, std::string& problem) {
+    const auto bad = [&](const std::string& expected) {
+        problem = "Ungültiger Wert " + Quoted(value) + " für simulation." + std::string(name) +
+                  " (erwartet: " + expected + ").";
+        return KeyTaken::Bad;
+    };
+    if (name == "file") {
+        s.Simulation.File = value;
+        return KeyTaken::Taken;
+    }
+    if (name == "reply-ms")
+        return TakeMs(value, 10, 600000, s.Simulation.ReplyTimeoutMs) ? KeyTaken::Taken
+                                                                      : bad("10 bis 600000 Millisekunden");
+    if (name == "longest-gap-ms")
+        return TakeMs(value, 1, 3600000, s.Simulation.LongestGapMs) ? KeyTaken::Taken
+                                                                    : bad("1 bis 3600000 Millisekunden");
+    if (name == "vcd") {
+        if (value != "0" && value != "1") return bad("0 oder 1");
+        s.Simulation.WriteVcd = value == "1";
+        return KeyTaken::Taken;
+    }
+    return KeyTaken::Unknown;
+}
+
+CircuitResult TestSimulation(Host& host, const ConnectionSetting& s) {
+    std::string text;
+    if (SimulatedCircuit(host, s.Simulation).Test(text)) return {CircuitStatus::Done, text};
+    return CircuitResult::Fail(text);
+}
+
+ConnectionSides SimulationSides(const ConnectionSetting& s) {
+    const std::string name =
+        s.Simulation.File.empty() ? "Simulation" : std::filesystem::path(s.Simulation.File).filename().string();
+    return {name + " (a1, a3)", name + " (e1)"};
+}
+
 // ---- the table ----
 
 const ConnectionKindRow kConnectionKinds[] = {
@@ -216,6 +279,35 @@ const ConnectionKindRow kConnectionKinds[] = {
         },
         .Test = TestGpio,
         .Sides = GpioSides,
+    },
+    {
+        .Kind = ConnectionKind::SimulatedCircuit,
+        .FileName = "simulated-circuit",
+        .ChoiceControl = IDC_CONN_SIMULATION,
+        .ChoiceText = "Si&mulierte Schaltung (Verilog, VHDL, Wahrheitstabelle, Terme)",
+        .Option = "--circuit",
+        .OptionValue = "DATEI",
+        .OptionMissing = "Nach \"--circuit\" fehlt die Entwurfsdatei, z. B. zaehler.v.",
+        .CheckHelp =
+            "simulierte Schaltung: Verilog (.v), VHDL (.vhd, .vhdl), Wahrheitstabelle (.wt) oder Terme (.term)",
+        .RunHelp = "gibt an die simulierte Schaltung aus und misst nach jedem Schritt ihre Ausgänge",
+        .KeyPrefix = "simulation",
+        .FormatKeys = FormatSimulation,
+        .TakeKey = TakeSimulationKey,
+        .CheckKeys = nullptr,
+        .DefaultWiring = nullptr,
+        // named from the working folder; kept whole, so another folder finds it too
+        .TakeOption =
+            [](ConnectionSetting& s, const std::string& file) {
+                std::error_code ec;
+                const std::filesystem::path whole = std::filesystem::absolute(file, ec);
+                s.Simulation.File = ec ? file : whole.lexically_normal().string();
+            },
+        .Make = [](Host& host, const ConnectionSetting& s) -> std::unique_ptr<Circuit> {
+            return std::make_unique<SimulatedCircuit>(host, s.Simulation);
+        },
+        .Test = TestSimulation,
+        .Sides = SimulationSides,
     },
 };
 

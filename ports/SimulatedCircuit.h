@@ -12,15 +12,9 @@
 
 #include "platform/ChildProcess.h"
 #include "ports/Circuit.h"
+#include "ports/Connection.h"
 
 class Host;
-
-struct SimulationSetting {
-    std::string File;           // the design; its extension says what it is
-    int ReplyTimeoutMs = 2000;  // a cycle's answer waited for this long
-    int LongestGapMs = 1000;    // the simulated time between two cycles, at most
-    bool WriteVcd = false;      // the simulator's own VCD of the design's nets
-};
 
 enum class DesignKind : uint8_t { Unknown, Verilog, Vhdl, TruthTable, Terms };
 // By the file's extension: .v, .vhd/.vhdl, .wt, .term (any case).

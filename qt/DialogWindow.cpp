@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QValidator>
 #include <algorithm>
@@ -187,7 +190,9 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
     if (tpl.menu) BuildMenu(*tpl.menu);
     Build();
     const QSize client = ClientSize();
-    if (tpl.resizable) {
+    if (ScrollIfLargerThanScreen(client)) {
+        // resized in ScrollIfLargerThanScreen
+    } else if (tpl.resizable) {
         resize(client.width(), client.height() + menuHeight_);
         setMinimumSize(client.width() / 3, client.height() / 3 + menuHeight_);
     } else {
@@ -195,6 +200,41 @@ DialogWindow::DialogWindow(Dialog& dlg, QWidget* parent) : QDialog(parent), dlg_
     }
     if (menuBar_) menuBar_->setGeometry(0, 0, client.width(), menuHeight_);
     if (dlg.WindowIcon()) WindowChanged(Change::WindowIcon);
+}
+
+// A window larger than its screen's free room (a high scale factor on a
+// small screen) would be cut off and could not shrink: its controls move onto
+// a page in a scroll area below the menu, and the window takes what room there
+// is, resizable up to its whole size.
+bool DialogWindow::ScrollIfLargerThanScreen(const QSize& client) {
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    // the window manager's frame and title are not known before it shows
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    const QSize room = screen->availableGeometry().size() - QSize(8, title);
+    const QSize whole(client.width(), client.height() + menuHeight_);
+    if (whole.width() <= room.width() && whole.height() <= room.height()) return false;
+    auto* page = new QWidget;
+    page->setFont(font_);
+    page->resize(client);
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == menuBar_) continue;
+        const bool hidden = w->isHidden();
+        const QRect r = w->geometry();
+        w->setParent(page);
+        w->setGeometry(r.translated(0, -menuHeight_));
+        if (!hidden) w->show();
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(page);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMinimumSize(std::min(whole.width(), room.width()) / 3, std::min(whole.height(), room.height()) / 3);
+    setMaximumSize(whole.width() + bar, whole.height() + bar);
+    resize(std::min(whole.width() + bar, room.width()), std::min(whole.height() + bar, room.height()));
+    if (menuBar_) menuBar_->raise();
+    return true;
 }
 
 DialogWindow::~DialogWindow() {
@@ -741,6 +781,11 @@ bool DialogWindow::event(QEvent* e) {
 
 void DialogWindow::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
+    if (menuBar_) menuBar_->setGeometry(0, 0, width(), menuHeight_);
+    if (scroll_) {
+        scroll_->setGeometry(0, menuHeight_, width(), height() - menuHeight_);
+        return;  // the page keeps the template's size
+    }
     if (!dlg_ || !dlg_->Template().resizable) return;
     const DialogTemplate& tpl = dlg_->Template();
     for (const ControlTemplate& t : tpl.controls) {

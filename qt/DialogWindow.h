@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QRect>
+#include <QScrollArea>
 
 #include "platform/Dialog.h"
 
@@ -34,6 +35,8 @@ public:
     // The widget of a numbered control (also found by objectName = number).
     QWidget* Widget(int id) const { return widgets_.value(id, nullptr); }
     QMenuBar* MenuBar() const { return menuBar_; }
+    // The scroll area of a window larger than its screen (null otherwise).
+    QScrollArea* ScrollArea() const { return scroll_; }
     // Dialog units to pixels of the dialog's font.
     QRect ToPixels(int x, int y, int w, int h) const;
     QSize ClientSize() const;  // the template's size, without the menu bar
@@ -55,6 +58,7 @@ private:
     void BuildMenu(const MenuTemplate& m);
     // One factory per control kind; the ones that take r may change the
     // geometry the template gives.
+    bool ScrollIfLargerThanScreen(const QSize& client);
     QWidget* MakeWidget(const ControlTemplate& t);
     QWidget* MakePushButton(const ControlTemplate& t, const QRect& r);
     QWidget* MakeCheckBox(const ControlTemplate& t);
@@ -90,6 +94,7 @@ private:
     double unitY_ = 1.5;
     int menuHeight_ = 0;
     QMenuBar* menuBar_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QHash<int, QWidget*> widgets_;
     QHash<int, LineModel*> models_;
     bool mirroring_ = false;  // widget changes from the dialog: not the user's

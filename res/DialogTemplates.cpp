@@ -299,8 +299,10 @@ DialogTemplate BuildConnectionTemplate(std::span<const RadioChoice> kinds) {
     d.caption = "Anschluss";
     // one line per kind; the window was laid out for three
     const int dy = 13 * (int(kinds.size()) - 3);
+    // below the device and the chip: the simulated circuit's design and its VCD
+    const int sy = dy + 33;
     d.w = 300;
-    d.h = 262 + dy;
+    d.h = 262 + sy;
     for (size_t i = 0; i < kinds.size(); ++i)
         d.controls.push_back(C(kinds[i].id, K::RadioButton, std::string(kinds[i].text), 7, 7 + 13 * int(i), 200, 10,
                                i == 0 ? Group : None));
@@ -310,18 +312,23 @@ DialogTemplate BuildConnectionTemplate(std::span<const RadioChoice> kinds) {
         C(IDC_CONN_CHIP_LABEL, K::Label, "GPIO-Chip:", 7, 69 + dy, 66, 8),
         C(IDC_CONN_CHIP, K::Combo, "", 76, 67 + dy, 154, 80, VScroll),
         C(IDC_CONN_REFRESH, K::PushButton, "Neu s&uchen", 236, 50 + dy, 57, 14),
-        C(-1, K::Label, "Zuordnung der Bits:", 7, 88 + dy, 100, 8),
-        C(IDC_CONN_MAPPING, K::Table, "", 7, 98 + dy, 186, 138, None, {"Bit", "Arduino-Pin", "GPIO-Leitung"}),
+        C(IDC_CONN_DESIGN_LABEL, K::Label, "Entwu&rf:", 7, 86 + dy, 66, 8),
+        C(IDC_CONN_DESIGN, K::Edit, "", 76, 84 + dy, 154, 13),
+        C(IDC_CONN_DESIGN_CHOOSE, K::PushButton, "Datei &wählen...", 236, 84 + dy, 57, 14),
+        C(IDC_CONN_DESIGN_VCD, K::CheckBox, "&VCD der Netze des Entwurfs beim Entwurf schreiben", 76, 102 + dy, 217,
+          10),
+        C(-1, K::Label, "Zuordnung der Bits:", 7, 88 + sy, 100, 8),
+        C(IDC_CONN_MAPPING, K::Table, "", 7, 98 + sy, 186, 138, None, {"Bit", "Arduino-Pin", "GPIO-Leitung"}),
         C(IDC_CONN_HINT, K::Label,
           "Arduino: D0-D13 und A0-A7 (Uno, Nano) oder die Firmata-Nummer des Pins.\n\n"
           "GPIO-Chip: der Name der Leitung (z. B. GPIO17) oder ihre Nummer.\n\n"
           "Eine Zelle ändert sich durch Tippen oder Doppelklick.",
-          199, 98 + dy, 94, 96),
-        C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202 + dy, 94, 14),
-        C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222 + dy, 94, 14),
-        C(-1, K::EtchedLine, "", 7, 242 + dy, 286, 1),
-        C(IDOK, K::PushButton, "&Speichern", 177, 246 + dy, 56, 14, Default),
-        C(IDCANCEL, K::PushButton, "Abbrechen", 237, 246 + dy, 56, 14),
+          199, 98 + sy, 94, 96),
+        C(IDC_CONN_DEFAULTS, K::PushButton, "Standard&zuordnung", 199, 202 + sy, 94, 14),
+        C(IDC_CONN_TEST, K::PushButton, "Verbindung &testen", 199, 222 + sy, 94, 14),
+        C(-1, K::EtchedLine, "", 7, 242 + sy, 286, 1),
+        C(IDOK, K::PushButton, "&Speichern", 177, 246 + sy, 56, 14, Default),
+        C(IDCANCEL, K::PushButton, "Abbrechen", 237, 246 + sy, 56, 14),
     };
     d.controls.insert(d.controls.end(), std::begin(rest), std::end(rest));
     return d;

@@ -166,7 +166,7 @@ constexpr int IDC_EDITOR_FILE = 1415;
 constexpr int IDC_EDITOR_PREVIEW = 1419;
 
 // ---- connection window 173 ----
-constexpr int IDC_CONN_PC_PORTS = 1500;  // the three kinds: one radio group
+constexpr int IDC_CONN_PC_PORTS = 1500;  // the kinds: one radio group
 constexpr int IDC_CONN_ARDUINO = 1501;
 constexpr int IDC_CONN_GPIO = 1502;
 constexpr int IDC_CONN_DEVICE_LABEL = 1503;
@@ -178,3 +178,8 @@ constexpr int IDC_CONN_MAPPING = 1508;
 constexpr int IDC_CONN_HINT = 1509;
 constexpr int IDC_CONN_DEFAULTS = 1510;
 constexpr int IDC_CONN_TEST = 1511;
+constexpr int IDC_CONN_SIMULATION = 1512;  // a kind, after the first three
+constexpr int IDC_CONN_DESIGN_LABEL = 1513;
+constexpr int IDC_CONN_DESIGN = 1514;
+constexpr int IDC_CONN_DESIGN_CHOOSE = 1515;
+constexpr int IDC_CONN_DESIGN_VCD = 1516;

@@ -169,8 +169,10 @@ TEST(ConnectionFileFormat, EveryBadFileIsRefusedWithItsLine) {
     const Case cases[] = {
         {"", "Die Angabe \"kind\" fehlt."},
         {"# nur ein Kommentar\narduino.device=/dev/ttyACM0\n", "Die Angabe \"kind\" fehlt."},
-        {"kind=usb\n", "Zeile 1: Unbekannter Anschluss \"usb\" (erwartet: pc-ports, arduino oder gpio-chip)."},
-        {"kind=Arduino\n", "Zeile 1: Unbekannter Anschluss \"Arduino\" (erwartet: pc-ports, arduino oder gpio-chip)."},
+        {"kind=usb\n",
+         "Zeile 1: Unbekannter Anschluss \"usb\" (erwartet: pc-ports, arduino, gpio-chip oder simulated-circuit)."},
+        {"kind=Arduino\n",
+         "Zeile 1: Unbekannter Anschluss \"Arduino\" (erwartet: pc-ports, arduino, gpio-chip oder simulated-circuit)."},
         {"kind =arduino\n", "Zeile 1: Unbekannter Schlüssel \"kind \"."},
         {"kind=arduino\n\nkind=pc-ports\n", "Zeile 3: Der Schlüssel \"kind\" ist doppelt angegeben."},
         {"kind=arduino\nArduino Uno\n", "Zeile 2: \"Schlüssel=Wert\" erwartet, gelesen \"Arduino Uno\"."},

@@ -275,9 +275,9 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     int state = cpu_Running;
     while (!stop && state != cpu_Done && state != cpu_Crashed) {
-        // simavr polls INT0/INT1 while their pins are low and then falls to real time
-        avr_extint_set_strict_lvl_trig(avr, 0, 0);
-        avr_extint_set_strict_lvl_trig(avr, 1, 0);
+        // simavr polls the external interrupts while their pins are low and
+        // then falls to real time (the Mega has eight)
+        for (int i = 0; i < (board.layout == &kMega ? 8 : 2); ++i) avr_extint_set_strict_lvl_trig(avr, uint8_t(i), 0);
         for (int i = 0; i < 2000 && state != cpu_Done && state != cpu_Crashed; ++i) state = avr_run(avr);
         if (realtime) {
             const auto sim = std::chrono::nanoseconds(avr_cycles_to_nsec(avr, avr->cycle));

@@ -21,6 +21,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QTranslator>
@@ -363,6 +366,56 @@ TEST_F(QtMainWindowTest, AboutBoxOpensFromTheMenuAndFromTheWindowMenu) {
     EXPECT_FALSE(dlg->IsEnded());
 }
 
+// A window larger than its screen's room (twice the size on a 1400x1000
+// screen) fits the screen and scrolls: every control of its right column and
+// its foot lies on the page, and the scroll bars reach the whole page. On a
+// screen with room it shows whole, without scroll bars.
+TEST_F(QtMainWindowTest, AWindowLargerThanItsScreenScrolls) {
+    const QRect room = window->screen()->availableGeometry();
+    const QSize whole = window->ToPixels(0, 0, MainDialogTemplate().w, MainDialogTemplate().h).size() +
+                        QSize(0, window->MenuBar()->height());
+    if (whole.width() <= room.width() && whole.height() <= room.height()) {
+        EXPECT_EQ(window->ScrollArea(), nullptr);
+        GTEST_SKIP() << "the screen has room for the whole window";
+    }
+    QScrollArea* scroll = window->ScrollArea();
+    ASSERT_NE(scroll, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(window->width(), room.width());
+    EXPECT_LE(window->height(), room.height());
+    EXPECT_TRUE(window->MenuBar()->isVisible());
+    QWidget* page = scroll->widget();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width(), whole.width());
+    for (const ControlTemplate& t : MainDialogTemplate().controls) {
+        if (t.id < 0) continue;
+        QWidget* w = W(t.id);
+        ASSERT_NE(w, nullptr) << t.id;
+        EXPECT_EQ(w->parentWidget(), page) << t.id;
+        EXPECT_TRUE(page->rect().contains(w->geometry())) << t.id;
+    }
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), page->width() - scroll->viewport()->width());
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), page->height() - scroll->viewport()->height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // the control furthest right and the one lowest down, each brought into
+    // view, lie inside the window
+    const ControlTemplate* right = nullptr;
+    const ControlTemplate* low = nullptr;
+    for (const ControlTemplate& t : MainDialogTemplate().controls) {
+        if (t.id < 0 || !W(t.id)->isVisible()) continue;
+        if (!right || t.x + t.w > right->x + right->w) right = &t;
+        if (!low || t.y + t.h > low->y + low->h) low = &t;
+    }
+    ASSERT_TRUE(right && low);
+    for (const ControlTemplate* t : {right, low}) {
+        QWidget* w = W(t->id);
+        scroll->ensureWidgetVisible(w, 0, 0);
+        const QRect shown(w->mapTo(window.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(scroll->geometry().contains(shown)) << t->id;
+    }
+}
+
 // Connecting to a board blocks the one thread for seconds: a bar across the
 // window's foot says so and the pointer is busy, painted before the wait.
 TEST_F(QtMainWindowTest, BusyShowsItsTextAcrossTheWindowAndABusyPointerUntilItEnds) {
@@ -672,7 +725,7 @@ TEST(QtImages, WindowIconSizesAreTheSvgsOwnDrawing) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QUENDRIX_TEST_PLATFORM);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     ::testing::InitGoogleTest(&argc, argv);
