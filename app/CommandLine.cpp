@@ -15,6 +15,7 @@ namespace {
 
 constexpr int kPeriodMin = 1;
 constexpr int kPeriodMax = 100000;
+constexpr const char* kProtocolMissing = "Nach \"--protocol\" fehlt die Protokolldatei.";
 
 CommandLineParse Fail(const std::string& message) {
     CommandLineParse result;
@@ -83,6 +84,7 @@ struct Options {
     std::vector<std::pair<const ConnectionKindRow*, std::string>> boards;
     std::optional<int> period;
     std::optional<std::pair<PatternCriterion, int>> criterion;
+    std::optional<std::string> protocol;
 };
 
 std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args, size_t from, bool run, Options& o) {
@@ -100,7 +102,7 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         const ConnectionKindRow* board = KindOfOption(name);
         const bool isBoard = board != nullptr;
         const bool known = name == "--simulate" || name == "--lpt" || name == "--gameport" || isBoard ||
-                           (!run && name == "--period") || (run && isCriterion);
+                           (!run && name == "--period") || (run && (isCriterion || name == "--protocol"));
         if (!known) return Fail("Unbekannte Option " + Quoted(name) + ".");
         if (std::find(seen.begin(), seen.end(), name) != seen.end())
             return Fail("Die Option " + Quoted(name) + " ist doppelt angegeben.");
@@ -115,11 +117,17 @@ std::optional<CommandLineParse> ReadOptions(const std::vector<std::string>& args
         const bool isAddress = name == "--lpt" || name == "--gameport";
         if (!value) {
             if (i + 1 >= args.size() || IsOption(args[i + 1]))
-                return Fail(name == "--period" ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
-                            : isAddress        ? "Nach " + Quoted(name) + " fehlt die Adresse."
-                            : isBoard          ? std::string(board->OptionMissing)
-                                               : "Nach " + Quoted(name) + " fehlt die Anzahl.");
+                return Fail(name == "--period"     ? "Nach \"--period\" fehlt die Zeit in Millisekunden."
+                            : name == "--protocol" ? std::string(kProtocolMissing)
+                            : isAddress            ? "Nach " + Quoted(name) + " fehlt die Adresse."
+                            : isBoard              ? std::string(board->OptionMissing)
+                                                   : "Nach " + Quoted(name) + " fehlt die Anzahl.");
             value = args[++i];
+        }
+        if (name == "--protocol") {
+            if (value->empty()) return Fail(kProtocolMissing);
+            o.protocol = *value;
+            continue;
         }
         if (isBoard) {
             if (value->empty()) return Fail(std::string(board->OptionMissing));
@@ -209,8 +217,13 @@ CommandLineParse ParseRun(const std::vector<std::string>& args) {
     Options o;
     if (auto failed = ReadFileAndOptions(args, true, o)) return *failed;
     if (!o.simulate && o.boards.empty() && !o.lpt) return Fail("--run braucht --simulate oder --lpt.");
+    // A protocol records the circuit's answer; on the PC ports only the
+    // gameport measures one, and a recorded 0 would fail the real circuit's check.
+    if (o.protocol && !o.simulate && o.boards.empty() && !o.gameport)
+        return Fail("--protocol braucht --gameport: ohne Gameport misst --run keine Eingänge.");
     CommandLineParse result = PortCommand(CommandLine::Mode::Run, args[1], o);
     if (o.criterion) std::tie(result.Command.RunCriterion, result.Command.RunCount) = *o.criterion;
+    result.Command.Protocol = o.protocol.value_or("");
     return result;
 }
 
@@ -300,6 +313,7 @@ std::string KindOptionLines(bool run) {
 }  // namespace
 
 std::string CommandLineHelp() {
+    const std::string runHead = "  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE]";
     return "Aufruf:\n"
            "  quendrix\n"
            "      öffnet das Fenster.\n"
@@ -310,8 +324,8 @@ std::string CommandLineHelp() {
            Synopsis("  quendrix --check EIN.prt (--simulate | --lpt ADRESSE --gameport ADRESSE", " [--period MS]") +
            "      prüft die Schaltung gegen ein Protokoll: gibt jede abweichende Zeile aus\n"
            "      (Zeile, A1, A3, E1 aufgezeichnet, E1 gemessen) und die Zusammenfassung.\n" +
-           Synopsis("  quendrix --run MUSTER.txt (--simulate | --lpt ADRESSE [--gameport ADRESSE]",
-                    " [--steps N | --passes N | --ms N]") +
+           Synopsis(runHead, " [--steps N | --passes N | --ms N]\n" + std::string(runHead.find('(') + 1, ' ') +
+                                 "[--protocol DATEI.prt]") +
            "      gibt ein Ausgabemuster ohne Fenster aus, bis zum Kriterium oder endlos bis\n"
            "      Strg+C, SIGTERM oder SIGHUP; danach stehen die Ausgänge auf 0.\n"
            "  quendrix --help\n"
@@ -333,6 +347,10 @@ std::string CommandLineHelp() {
            "  --steps N           endet nach N ausgegebenen Zeilen (1 bis 100000)\n"
            "  --passes N          endet nach N Durchgängen (1 bis 100000)\n"
            "  --ms N              endet nach N Millisekunden (1 bis 100000, mindestens 10)\n"
+           "  --protocol DATEI    zeichnet jede Änderung der Ausgänge mit den gemessenen Eingängen\n"
+           "                      auf wie das Fenster \"mit Ausgangsmuster\" (eine vorhandene Datei\n"
+           "                      wird überschrieben; jede Zeile steht sofort in der Datei); braucht\n"
+           "                      --simulate, --gameport oder eine andere Verbindung als die PC-Ports\n"
            "Ohne --steps, --passes und --ms läuft das Muster endlos. Pause, Schleifengrenze und\n"
            "Kalibrierung kommen aus Settings.dat; Ein- und Ausgänge werden nicht invertiert.\n"
            "\n"
@@ -345,7 +363,7 @@ std::string CommandLineHelp() {
            "            2 falscher Aufruf oder VCD-Datei gleich der Protokolldatei\n"
            "  --run:    0 Muster ausgegeben (auch nach Strg+C, SIGTERM, SIGHUP); 2 Muster abgelehnt,\n"
            "            fehlendes Recht auf die Ports, Arduino oder GPIO-Chip nicht erreichbar,\n"
-           "            Gameport- oder Messfehler oder falscher Aufruf\n"
+           "            Gameport- oder Messfehler, Protokolldatei nicht schreibbar oder falscher Aufruf\n"
            "  --check:  0 alle Zeilen stimmen überein; 1 Zeilen weichen ab; 2 Protokoll abgelehnt,\n"
            "            fehlendes Recht auf die Ports, Arduino oder GPIO-Chip nicht erreichbar,\n"
            "            falscher Aufruf, abgebrochene Prüfung\n"

@@ -28,7 +28,8 @@ struct CommandLine {
     int PeriodMs = 100;
     // How a --run ends by itself: as the window's criteria, or never (none).
     std::optional<PatternCriterion> RunCriterion;
-    int RunCount = 0;  // steps, passes or milliseconds of --run
+    int RunCount = 0;      // steps, passes or milliseconds of --run
+    std::string Protocol;  // --protocol of --run: the file recording it; empty: none
     bool operator==(const CommandLine&) const = default;
 };
 

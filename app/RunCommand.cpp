@@ -12,9 +12,11 @@
 #include "app/SettingsBoxes.h"
 #include "pattern/PatternProgram.h"
 #include "pattern/PatternRunCounter.h"
+#include "platform/FileIo.h"
 #include "platform/Host.h"
 #include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
+#include "protocol/ProtocolRecorder.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -36,15 +38,20 @@ public:
     CommandRun(Host& host, const CommandLine& cmd, const PatternProgram& pattern)
         : host_(host), cmd_(cmd), pattern_(pattern) {}
 
-    // What a cycle did: a failure said, a pattern step counted.
-    void After(const CycleOutcome& outcome) {
+    // What a cycle did: a failure said, a pattern step recorded and counted.
+    void After(const IoCycle& cycle, const CycleOutcome& outcome) {
         ShowCycleFailure(host_, outcome);
-        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern || !cmd_.RunCriterion) return;
+        if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern) return;
+        // as the window's recording with a pattern: a line when the outputs changed
+        if (recorder && outcome.Record == CycleRecord::Write && recorder->FileIsOpen())
+            recorder->WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
+        if (!cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
 
     PatternRunCounter counter;
     bool limitReached = false;
+    ProtocolRecorder* recorder = nullptr;  // --protocol: the file the cycles' lines go to
 
 private:
     Host& host_;
@@ -70,9 +77,25 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, cmd.Input)) return kExitRefused;  // nothing written
 
+    // The protocol file before any port: a file that cannot be written
+    // refuses the run with nothing output.
+    ProtocolRecorder recorder(host);
+    if (!cmd.Protocol.empty()) {
+        if (SameFile(cmd.Protocol, cmd.Input)) {
+            err << "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " << cmd.Protocol
+                << "\n";
+            return kExitRefused;
+        }
+        if (!recorder.Create(cmd.Protocol)) {
+            err << "Fehler beim Erstellen der Protokoll-Datei: " << cmd.Protocol << "\n";
+            return kExitRefused;
+        }
+    }
+
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
     IoCycle cycle(host, pc, settings.PauseMs);
+    if (recorder.FileIsOpen()) run.recorder = &recorder;
     ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
@@ -95,7 +118,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
-        run.After(outcome);
+        run.After(cycle, outcome);
         result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
@@ -120,5 +143,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    return EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
+    const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
+    recorder.Close();
+    return status;
 }

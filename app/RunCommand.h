@@ -15,6 +15,8 @@ class Host;
 // outputs then end at 0 as "Stop&p" leaves them. Pause, loop limit and
 // calibration come from Settings.dat in the host's settings folder. Returns
 // the exit status: 0 the run ended; 2 refused file, missing port right,
-// refused value or gameport failure.
+// refused value or gameport failure. With cmd.Protocol every pattern cycle
+// whose outputs changed goes to that file as a line at once, so an end of
+// any kind leaves every line recorded so far.
 int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
                       const volatile std::sig_atomic_t* stopRequested = nullptr);

@@ -12,6 +12,10 @@
 //    at 11 bits a byte, so the board's own sending is also shown alone.
 // 2. A paced run of 10 ms rows (absolute deadlines): how much longer than
 //    10 ms each row stood on the pins, median and 99th percentile.
+// 3. The real program's --run of 10 ms rows on the board (the pause of the
+//    default settings, 1 ms): how far each row's start on the pins lies from
+//    the last one's + pause + time, median and 99th percentile, beside 2 as
+//    the baseline (target: median within 0.1 ms).
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,6 +67,38 @@ double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// The real program's --run of 10 ms rows against the board, held to real time:
+// per row how far its start on the pins lies from the last one's + 11 ms.
+std::vector<double> RunOnTheBoard(const std::string& hex) {
+#ifdef QUENDRIX_PROGRAM
+    const std::string base = "/tmp/quendrix-firmata-run-" + std::to_string(getpid());
+    const std::string rows = base + ".txt", record = base + ".rec";
+    std::ofstream(rows, std::ios::binary) << "1\t1\t10\r\n0\t2\t10\r\n";
+    std::vector<double> out;
+    {
+        SimulatedBoard board({"--hex", hex, "--circuit", "loopback", "--realtime"}, record);
+        if (board.Path().empty()) return {};
+        const std::string cmd = "DISPLAY= WAYLAND_DISPLAY= QT_QPA_PLATFORM=keine-anzeige '" QUENDRIX_PROGRAM
+                                "' --run '" +
+                                rows + "' --arduino '" + board.Path() + "' --steps 400 >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) std::printf("firmata_bench: --run scheiterte\n");
+        board.Stop();
+        const auto changes = board.Changes();
+        const auto onPins = Bursts(changes, 5000000, [](const PinChange& p) { return p.ns; });
+        // the rows alternate D2 and D3; the first ones follow the connection
+        for (size_t i = 11; i + 1 < onPins.size(); ++i)
+            out.push_back((double(onPins[i].front().ns) - double(onPins[i - 1].front().ns)) / 1e6 - 11.0);
+    }
+    std::remove(rows.c_str());
+    std::remove(record.c_str());
+    return out;
+#else
+    (void)hex;
+    std::printf("--run: ohne das Programm gebaut (QUENDRIX_BUILD_QT=OFF)\n");
+    return {};
+#endif
 }
 
 void SleepUntil(timespec& t, long addNs) {
@@ -171,6 +208,16 @@ int main() {
     }
     std::printf("\n10-ms-Zeilen (%zu Abstaende auf den Pins): Ueberhang Median %.3f ms, p99 %.3f ms\n",
                 overshoot.size(), Percentile(overshoot, 0.5), Percentile(overshoot, 0.99));
-    std::printf("targets met: %s\n", met ? "yes" : "no (Faktor > 1.1)");
+    const std::vector<double> run = RunOnTheBoard(hex);
+    bool runMet = true;
+    if (!run.empty()) {
+        const double median = Percentile(run, 0.5);
+        runMet = median >= -0.1 && median <= 0.1;
+        std::printf("--run, 10-ms-Zeilen, Pause 1 ms (%zu Abstaende): Abweichung von Zeit + Pause Median %.3f ms, p99 "
+                    "%.3f ms (Grundlinie 2: Median %.3f ms); Ziel Median innerhalb 0,1 ms: %s\n",
+                    run.size(), median, Percentile(run, 0.99), Percentile(overshoot, 0.5),
+                    runMet ? "erreicht" : "verfehlt");
+    }
+    std::printf("targets met: %s\n", met && runMet ? "yes" : "no");
     return 0;
 }

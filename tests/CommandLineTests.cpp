@@ -246,3 +246,49 @@ TEST(CommandLineTest, ArduinoAndGpioChip) {
     for (const char* option : {"--arduino GERÄT", "--gpio CHIP", "Connection.txt"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
+
+// --protocol of --run: once, with a file, and only where the inputs are
+// measured; a recording of unmeasured zeros would fail the real circuit.
+TEST(CommandLineTest, ProtocolOfARun) {
+    const auto recorded = [](CommandLine c, std::string file) {
+        c.Protocol = std::move(file);
+        return c;
+    };
+    const struct {
+        std::vector<std::string> args;
+        CommandLine expected;
+    } accepted[] = {
+        {{"--run", "m.txt", "--simulate", "--protocol", "soll.prt"},
+         recorded(PatternRun("m.txt", true, 0, 0), "soll.prt")},
+        {{"--run", "m.txt", "--protocol=/a b/--x.prt", "--lpt", "888", "--gameport", "513", "--steps", "3"},
+         recorded(PatternRun("m.txt", false, 888, 513, PatternCriterion::Steps, 3), "/a b/--x.prt")},
+        {{"--run", "m.txt", "--protocol", "p", "--arduino", "/dev/ttyACM0"},
+         recorded(OnBoard(PatternRun("m.txt", false, 0, 0), "/dev/ttyACM0", ""), "p")},
+    };
+    for (const auto& c : accepted) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        EXPECT_TRUE(parsed.Ok) << c.args[2] << parsed.Error;
+        EXPECT_EQ(parsed.Command, c.expected) << c.args[2];
+    }
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"--run", "m.txt", "--lpt", "888", "--protocol", "p.prt"},
+         "--protocol braucht --gameport: ohne Gameport misst --run keine Eingänge."},
+        {{"--run", "m.txt", "--simulate", "--protocol"}, "Nach \"--protocol\" fehlt die Protokolldatei."},
+        {{"--run", "m.txt", "--simulate", "--protocol", "--steps", "3"},
+         "Nach \"--protocol\" fehlt die Protokolldatei."},
+        {{"--run", "m.txt", "--simulate", "--protocol="}, "Nach \"--protocol\" fehlt die Protokolldatei."},
+        {{"--run", "m.txt", "--simulate", "--protocol", "a.prt", "--protocol=b.prt"},
+         "Die Option \"--protocol\" ist doppelt angegeben."},
+        {{"--check", "in.prt", "--simulate", "--protocol", "p.prt"}, "Unbekannte Option \"--protocol\"."},
+    };
+    for (const auto& c : refused) {
+        const CommandLineParse parsed = ParseCommandLine(c.args);
+        EXPECT_FALSE(parsed.Ok) << c.message;
+        EXPECT_EQ(parsed.ExitStatus, kExitBadOption);
+        EXPECT_EQ(parsed.Error, std::string(c.message) + "\nHilfe: quendrix --help\n");
+    }
+    EXPECT_NE(CommandLineHelp().find("--protocol DATEI"), std::string::npos);
+}

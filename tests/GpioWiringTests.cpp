@@ -2,6 +2,12 @@
 // The GPIO connection without a chip: how the wiring finds its lines and its
 // chip, the Raspberry Pi header's default, the texts of a refusal, and the
 // circuit on the test host when the chip asked for is not there.
+#include <fcntl.h>
+#include <linux/gpio.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <set>
 
@@ -238,6 +244,16 @@ TEST(GpioWiring, NoRightSaysWhatToDoOnEachKindOfSystem) {
 // The test host opens the real backend: a chip that is not there, or a file
 // that is no chip, is refused with its reason, and the circuit does nothing.
 TEST(GpioWiring, AChipThatIsNotThereIsRefusedAndNothingIsTouched) {
+    // A kernel answers ENOTTY for what is no GPIO chip; qemu-user translates
+    // no GPIO ioctl and answers ENOSYS, so "is no chip" cannot be seen there.
+    const int fd = open("/dev/null", O_RDONLY);
+    ASSERT_GE(fd, 0);
+    gpiochip_info info{};
+    const bool unknown = ioctl(fd, GPIO_GET_CHIPINFO_IOCTL, &info) != 0 && errno == ENOSYS;
+    close(fd);
+    if (unknown)
+        GTEST_SKIP() << "this system answers the GPIO ioctl GPIO_GET_CHIPINFO_IOCTL with ENOSYS (qemu-user): "
+                        "what is no chip cannot be told from a chip here";
     const std::string folder = MakeTempFolder();
     TestHost host(folder);
     const std::string file = host.ExecutableFolder() + "gpiochip7";

@@ -2,6 +2,11 @@
 // The Linux port backends without hardware: the device search over fixture
 // folders, the choice between device and raw access with refusing backends,
 // and the German diagnosis in the one refusal box.
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -154,6 +159,17 @@ TEST(ParportDeviceTest, RefusesWhatIsNoDeviceWithTheSystemsReason) {
     WriteEntry(root + "proc/", "parport1", "632\t1656\n");
     fs::create_directories(root + "dev");
     WriteFileBytes(root + "dev/parport0", "");  // a plain file: the ioctls are not understood
+    // A kernel answers ENOTTY for a plain file; qemu-user translates no ppdev
+    // ioctl and answers ENOSYS for every file, so nothing here can be seen.
+    const int fd = open((root + "dev/parport0").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const bool unknown = ioctl(fd, PPCLAIM) != 0 && errno == ENOSYS;
+    close(fd);
+    if (unknown) {
+        fs::remove_all(root);
+        GTEST_SKIP() << "this system answers the ppdev ioctl PPCLAIM with ENOSYS (qemu-user): "
+                        "a plain file cannot be told from a device here";
+    }
     auto backend = MakeParportBackend({root + "proc/"}, root + "dev/");
     EXPECT_EQ(backend->DevicePath("parport0"), root + "dev/parport0");
 

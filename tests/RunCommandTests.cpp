@@ -2,6 +2,7 @@
 // quendrix --run without a window, on the test host's port bus and clock.
 #include <sstream>
 
+#include "app/CheckCommand.h"
 #include "app/CommandLine.h"
 #include "app/RunCommand.h"
 #include "ports/Gameport.h"
@@ -145,4 +146,86 @@ TEST_F(RunCommandTest, GameportFailureOrRefusedValueEndsTheRunWithTwo) {
                                    {kLpt + 2, 0},
                                    {kLpt, 0},
                                    {kLpt + 2, 0x0B}}));
+}
+
+namespace {
+const std::string kProtocolHeader = "Register A1/3\tRegister E1\r\n";
+}  // namespace
+
+// --protocol: a line for each step that changed the outputs, with the
+// inputs measured after it, in the window's format; the closing zeros are no
+// line. An existing file is overwritten.
+TEST_F(RunCommandTest, ProtocolRecordsEachChangeOfTheOutputsWithTheMeasuredInputs) {
+    // rows 5, 5 and 6 with A3 2: the second row repeats the outputs of the first
+    WriteFileBytes(folder + "m.txt", "1\t5\t10\r\n2\t5\t10\r\n0\t518\t10\r\n");
+    WriteFileBytes(folder + "p.prt", std::string(5000, 'x'));
+    host.bus.circuit.answer = [](uint8_t data, uint8_t) { return uint8_t(data ^ 0x80); };
+    CommandLine c = Cmd(PatternCriterion::Steps, 4, kGameport);
+    c.Protocol = folder + "p.prt";
+    EXPECT_EQ(Start(c), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(ReadFileBytes(folder + "p.prt"), kProtocolHeader + "10100000 0000\t10100001\r\n"
+                                                                 "01100000 0100\t01100001\r\n"
+                                                                 "10100000 0000\t10100001\r\n");
+}
+
+// A run ended by a failed measurement keeps every line before it, and the
+// file reads back whole; a simulated run's protocol agrees with a simulated
+// check of it.
+TEST_F(RunCommandTest, ProtocolOfAFailedRunIsWholeAndASimulatedOneChecksBack) {
+    // row 2 (4 on A1) keeps axis 2 busy beyond the loop limit: its measurement fails
+    host.bus.circuit.answer = [this](uint8_t data, uint8_t) {
+        if (data == 4) host.bus.circuit.longNs = 10'000'000'000;
+        return data;
+    };
+    CommandLine c = Cmd(std::nullopt, 0, kGameport);
+    c.Protocol = folder + "p.prt";
+    EXPECT_EQ(Start(c), 2);
+    EXPECT_EQ(LastBox().text, kGameportErrorText);
+    EXPECT_EQ(ReadFileBytes(folder + "p.prt"), kProtocolHeader + "10000000 0000\t10000000\r\n"
+                                                                 "01000000 0000\t01000000\r\n");
+
+    for (const auto criterion : {PatternCriterion::Passes, PatternCriterion::Milliseconds}) {
+        const int count = criterion == PatternCriterion::Passes ? 3 : 1600;
+        CommandLine simulated = Cmd(criterion, count, 0, true);
+        simulated.Protocol = folder + "s.prt";
+        EXPECT_EQ(Start(simulated), 0);
+        CommandLine check;
+        check.Action = CommandLine::Mode::Check;
+        check.Input = folder + "s.prt";
+        check.Simulate = true;
+        check.PeriodMs = 1;
+        std::ostringstream out;
+        EXPECT_EQ(RunCheckCommand(check, host, out, err, nullptr, false), 0) << out.str();
+        const char* expected = criterion == PatternCriterion::Passes ? "12 von 12 Zeilen" : "5 von 5 Zeilen";
+        EXPECT_NE(out.str().find(std::string(expected) + " stimmen überein"), std::string::npos) << out.str();
+    }
+}
+
+// A protocol file that cannot be written, or that is the pattern itself,
+// refuses the run before any port is touched; the pattern stays as it was.
+TEST_F(RunCommandTest, UnwritableProtocolRefusesTheRunBeforeAnyPort) {
+    std::filesystem::create_directory(folder + "ordner");
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {folder + "ordner", "Fehler beim Erstellen der Protokoll-Datei: " + folder + "ordner\n"},
+        {folder + "fehlt/p.prt", "Fehler beim Erstellen der Protokoll-Datei: " + folder + "fehlt/p.prt\n"},
+        {folder + "m.txt",
+         "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " + folder + "m.txt\n"},
+        {folder + "ordner/../m.txt", "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " +
+                                         folder + "ordner/../m.txt\n"},
+    };
+    for (const auto& c : cases) {
+        err.str("");
+        CommandLine cmd = Cmd(PatternCriterion::Steps, 2, kGameport);
+        cmd.Protocol = c.path;
+        EXPECT_EQ(Start(cmd), 2) << c.path;
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_TRUE(host.bus.log.empty()) << c.path;
+        EXPECT_TRUE(host.bus.claims.empty()) << c.path;
+        EXPECT_EQ(ReadFileBytes(folder + "m.txt"), kPattern) << c.path;
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "ordner"));
+    }
 }

@@ -3,7 +3,8 @@
 # Installs what is missing, checks the style, builds with warnings as errors
 # (the development build and the optimised Release build) and runs every
 # test: the core and Qt tests, the core tests again under AddressSanitizer
-# and UBSan, a short fuzz run.
+# and UBSan, a short fuzz run, and the arm64 package built and tested under
+# emulation (tools/build-arm64.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -44,4 +45,14 @@ fuzz design_front_ends_fuzz design 30 4096
 # The main dialog under random sequences of user actions: a fixed seed and count, so the
 # test command is repeatable; longer searches are run by hand (README, Fuzzing).
 fuzz main_dialog_fuzz monkey 120 512 -seed=1 -runs=30000
+# The arm64 package for Raspberry Pi OS, its tests under qemu-user. Where this
+# machine cannot (no root, no binfmt_misc, no mirror) it says so and the rest
+# stands; it is not counted as passed.
+arm64=0
+tools/build-arm64.sh || arm64=$?
+if [ "$arm64" -eq 77 ]; then
+    echo "Die Tests auf amd64 bestanden; arm64 nicht oder nur zum Teil geprüft (siehe oben)."
+    exit 0
+fi
+[ "$arm64" -eq 0 ] || exit "$arm64"
 echo "Alle Tests bestanden."

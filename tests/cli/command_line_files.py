@@ -227,6 +227,43 @@ class StopSignals(Base):
                     self.assertIn(report, out)
 
 
+class RunProtocol(Base):
+    """--run --protocol: every line in the file at once, whatever ends the run."""
+
+    def test_a_killed_run_leaves_a_whole_protocol_that_checks_back(self):
+        self.write(self.path("endlos.txt"), b"1\t1\t20\r\n0\t2\t20\r\n")
+        out = self.path("soll.prt")
+        self.write(out, b"x" * 100000)  # an earlier file is overwritten
+        p = subprocess.Popen([PROGRAM, "--run", self.path("endlos.txt"), "--simulate", "--protocol", out], env=ENV,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        p.send_signal(signal.SIGKILL)
+        p.wait()
+        data = self.read(out)
+        self.assertTrue(data.startswith(HEADER), data[:40])
+        lines = data[len(HEADER):].split(b"\r\n")
+        self.assertEqual(lines[-1], b"", data[-40:])  # no line cut off
+        lines = lines[:-1]
+        self.assertGreater(len(lines), 5)
+        expected = [line(1, 0, 1), line(2, 0, 2)]
+        self.assertEqual([l + b"\r\n" for l in lines], [expected[k % 2] for k in range(len(lines))])
+        r = run("--check", out, "--simulate", "--period", "1")
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+        self.assertIn(f"{len(lines)} von {len(lines)} Zeilen stimmen überein".encode(), r.stdout)
+
+    def test_the_pattern_itself_under_any_name_is_refused(self):
+        pattern = self.path("muster.txt")
+        self.write(pattern, b"1\t1\t20\r\n0\t2\t20\r\n")
+        os.symlink(pattern, self.path("verweis.prt"))
+        os.link(pattern, self.path("zweiter.prt"))
+        for out in (pattern, self.path("verweis.prt"), self.path("zweiter.prt")):
+            with self.subTest(out=out):
+                r = run("--run", pattern, "--simulate", "--steps", "2", "--protocol", out)
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn("Die Protokolldatei ist die Musterdatei selbst".encode(), r.stderr)
+                self.assertEqual(self.read(pattern), b"1\t1\t20\r\n0\t2\t20\r\n")
+
+
 class SingleDashWords(Base):
     def test_unknown_single_dash_options_are_refused(self):
         for args in (["-vcd", self.prt, self.path("x.vcd")], ["-check", self.prt, "-simulate"], ["-simulate"],

@@ -4,6 +4,16 @@
 if(TARGET firmata_board_sim)
     return()
 endif()
+# A cross build whose tests run under emulation takes the board from a build
+# for the build machine: the simulated ATmega falls below real time in an
+# emulated simavr, and the program's wait for the board's first answer is
+# measured in real time.
+set(QUENDRIX_BOARD_SIM_PROGRAM "" CACHE FILEPATH "firmata_board_sim built for the build machine (cross builds)")
+if(QUENDRIX_BOARD_SIM_PROGRAM)
+    add_executable(firmata_board_sim IMPORTED GLOBAL)
+    set_target_properties(firmata_board_sim PROPERTIES IMPORTED_LOCATION "${QUENDRIX_BOARD_SIM_PROGRAM}")
+    return()
+endif()
 # (Not through pkg-config: Debian's simavr.pc asks for libelf's, which the
 # shared library does not need.)
 find_path(QUENDRIX_SIMAVR_INCLUDE sim_avr.h PATH_SUFFIXES simavr)
