@@ -127,8 +127,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     SettingsRecord settings = SettingsRecord::Defaults();
     LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     PcPorts pc(host);
-    IoCycle cycle(host, pc);
-    ApplySettingsToCycle(settings, cycle, pc);
+    IoCycle cycle(host, pc, settings.PauseMs);
+    ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
     cycle.InputsChosen = true;

@@ -94,9 +94,9 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
-    IoCycle cycle(host, pc);
+    IoCycle cycle(host, pc, settings.PauseMs);
     if (recorder.FileIsOpen()) run.recorder = &recorder;
-    ApplySettingsToCycle(settings, cycle, pc);
+    ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
 
@@ -126,7 +126,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         result = outcome.Result;
         if (result != CycleResult::Done) break;
         if (onDeadline) {
-            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
+            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs();
             const int64_t due = rowStart + rowMs * *frequency / 1000;
             const int64_t slice = int64_t(kSleepSliceMs) * *frequency / 1000;
             const int64_t end = timed ? start + durationMs * *frequency / 1000 : due;
