@@ -55,4 +55,6 @@ void CMainDialog::AfterCycle(const CycleOutcome& outcome) {
     }
     InputsRead();
     RecordProtocolLine(outcome.Step, outcome.Record);
+    // after the cycle's bookkeeping: ticks go on while the box is open
+    if (!outcome.Note.empty()) MessageBox(outcome.Note, "Hinweis", MsgIcon::Information);
 }

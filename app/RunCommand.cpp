@@ -112,12 +112,16 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const bool onDeadline =
         cycle.Active().Pacing() == RowPacing::OnDeadline && frequency && *frequency > 0 && host.QueryCounter();
     int64_t rowStart = host.QueryCounter().value_or(0);
+    // The time a row stands for on a simulated circuit: the row before's, not the clock's.
+    uint32_t rowBeforeMs = 0;
     while (!run.limitReached && !over()) {
         run.counter.StepBegins(pattern.Cursor);
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
         run.After(cycle, outcome);
         result = outcome.Result;
         if (result != CycleResult::Done) break;
@@ -143,6 +147,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
+    cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
     const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
     recorder.Close();
     return status;

@@ -78,6 +78,7 @@ CycleOutcome IoCycle::RunIoCycle(CycleStep step, CycleRecord record) {
     else
         InvertInputBits(RegisterE1);
     Converter.ToBitText8(RegisterE1, E1BitText);
+    outcome.Note = LastMeasurement.Text;
     return outcome;
 }
 

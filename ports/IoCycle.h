@@ -40,6 +40,9 @@ struct CycleOutcome {
     CircuitResult Failure;
     CycleStep Step = CycleStep::Other;
     CycleRecord Record = CycleRecord::Skip;
+    // What the connection wants said once after a measurement that is done
+    // (a simulated circuit's bits read as x or z); empty: nothing.
+    std::string Note;
 };
 
 class IoCycle {
