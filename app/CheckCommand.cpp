@@ -147,7 +147,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     const auto runLine = [&cycle, &tell, &nominalGapMs](uint8_t a1, uint8_t a3) {
         cycle.RegisterA1 = a1;
         cycle.RegisterA3 = a3;
-        cycle.Active().NominalTime(uint32_t(nominalGapMs), cycle.PauseMs);
+        cycle.Active().NominalTime(uint32_t(nominalGapMs), cycle.PauseMs());
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
         tell(outcome);
         if (outcome.Result == CycleResult::InputsFailed) return MeasuredInput{false, 0, outcome.Failure.Text};
@@ -170,7 +170,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         }
         beganNs = clock.NowNs();
         const size_t k = check.NextLine();
-        nominalGapMs = std::max<int64_t>(paceNs / kNsPerMs - int64_t(cycle.PauseMs), 0);
+        nominalGapMs = std::max<int64_t>(paceNs / kNsPerMs - int64_t(cycle.PauseMs()), 0);
         check.Step(runLine);
         const auto& rows = check.Result().Rows;
         // A differing line goes out as soon as it is measured, so a long run

@@ -119,7 +119,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
-        cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
+        cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs());
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
         rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
         run.After(cycle, outcome);
@@ -147,7 +147,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
-    cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs);
+    cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs());
     const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
     recorder.Close();
     return status;
