@@ -54,7 +54,7 @@ public:
 
     PatternRunCounter counter;
     bool limitReached = false;
-    bool protocolFailed = false;  // a line did not reach the file: the run ends
+    bool protocolFailed = false;           // a line did not reach the file: the run ends
     ProtocolRecorder* recorder = nullptr;  // --protocol: the file the cycles' lines go to
 
 private:

@@ -29,8 +29,7 @@ bool ProtocolRecorder::TakeListLine(const std::string& a1Bits, const std::string
     return true;
 }
 
-LineWrite ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits,
-                                     const std::string& e1Bits) {
+LineWrite ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits) {
     if (a1Bits == LastWrittenA1 && a3Bits == LastWrittenA3) return LineWrite::Unchanged;
     if (!file_.WriteLine(ProtocolLine(a1Bits, a3Bits, e1Bits))) {
         Close();

@@ -271,8 +271,14 @@ TEST_F(RunCommandTest, ProtocolWriteFailureEndsTheRunWithTwo) {
         EXPECT_EQ(ReadFileBytes(path), c.file);
         if (c.portsTouched) {
             // row 0, row 1 (not in the file), then the outputs at 0
-            EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1}, {kLpt + 2, 0x0B}, {kLpt, 2}, {kLpt + 2, 0x0B}, {kLpt, 0},
-                                           {kLpt + 2, 0}, {kLpt, 0}, {kLpt + 2, 0x0B}}));
+            EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1},
+                                           {kLpt + 2, 0x0B},
+                                           {kLpt, 2},
+                                           {kLpt + 2, 0x0B},
+                                           {kLpt, 0},
+                                           {kLpt + 2, 0},
+                                           {kLpt, 0},
+                                           {kLpt + 2, 0x0B}}));
         } else {
             EXPECT_TRUE(host.bus.log.empty());
         }
