@@ -71,6 +71,14 @@ void CEinstellungen::CalibrateGameport() {
     // the loop limit typed in edit 1105 is the one to use; a refused field
     // has shown its message and the calibration does not start
     if (!UpdateData(true)) return;
+    // A board's or chip's inputs are no gameport: the PC ports' address may
+    // still be set from before, but nothing claims that port now.
+    if (!OnPcPorts) {
+        MessageBox("Kalibriert wird nur der Gameport der PC-Ports.\n\nDer Anschluss ist gerade ein anderer "
+                   "(Fenster \"Anschluss\").",
+                   "Hinweis", MsgIcon::Information);
+        return;
+    }
     // address 0 stands for no gameport: the cycle measures none there, and
     // the calibration must not read a port nobody claimed
     if (!GameportChosen || GameportAddress == 0) {

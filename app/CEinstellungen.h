@@ -16,6 +16,7 @@ public:
     // what the dialog needs besides them.
     bool SettingsSaved = false;
     bool GameportChosen = false;
+    bool OnPcPorts = true;  // the connection is the PC's ports, whose gameport is calibrated
     int32_t SimulatePorts = 0;
     uint16_t GameportAddress = 0;
 

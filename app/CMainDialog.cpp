@@ -10,7 +10,7 @@
 #include "settings/ConnectionFile.h"
 
 CMainDialog::CMainDialog(Host& host)
-    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, PcConnection), Recorder(host) {
+    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, PcConnection, PauseMs), Recorder(host) {
     AppIcon = IDI_MAIN;
 }
 

@@ -68,7 +68,8 @@ public:
     void ResetProgram();
     void ApplyDefaultSettings();
     void EditSettings();
-    // Hands the pause, the loop limit and the calibration to the I/O cycle.
+    // Hands the loop limit and the calibration to the PC ports (the cycle
+    // reads the pause from the settings itself).
     void ConfigureIoCycle();
 
     // ---- pattern panel and runs (app/PatternPanel.cpp, app/PatternRun.cpp) ----

@@ -127,8 +127,8 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     SettingsRecord settings = SettingsRecord::Defaults();
     LoadSettingsRecordShown(host, nullptr, settings);  // a failure has said so; the defaults stay
     PcPorts pc(host);
-    IoCycle cycle(host, pc);
-    ApplySettingsToCycle(settings, cycle, pc);
+    IoCycle cycle(host, pc, settings.PauseMs);
+    ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
     cycle.InputsChosen = true;
@@ -138,13 +138,16 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
     // Without a window a failure says so in a box of its own, on a line of
     // its own below the progress; the run then ends with the outputs at 0.
     const auto tell = [&host, &progress](const CycleOutcome& outcome) {
-        if (outcome.Result == CycleResult::Done) return;
+        if (outcome.Result == CycleResult::Done && outcome.Note.empty()) return;
         progress.Clear();
         ShowCycleFailure(host, outcome);
     };
-    const auto runLine = [&cycle, &tell](uint8_t a1, uint8_t a3) {
+    // A simulated circuit advances by the line's pace, not the clock, so a check repeats.
+    int64_t nominalGapMs = 0;
+    const auto runLine = [&cycle, &tell, &nominalGapMs](uint8_t a1, uint8_t a3) {
         cycle.RegisterA1 = a1;
         cycle.RegisterA3 = a3;
+        cycle.Active().NominalTime(uint32_t(nominalGapMs), cycle.PauseMs());
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
         tell(outcome);
         if (outcome.Result == CycleResult::InputsFailed) return MeasuredInput{false, 0, outcome.Failure.Text};
@@ -167,6 +170,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         }
         beganNs = clock.NowNs();
         const size_t k = check.NextLine();
+        nominalGapMs = std::max<int64_t>(paceNs / kNsPerMs - int64_t(cycle.PauseMs()), 0);
         check.Step(runLine);
         const auto& rows = check.Result().Rows;
         // A differing line goes out as soon as it is measured, so a long run

@@ -67,6 +67,8 @@ void ShowInputFailure(Host& host, const CircuitResult& result) {
 void ShowOutputRefusal(Host& host) { host.MessageBoxWithoutOwner(kFourBitErrorText, "Fehler", MsgIcon::Error); }
 
 void ShowCycleFailure(Host& host, const CycleOutcome& outcome) {
+    if (outcome.Result == CycleResult::Done && !outcome.Note.empty())
+        host.MessageBoxWithoutOwner(outcome.Note, "Hinweis", MsgIcon::Information);
     if (outcome.Result == CycleResult::OutputRefused) ShowOutputRefusal(host);
     if (outcome.Result == CycleResult::InputsFailed) ShowInputFailure(host, outcome.Failure);
 }

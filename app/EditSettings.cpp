@@ -26,6 +26,7 @@ void CMainDialog::EditSettings() {
     CEinstellungen settings(GetHost());
     static_cast<SettingsRecord&>(settings) = static_cast<const SettingsRecord&>(*this);
     settings.GameportChosen = Cycle.InputsChosen;
+    settings.OnPcPorts = &Cycle.Connection() == &PcConnection;
     settings.SimulatePorts = Cycle.SimulatePorts ? 1 : 0;
     settings.GameportAddress = PcConnection.GameportAddress;
 

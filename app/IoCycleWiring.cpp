@@ -2,7 +2,7 @@
 // What the main dialog does with what an I/O cycle did, once it has returned.
 #include "app/CMainDialog.h"
 
-void CMainDialog::ConfigureIoCycle() { ApplySettingsToCycle(*this, Cycle, PcConnection); }
+void CMainDialog::ConfigureIoCycle() { ApplySettingsToPcPorts(*this, PcConnection); }
 
 // The icons show the registers, not the inverted bytes.
 void CMainDialog::OutputsWritten() {
@@ -55,4 +55,6 @@ void CMainDialog::AfterCycle(const CycleOutcome& outcome) {
     }
     InputsRead();
     RecordProtocolLine(outcome.Step, outcome.Record);
+    // after the cycle's bookkeeping: ticks go on while the box is open
+    if (!outcome.Note.empty()) MessageBox(outcome.Note, "Hinweis", MsgIcon::Information);
 }

@@ -57,7 +57,7 @@ void CMainDialog::PatternStepTick() {
     // the cycle stops the run when it refuses the value
     if (!TimerRunning(ID_TIMER_PATTERN_STEP)) return;
     if (Cycle.Active().Pacing() == RowPacing::OnDeadline)
-        SetTimerFromDue(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime + Cycle.PauseMs);
+        SetTimerFromDue(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime + Cycle.PauseMs());
     else
         SetTimer(ID_TIMER_PATTERN_STEP, Pattern.CurrentTime);
 }

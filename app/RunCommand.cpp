@@ -98,9 +98,9 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
 
     CommandRun run(host, cmd, pattern);
     PcPorts pc(host);
-    IoCycle cycle(host, pc);
+    IoCycle cycle(host, pc, settings.PauseMs);
     if (recorder.FileIsOpen()) run.recorder = &recorder;
-    ApplySettingsToCycle(settings, cycle, pc);
+    ApplySettingsToPcPorts(settings, pc);
     std::unique_ptr<Circuit> board;  // --arduino, --gpio
     if (!ClaimCommandPorts(cmd, host, pc, board, cycle, err)) return kExitRefused;
 
@@ -116,17 +116,21 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     const bool onDeadline =
         cycle.Active().Pacing() == RowPacing::OnDeadline && frequency && *frequency > 0 && host.QueryCounter();
     int64_t rowStart = host.QueryCounter().value_or(0);
+    // The time a row stands for on a simulated circuit: the row before's, not the clock's.
+    uint32_t rowBeforeMs = 0;
     while (!run.limitReached && !over()) {
         run.counter.StepBegins(pattern.Cursor);
         AdvancePatternStep(host, pattern);
         cycle.RegisterA1 = uint8_t(pattern.CurrentValue & 0xFF);
         cycle.RegisterA3 = uint8_t(pattern.CurrentValue >> 8);
+        cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs());
         const CycleOutcome outcome = cycle.RunIoCycle(CycleStep::Pattern, CycleRecord::Write);
+        rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
         run.After(cycle, outcome);
         result = outcome.Result;
         if (result != CycleResult::Done || run.protocolFailed) break;
         if (onDeadline) {
-            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs;
+            const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs();
             const int64_t due = rowStart + rowMs * *frequency / 1000;
             const int64_t slice = int64_t(kSleepSliceMs) * *frequency / 1000;
             const int64_t end = timed ? start + durationMs * *frequency / 1000 : due;
@@ -147,6 +151,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         }
     }
 
+    cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs());
     int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
     const bool closed = recorder.Close();
     if (run.protocolFailed || (!closed && !cmd.Protocol.empty())) {

@@ -48,7 +48,7 @@ struct SimulatedDialog {
         dlg.Click(IDC_SIMULATE);
         dlg.SelectItem(IDC_LPT_ADDRESS, 1);
         dlg.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
-        dlg.Cycle.PauseMs = 0;
+        dlg.PauseMs = 0;
     }
 };
 

@@ -220,7 +220,7 @@ void LoadBenchPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs) {
 
 void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pauseMs, size_t steps,
                 std::vector<Sample>& out) {
-    dlg.Cycle.PauseMs = pauseMs;
+    dlg.PauseMs = pauseMs;
     LoadBenchPattern(host, dlg, timeMs);
     QEventLoop loop;
     RecordingPorts& ports = host.ports;
@@ -243,7 +243,7 @@ void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pau
 
 // The step handler's own cost (row, cycle, re-arm) without the timer's wait.
 double TickCostUs(BenchHost& host, CMainDialog& dlg) {
-    dlg.Cycle.PauseMs = 0;
+    dlg.PauseMs = 0;
     LoadBenchPattern(host, dlg, 1000);
     dlg.Click(IDC_PATTERN_RUN);
     std::vector<int64_t> costs;

@@ -62,7 +62,8 @@ std::string ThousandGates() {
 
 // The program's cycle: the I/O cycle with its bit texts on the connection.
 double ProgramCycleUs(TestHost& host, SimulatedCircuit& circuit, int cycles) {
-    IoCycle cycle(host, circuit);
+    const uint32_t pauseMs = 0;
+    IoCycle cycle(host, circuit, pauseMs);
     cycle.OutputsChosen = cycle.InputsChosen = true;
     const double start = NowUs();
     for (int i = 0; i < cycles; ++i) {

@@ -66,7 +66,7 @@ CycleOutcome IoCycle::RunIoCycle(CycleStep step, CycleRecord record) {
         outcome.Failure = written;
         return outcome;
     }
-    host_.SleepMs(PauseMs);
+    host_.SleepMs(pauseMs_);
     LastMeasurement = circuit.MeasureInputs(RegisterE1);
     if (!LastMeasurement.Ok()) {
         outcome.Result = CycleResult::InputsFailed;
@@ -78,6 +78,7 @@ CycleOutcome IoCycle::RunIoCycle(CycleStep step, CycleRecord record) {
     else
         InvertInputBits(RegisterE1);
     Converter.ToBitText8(RegisterE1, E1BitText);
+    outcome.Note = LastMeasurement.Text;
     return outcome;
 }
 

@@ -40,12 +40,18 @@ struct CycleOutcome {
     CircuitResult Failure;
     CycleStep Step = CycleStep::Other;
     CycleRecord Record = CycleRecord::Skip;
+    // What the connection wants said once after a measurement that is done
+    // (a simulated circuit's bits read as x or z); empty: nothing.
+    std::string Note;
 };
 
 class IoCycle {
 public:
     // connection: what reaches the circuit while the ports are not simulated.
-    IoCycle(Host& host, Circuit& connection) : host_(host), connection_(&connection) {}
+    // pauseMs: the owner's setting of the pause, read at every cycle; the
+    // pause is kept there once.
+    IoCycle(Host& host, Circuit& connection, const uint32_t& pauseMs)
+        : host_(host), connection_(&connection), pauseMs_(pauseMs) {}
 
     // Writes A1 and A3, pauses, measures (or loops back) E1, inverts and
     // builds the bit texts. Starting a cycle while one runs aborts the
@@ -81,8 +87,8 @@ public:
     bool OutputsChosen = false;
     bool InputsChosen = false;
 
-    // given by the owner from the settings
-    uint32_t PauseMs = 0;
+    // between writing the outputs and measuring the inputs
+    uint32_t PauseMs() const { return pauseMs_; }
 
     // The outcome of the last cycle's connection: its failed write, else its
     // measurement of the inputs.
@@ -93,6 +99,7 @@ public:
 private:
     Host& host_;
     Circuit* connection_;
+    const uint32_t& pauseMs_;
     bool running_ = false;
     LoopBack loopBack_;
 };

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ports/IoCycle.h"
 #include "ports/PcPorts.h"
 #include "res/ResourceIds.h"
 
@@ -27,8 +26,7 @@ SettingsRecord SettingsRecord::Defaults() {
     return r;
 }
 
-void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle, PcPorts& pc) {
-    cycle.PauseMs = settings.PauseMs;
+void ApplySettingsToPcPorts(const SettingsRecord& settings, PcPorts& pc) {
     pc.GameportLoopLimit = settings.GameportLoopLimit;
     std::copy(std::begin(settings.GameportCalibration), std::end(settings.GameportCalibration),
               std::begin(pc.GameportCalibration));

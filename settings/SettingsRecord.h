@@ -25,9 +25,8 @@ struct SettingsRecord {
     static SettingsRecord Defaults();
 };
 
-class IoCycle;
 class PcPorts;
 
-// The values the I/O cycle works with (the pause) and those of the PC
-// ports' gameport (loop limit and calibration).
-void ApplySettingsToCycle(const SettingsRecord& settings, IoCycle& cycle, PcPorts& pc);
+// The values of the PC ports' gameport (loop limit and calibration). The
+// I/O cycle reads the pause from the record itself.
+void ApplySettingsToPcPorts(const SettingsRecord& settings, PcPorts& pc);

@@ -119,7 +119,7 @@ TEST_F(IoCycleTest, PauseSitsBetweenOutputAndInput) {
     host.sleeps.clear();
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, std::vector<unsigned>{1});
-    d.Cycle.PauseMs = 0;
+    d.PauseMs = 0;
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, (std::vector<unsigned>{1, 0}));
     // only an LPT address chosen: no gameport is measured
@@ -171,7 +171,8 @@ TEST(IoCycleContract, ACycleInsideACycleStopsTheProgram) {
     const std::string folder = MakeTempFolder();
     TestHost host(folder);
     Reentering circuit;
-    IoCycle cycle(host, circuit);
+    const uint32_t pauseMs = 0;
+    IoCycle cycle(host, circuit, pauseMs);
     EXPECT_EQ(cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip).Result, CycleResult::Done);
     circuit.cycle = &cycle;
     EXPECT_DEATH(cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip),

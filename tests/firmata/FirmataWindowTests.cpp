@@ -284,3 +284,43 @@ TEST_P(FirmataWindow, TheInputsOpeningSayOnceWhatTheBoardLacks) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, FirmataWindow, ::testing::Values("uno", "nano"),
                          [](const auto& info) { return info.param; });
+
+namespace {
+class FirmataSettings : public FirmataWindow {};
+}  // namespace
+
+// The settings' "Gameport kalibrieren" on a board: its inputs are no gameport,
+// and the PC ports' address left from before is claimed by nobody now, so
+// nothing of it is read; a box says that only the PC ports' gameport is
+// calibrated.
+TEST_P(FirmataSettings, CalibratingOnABoardReadsNoGameport) {
+    const std::string hex = FirmwareHex(GetParam());
+    if (hex.empty()) GTEST_SKIP() << "StandardFirmata fehlt im Cache: tools/firmata-firmware.sh";
+    SimulatedBoard board({"--hex", hex, "--circuit", "loopback"});
+    ASSERT_FALSE(board.Path().empty());
+    host.bus.gameport.address = 513;
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);  // the PC's gameport first
+    d.PcConnection.Release();               // as choosing another connection lets go of it
+    FirmataCircuit arduino(host, WiringOf(board));
+    d.Cycle.SetConnection(arduino);
+    ASSERT_TRUE(arduino.Open(CircuitSide::Inputs).Ok());
+    host.bus.ClearLog();
+    const size_t boxes = BoxCount();
+    host.ScriptModal(IDD_SETTINGS, [](Dialog& s) {
+        s.Click(IDC_SET_CALIBRATE);
+        s.Click(IDCANCEL);
+    });
+    d.ChooseMenu(ID_SETTINGS_EDIT);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Kalibriert wird nur der Gameport der PC-Ports.\n\nDer Anschluss ist gerade ein anderer "
+                              "(Fenster \"Anschluss\").");
+    EXPECT_TRUE(host.bus.log.empty());
+    EXPECT_EQ(host.bus.unclaimedAccesses, 0u);
+    dlg.reset();
+    arduino.Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, FirmataSettings, ::testing::Values("uno"),
+                         [](const auto& info) { return info.param; });

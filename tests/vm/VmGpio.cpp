@@ -82,7 +82,8 @@ int Run(Host& host, const char* chip, const char* file, long steps) {
     const ValueConverter converter;
     if (!ReadPatternFile(host, pattern, converter, file)) return 2;
     GpioCircuit circuit(host, Wiring(chip));
-    IoCycle cycle(host, circuit);
+    const uint32_t pauseMs = 0;  // the row's time is waited; no pause of Settings.dat here
+    IoCycle cycle(host, circuit, pauseMs);
     if (!OpenBoth(circuit)) return 2;
     cycle.OutputsChosen = cycle.InputsChosen = true;
     std::cerr << "held " << circuit.Chip()->Name << "\n";
