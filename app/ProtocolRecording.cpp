@@ -70,6 +70,10 @@ void CMainDialog::SetProtocolPanel(bool enable) {
 
 void CMainDialog::RunProtocol() {
     UpdateData(true);
+    // Timers tick under the range message of that read, and under the
+    // pattern's: a failed measurement there reset the program and closed the
+    // file, so nothing may start any more.
+    if (!Recorder.FileIsOpen()) return;
     // "mit Ausgangsmuster" was chosen with a pattern loaded; "Aus" or a stop
     // may have unloaded it since: refused as at the choice, nothing starts.
     if (ProtocolMode == ProtocolWithPattern && !PatternOffered()) {
@@ -93,6 +97,7 @@ void CMainDialog::RunProtocol() {
         OutputSignalMode = SignalManual;
     } else {
         RunPattern();
+        if (!Recorder.FileIsOpen()) return;
         if (ProtocolTiming == ProtocolOwnCycle) SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
     }
     const bool timeLimited = ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
@@ -154,9 +159,18 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
         AddProtocolListLine(Cycle.RegisterA1, Cycle.RegisterA3, Cycle.RegisterE1);
 
-    if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
-        Recorder.WriteLine(a1, a3, Cycle.E1BitText) && Recorder.CountWrittenLine(DefaultProtocolDuration))
-        StopRequested = true;
+    if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous)) {
+        const LineWrite written = Recorder.WriteLine(a1, a3, Cycle.E1BitText);
+        if (written == LineWrite::Failed) {
+            // The recording ends as at its duration, then the box says why;
+            // the file keeps the lines before.
+            if (ProtocolMode == ProtocolWithPattern) StopPattern();
+            StopProtocol();
+            MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + Recorder.FilePath, "Fehler", MsgIcon::Error);
+            return;
+        }
+        if (written == LineWrite::Written && Recorder.CountWrittenLine(DefaultProtocolDuration)) StopRequested = true;
+    }
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.
     if (stopNow) StopProtocol();
