@@ -42,7 +42,9 @@ int SimulatorsOf(const std::string& folder, std::string* compiled = nullptr) {
     while (const dirent* e = proc ? readdir(proc) : nullptr) {
         const std::string cmdline = Read(std::string("/proc/") + e->d_name + "/cmdline");
         const size_t at = cmdline.find("/quendrix-sim-");
-        if (cmdline.rfind("vvp", 0) == 0 && at != std::string::npos &&
+        // under qemu-user's binfmt the interpreter stands before vvp's own arguments
+        const size_t name = cmdline.rfind("vvp", 0) == 0 ? 0 : cmdline.find(std::string_view("/vvp\0", 5));
+        if (name != std::string::npos && name < at && at != std::string::npos &&
             Read(std::string("/proc/") + e->d_name + "/environ").find(folder) != std::string::npos) {
             ++count;
             if (compiled) *compiled = fs::path(cmdline.substr(cmdline.rfind('\0', at) + 1)).parent_path().string();
