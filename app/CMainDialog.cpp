@@ -140,7 +140,11 @@ void CMainDialog::KillRunningTimers() {
         KillTimer(id);
 }
 
-void CMainDialog::CloseProtocolFile() { Recorder.Close(); }
+void CMainDialog::CloseProtocolFile() {
+    // a write the system could only fail at the end (a network file system)
+    if (!Recorder.Close())
+        MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + Recorder.FilePath, "Fehler", MsgIcon::Error);
+}
 
 void CMainDialog::ResetState(bool useDefaults) {
     if (Cycle.OutputsChosen) RunCycle(CycleStep::Other, CycleRecord::Skip);

@@ -154,9 +154,18 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     if (ListSuppressed == 0 && !ProtocolLoaded && Recorder.TakeListLine(a1, a3))
         AddProtocolListLine(Cycle.RegisterA1, Cycle.RegisterA3, Cycle.RegisterE1);
 
-    if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous) &&
-        Recorder.WriteLine(a1, a3, Cycle.E1BitText) && Recorder.CountWrittenLine(DefaultProtocolDuration))
-        StopRequested = true;
+    if (Recorder.FileIsOpen() && (mayWrite || ProtocolTiming == ProtocolSynchronous)) {
+        const LineWrite written = Recorder.WriteLine(a1, a3, Cycle.E1BitText);
+        if (written == LineWrite::Failed) {
+            // The recording ends as at its duration, then the box says why;
+            // the file keeps the lines before.
+            if (ProtocolMode == ProtocolWithPattern) StopPattern();
+            StopProtocol();
+            MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + Recorder.FilePath, "Fehler", MsgIcon::Error);
+            return;
+        }
+        if (written == LineWrite::Written && Recorder.CountWrittenLine(DefaultProtocolDuration)) StopRequested = true;
+    }
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.
     if (stopNow) StopProtocol();

@@ -43,14 +43,18 @@ public:
         ShowCycleFailure(host_, outcome);
         if (outcome.Result != CycleResult::Done || outcome.Step != CycleStep::Pattern) return;
         // as the window's recording with a pattern: a line when the outputs changed
-        if (recorder && outcome.Record == CycleRecord::Write && recorder->FileIsOpen())
-            recorder->WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText);
+        if (recorder && outcome.Record == CycleRecord::Write && recorder->FileIsOpen() &&
+            recorder->WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText) == LineWrite::Failed) {
+            protocolFailed = true;
+            return;
+        }
         if (!cmd_.RunCriterion) return;
         if (counter.CountStep(*cmd_.RunCriterion, cmd_.RunCount, pattern_.Cursor)) limitReached = true;
     }
 
     PatternRunCounter counter;
     bool limitReached = false;
+    bool protocolFailed = false;           // a line did not reach the file: the run ends
     ProtocolRecorder* recorder = nullptr;  // --protocol: the file the cycles' lines go to
 
 private:
@@ -124,7 +128,7 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
         rowBeforeMs = std::max<uint32_t>(pattern.CurrentTime, 1);
         run.After(cycle, outcome);
         result = outcome.Result;
-        if (result != CycleResult::Done) break;
+        if (result != CycleResult::Done || run.protocolFailed) break;
         if (onDeadline) {
             const int64_t rowMs = int64_t(std::max<uint32_t>(pattern.CurrentTime, 1)) + cycle.PauseMs();
             const int64_t due = rowStart + rowMs * *frequency / 1000;
@@ -148,7 +152,11 @@ int RunPatternCommand(const CommandLine& cmd, Host& host, std::ostream& err,
     }
 
     cycle.Active().NominalTime(rowBeforeMs, cycle.PauseMs());
-    const int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
-    recorder.Close();
+    int status = EndCommandRun(cycle, result, [&host](const CycleOutcome& o) { ShowCycleFailure(host, o); });
+    const bool closed = recorder.Close();
+    if (run.protocolFailed || (!closed && !cmd.Protocol.empty())) {
+        err << "Fehler beim Schreiben der Protokoll-Datei: " << cmd.Protocol << "\n";
+        status = kExitRefused;
+    }
     return status;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileIo.h"
+#include "platform/GrowingFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +125,33 @@ bool WriteFileWhole(const std::string& path, const std::function<bool(const File
     }
     SyncFolder(target.parent_path());
     return true;
+}
+
+bool GrowingFile::Create(const std::string& path) {
+    Close();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    // O_NONBLOCK, no O_TRUNC: a pipe or device put there since the look above
+    // neither blocks the open nor is emptied; the check below refuses it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool GrowingFile::Write(std::string_view bytes) { return fd_ >= 0 && WriteAll(fd_, bytes); }
+
+bool GrowingFile::Close() {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

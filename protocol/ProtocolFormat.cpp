@@ -47,23 +47,18 @@ std::string MakeProtocolFileName(const LocalTime& t) {
     return name;
 }
 
-bool ProtocolWriter::Create(const std::string& path) {
-    Close();
-    file_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    return file_.is_open();
+bool ProtocolWriter::Create(const std::string& path) { return file_.Create(path); }
+
+bool ProtocolWriter::WriteLine(std::string_view line) {
+    // one write for the line and its end: a line is in the file whole or is the failure
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    bytes.append(line);
+    bytes += "\r\n";
+    return file_.Write(bytes);
 }
 
-void ProtocolWriter::WriteLine(std::string_view line) {
-    if (!file_.is_open()) return;
-    file_.write(line.data(), std::streamsize(line.size()));
-    file_.write("\r\n", 2);
-    file_.flush();
-}
-
-void ProtocolWriter::Close() {
-    if (file_.is_open()) file_.close();
-    file_.clear();
-}
+bool ProtocolWriter::Close() { return file_.Close(); }
 
 bool WriteProtocolFile(const std::string& path, const std::vector<std::string_view>& lines) {
     return WriteFileWhole(path, [&lines](const FilePut& put) {

@@ -3,11 +3,11 @@
 // The receive protocol's text: one line per recorded cycle, the file with its
 // header, the timestamp file names, and the reader the viewer uses.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/GrowingFile.h"
 #include "platform/Host.h"
 #include "platform/LineStore.h"
 
@@ -26,12 +26,13 @@ std::string MakeProtocolFileName(const LocalTime& t);
 class ProtocolWriter {
 public:
     bool Create(const std::string& path);  // truncates; false when it cannot
-    bool IsOpen() const { return file_.is_open(); }
-    void WriteLine(std::string_view line);  // adds CR LF
-    void Close();
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Adds CR LF; false when the line did not reach the file whole.
+    bool WriteLine(std::string_view line);
+    bool Close();  // false when the system reports a failed write at the end
 
 private:
-    std::ofstream file_;
+    GrowingFile file_;
 };
 
 // Header and lines, CR LF each, written whole or not at all. False when the

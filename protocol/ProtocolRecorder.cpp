@@ -12,13 +12,14 @@ bool ProtocolRecorder::Create(const std::string& path) {
     RecordedLineTimesUs.clear();
     StartCount = host_.QueryCounter();
     LinesLimited = false;  // lines are written from now on, but only a run sets their limit
-    file_.WriteLine(ProtocolHeader);
-    return true;
+    if (file_.WriteLine(ProtocolHeader)) return true;
+    file_.Close();
+    return false;
 }
 
-void ProtocolRecorder::Close() {
+bool ProtocolRecorder::Close() {
     LinesLimited = false;
-    if (file_.IsOpen()) file_.Close();
+    return file_.Close();
 }
 
 bool ProtocolRecorder::TakeListLine(const std::string& a1Bits, const std::string& a3Bits) {
@@ -28,14 +29,17 @@ bool ProtocolRecorder::TakeListLine(const std::string& a1Bits, const std::string
     return true;
 }
 
-bool ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits) {
-    if (a1Bits == LastWrittenA1 && a3Bits == LastWrittenA3) return false;
-    file_.WriteLine(ProtocolLine(a1Bits, a3Bits, e1Bits));
+LineWrite ProtocolRecorder::WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits) {
+    if (a1Bits == LastWrittenA1 && a3Bits == LastWrittenA3) return LineWrite::Unchanged;
+    if (!file_.WriteLine(ProtocolLine(a1Bits, a3Bits, e1Bits))) {
+        Close();
+        return LineWrite::Failed;
+    }
     ++FileLines;
     NoteLineTime();
     LastWrittenA1 = a1Bits;
     LastWrittenA3 = a3Bits;
-    return true;
+    return LineWrite::Written;
 }
 
 void ProtocolRecorder::RunBegins(bool timeLimited) {

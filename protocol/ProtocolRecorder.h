@@ -13,6 +13,9 @@
 
 class Host;
 
+// What became of a cycle's line for the file.
+enum class LineWrite { Unchanged, Written, Failed };
+
 class ProtocolRecorder {
 public:
     explicit ProtocolRecorder(Host& host) : host_(host) {}
@@ -20,15 +23,17 @@ public:
     // Creates the file with its header line; the times of its lines count
     // from now. False when it cannot be created.
     bool Create(const std::string& path);
-    void Close();
+    // False when the system reports, only now, that a write failed.
+    bool Close();
     bool FileIsOpen() const { return file_.IsOpen(); }
 
     // A cycle's outputs for the list: true when they differ from the line
     // listed last, which they then become.
     bool TakeListLine(const std::string& a1Bits, const std::string& a3Bits);
     // A cycle's line for the file, written when its outputs differ from the
-    // line written last; true when written.
-    bool WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits);
+    // line written last. A failed write (a full disk) closes the file; the
+    // lines before it stay.
+    LineWrite WriteLine(const std::string& a1Bits, const std::string& a3Bits, const std::string& e1Bits);
 
     // A run limited by time counts no lines; one limited by lines counts from
     // 0. Lines written outside a run (a pattern step before it) count for none.

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Creating, running and stopping a receive protocol, by hand and on timers.
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/Path.h"
@@ -63,6 +65,43 @@ TEST_F(ProtocolTest, CancelledOrUncreatableProtocolLeavesNoProtocol) {
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     ToggleA1(0);  // nothing to write to
     EXPECT_FALSE(d.Recorder.FileIsOpen());
+
+    // A named pipe in the way of the new name is refused, not waited on.
+    const std::string pipe = folder + "Rohr_" + MakeProtocolFileName(host.Now());
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    host.fileAnswers.push_back(folder + "Rohr.prt");
+    d.Click(IDC_PROTOCOL_CREATE);
+    ASSERT_EQ(BoxCount(), boxes + 4);
+    EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Protokoll-Datei");
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+    EXPECT_FALSE(d.Recorder.FileIsOpen());
+}
+
+// A line the disk does not take (it is full) ends the recording as its time
+// would, the box names the file, and the lines before stay in it.
+TEST_F(ProtocolTest, AFailedWriteEndsTheRecordingAndKeepsTheLinesBefore) {
+    auto& d = StartWithPorts();
+    const std::string path = CreateProtocol("Voll");
+    d.Click(IDC_PROTOCOL_RUN);
+    ToggleA1(0);
+    const std::string before = ReadFileBytes(path);
+    ASSERT_EQ(before, Header() + Line("10000000", kZero4, "10000000"));
+    const size_t boxes = BoxCount();
+    {
+        FileSizeLimit full(before.size());
+        ToggleA1(1);
+        host.AdvanceMs(500);
+    }
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(LastBox().text, "Fehler beim Schreiben der Protokoll-Datei: " + path);
+    EXPECT_EQ(LastBox().caption, "Fehler");
+    EXPECT_EQ(LastBox().icon, MsgIcon::Error);
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+    EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
+    EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_STOP));
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(ProtocolTest, ConstantOutputsAddNothingWhateverTheInputsDo) {

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quendrix --run without a window, on the test host's port bus and clock.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <sstream>
 
 #include "app/CheckCommand.h"
@@ -206,12 +209,16 @@ TEST_F(RunCommandTest, ProtocolOfAFailedRunIsWholeAndASimulatedOneChecksBack) {
 // refuses the run before any port is touched; the pattern stays as it was.
 TEST_F(RunCommandTest, UnwritableProtocolRefusesTheRunBeforeAnyPort) {
     std::filesystem::create_directory(folder + "ordner");
+    ASSERT_EQ(::mkfifo((folder + "rohr").c_str(), 0600), 0);
     const struct {
         std::string path;
         std::string message;
     } cases[] = {
         {folder + "ordner", "Fehler beim Erstellen der Protokoll-Datei: " + folder + "ordner\n"},
         {folder + "fehlt/p.prt", "Fehler beim Erstellen der Protokoll-Datei: " + folder + "fehlt/p.prt\n"},
+        // a named pipe nobody reads and a device: refused at once, nothing waits
+        {folder + "rohr", "Fehler beim Erstellen der Protokoll-Datei: " + folder + "rohr\n"},
+        {"/dev/null", "Fehler beim Erstellen der Protokoll-Datei: /dev/null\n"},
         {folder + "m.txt",
          "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " + folder + "m.txt\n"},
         {folder + "ordner/../m.txt", "Die Protokolldatei ist die Musterdatei selbst; das Muster bleibt unverändert: " +
@@ -228,4 +235,64 @@ TEST_F(RunCommandTest, UnwritableProtocolRefusesTheRunBeforeAnyPort) {
         EXPECT_EQ(ReadFileBytes(folder + "m.txt"), kPattern) << c.path;
         EXPECT_TRUE(std::filesystem::is_directory(folder + "ordner"));
     }
+}
+
+// A disk that fills during the run: the line it does not take ends the run
+// with the outputs at 0 and exit status 2, the lines before stay in the
+// file. One that cannot take the header refuses the run before any port.
+TEST_F(RunCommandTest, ProtocolWriteFailureEndsTheRunWithTwo) {
+    const std::string path = folder + "p.prt";
+    const std::string first = "10000000 0000\t10000000\r\n";
+    const struct {
+        size_t room;  // bytes the disk takes
+        std::string file;
+        std::string message;
+        bool portsTouched;
+    } cases[] = {
+        {kProtocolHeader.size() + first.size(), kProtocolHeader + first,
+         "Fehler beim Schreiben der Protokoll-Datei: " + path + "\n", true},
+        {10, kProtocolHeader.substr(0, 10), "Fehler beim Erstellen der Protokoll-Datei: " + path + "\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        err.str("");
+        host.bus.log.clear();
+        CommandLine cmd = Cmd(PatternCriterion::Steps, 4, kGameport);
+        cmd.Input = folder + cmd.Input;
+        cmd.Protocol = path;
+        PrepareRun();  // writes the settings: before the disk fills
+        int status = 0;
+        {
+            FileSizeLimit full(c.room);
+            status = RunPatternCommand(cmd, host, err, nullptr);
+        }
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(err.str(), c.message);
+        EXPECT_EQ(ReadFileBytes(path), c.file);
+        if (c.portsTouched) {
+            // row 0, row 1 (not in the file), then the outputs at 0
+            EXPECT_EQ(LptWrites(), (Writes{{kLpt, 1},
+                                           {kLpt + 2, 0x0B},
+                                           {kLpt, 2},
+                                           {kLpt + 2, 0x0B},
+                                           {kLpt, 0},
+                                           {kLpt + 2, 0},
+                                           {kLpt, 0},
+                                           {kLpt + 2, 0x0B}}));
+        } else {
+            EXPECT_TRUE(host.bus.log.empty());
+        }
+    }
+}
+
+// A link the user made to the protocol file is followed and stays a link.
+TEST_F(RunCommandTest, ProtocolThroughALinkWritesTheFileItLeadsTo) {
+    WriteFileBytes(folder + "ziel.prt", "alt");
+    std::filesystem::create_symlink("ziel.prt", folder + "link.prt");
+    CommandLine c = Cmd(PatternCriterion::Steps, 1, kGameport);
+    c.Protocol = folder + "link.prt";
+    EXPECT_EQ(Start(c), 0);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "link.prt"));
+    EXPECT_EQ(ReadFileBytes(folder + "ziel.prt"), kProtocolHeader + "10000000 0000\t10000000\r\n");
 }

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "platform/linux/ChildProcessLinux.h"
+#include "settings/ConnectionFile.h"
+#include "tests/ProtocolTestFixture.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -194,4 +196,56 @@ TEST_F(SimulationCommand, BadCallsAndMissingToolsAreSaid) {
     r = Program({"--help"});
     EXPECT_NE(r.out.find("--circuit DATEI"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--protocol DATEI"), std::string::npos) << r.out;
+}
+
+namespace {
+// The window's recording on the same design and pattern, then --run and --check.
+class SimulationAgreement : public ProtocolTest {};
+}  // namespace
+
+TEST_F(SimulationAgreement, TheWindowRunAndCheckAgreeOnTheDesignsProtocol) {
+    const std::string design = folder + "zaehler.v";
+    WriteFileBytes(design, kCounter);
+    ConnectionSetting setting;
+    setting.Kind = ConnectionKind::SimulatedCircuit;
+    setting.Simulation.File = design;
+    ASSERT_TRUE(SaveConnectionFile(host, setting).Ok());
+    WriteSettings(SettingsRecord::Defaults());
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 0);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("takt.txt", kClock);
+    const std::string window = CreateProtocol("fenster");
+    d.Click(IDC_PROTOCOL_WITH_PATTERN);
+    d.Click(IDC_PROTOCOL_OWN_CYCLE);
+    d.Click(IDC_PROTOCOL_RUN);
+    host.AdvanceMs(125);  // a dozen rows of 10 ms
+    d.Click(IDC_PROTOCOL_STOP);
+    const std::string recorded = ReadFileBytes(window);
+    const size_t lines = size_t(std::count(recorded.begin(), recorded.end(), '\n')) - 1;
+    ASSERT_GE(lines, 10u) << recorded;
+    dlg.reset();
+
+    // --run of as many rows records the same bytes; --check finds them all
+    setenv("QT_QPA_PLATFORM", "keine-anzeige", 1);
+    WriteFileBytes(folder + "takt.txt", kClock);
+    ChildStart run = StartLinuxChildProcess(
+        {QUENDRIX_PROGRAM,
+         {"--run", "takt.txt", "--circuit", design, "--steps", std::to_string(lines), "--protocol", "cli.prt"},
+         folder,
+         false});
+    ASSERT_TRUE(run.Process) << run.Reason;
+    ASSERT_TRUE(run.Process->WaitForEnd(60000));
+    EXPECT_EQ(run.Process->End().Status, 0) << run.Process->TakeOutput();
+    EXPECT_EQ(ReadFileBytes(folder + "cli.prt"), recorded);
+    ChildStart check = StartLinuxChildProcess(
+        {QUENDRIX_PROGRAM, {"--check", window, "--circuit", design, "--period", "1"}, folder, false});
+    ASSERT_TRUE(check.Process) << check.Reason;
+    ASSERT_TRUE(check.Process->WaitForEnd(60000));
+    const std::string said = check.Process->TakeOutput();
+    EXPECT_EQ(check.Process->End().Status, 0) << said;
+    EXPECT_NE(said.find(std::to_string(lines) + " von " + std::to_string(lines) + " Zeilen stimmen überein"),
+              std::string::npos)
+        << said;
 }

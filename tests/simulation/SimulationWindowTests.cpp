@@ -5,12 +5,14 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/CConnectionDialog.h"
+#include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
 
 namespace {
@@ -126,5 +128,42 @@ TEST_F(SimulationWindowTest, ADesignWithAnErrorIsSaidByTheTestAndWhenChosen) {
     d.SelectItem(IDC_LPT_ADDRESS, 0);
     ASSERT_EQ(BoxCount(), before + 1);
     EXPECT_EQ(LastBox().text.rfind("Fehler in kaputt.v, Zeile 2: syntax error", 0), 0u) << LastBox().text;
+    EXPECT_EQ(RunningSimulators(), 0);
+}
+
+TEST_F(SimulationWindowTest, UndefinedBitsAreNamedOnceAndADesignThatHangsStopsThePattern) {
+    // z is never set: x for ever; A3.0 rising three times makes it spin
+    const std::string design = folder + "haengt.v";
+    WriteFileBytes(design, R"(module h(input [3:0] a3, output [7:0] e1);
+  reg [3:0] q = 4'd0;
+  reg z;
+  reg [1:0] n = 2'd0;
+  reg x = 1'b0;
+  always @(posedge a3[0]) begin q <= 4'd5; n <= n + 2'd1; end
+  always @(n) if (n == 2'd3) forever x = ~x;
+  assign e1 = {3'b0, z, q};
+endmodule
+)");
+    WriteFileBytes(folder + "Connection.txt",
+                   "kind=simulated-circuit\nsimulation.file=" + design + "\nsimulation.reply-ms=200\n");
+    ASSERT_TRUE(SaveSettings(host, SettingsRecord::Defaults()).Ok());
+    auto& d = Start();
+    const size_t before = BoxCount();
+    d.SelectItem(IDC_LPT_ADDRESS, 0);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("takt.txt", "1\t256\t10\r\n0\t0\t10\r\n");
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(200);
+    std::vector<RecordedBox> said(host.boxes.begin() + std::ptrdiff_t(before), host.boxes.end());
+    said.erase(std::remove_if(said.begin(), said.end(),
+                              [](const RecordedBox& b) { return b.text.find("Muster") != std::string::npos; }),
+               said.end());      // the pattern's own
+    ASSERT_EQ(said.size(), 2u);  // the note once, the failure once
+    EXPECT_EQ(said[0].caption, "Hinweis");
+    EXPECT_EQ(said[0].text.rfind("Der Ausgang E1.4 der Schaltung haengt.v war unbestimmt (x)", 0), 0u) << said[0].text;
+    EXPECT_EQ(said[1].caption, "Fehler");
+    EXPECT_NE(said[1].text.find("haengt.v hat nach 200 ms nicht geantwortet"), std::string::npos) << said[1].text;
+    EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
     EXPECT_EQ(RunningSimulators(), 0);
 }
