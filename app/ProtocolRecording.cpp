@@ -70,6 +70,10 @@ void CMainDialog::SetProtocolPanel(bool enable) {
 
 void CMainDialog::RunProtocol() {
     UpdateData(true);
+    // Timers tick under the range message of that read, and under the
+    // pattern's: a failed measurement there reset the program and closed the
+    // file, so nothing may start any more.
+    if (!Recorder.FileIsOpen()) return;
     // "mit Ausgangsmuster" was chosen with a pattern loaded; "Aus" or a stop
     // may have unloaded it since: refused as at the choice, nothing starts.
     if (ProtocolMode == ProtocolWithPattern && !PatternOffered()) {
@@ -93,6 +97,7 @@ void CMainDialog::RunProtocol() {
         OutputSignalMode = SignalManual;
     } else {
         RunPattern();
+        if (!Recorder.FileIsOpen()) return;
         if (ProtocolTiming == ProtocolOwnCycle) SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(DefaultProtocolCycleMs));
     }
     const bool timeLimited = ComboSelection(IDC_PROTOCOL_CRITERION) == 0;

@@ -382,6 +382,38 @@ TEST_F(ActionOrderTest, StopWhoseCycleFailsLeavesThePanelOff) {
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
 }
 
+// A recording "mit Ausgangsmuster" started while another field holds a
+// refused text: under the range messages a running pattern's measurement
+// fails and resets the program, which closes the file; answered, the
+// recording starts no timer behind a panel that offers no "&Beenden".
+TEST_F(ActionOrderTest, RecordingStartedUnderAResetStartsNothing) {
+    SettingsRecord r = SettingsRecord::Defaults();
+    r.GameportLoopLimit = 5000;
+    WriteSettings(r);
+    host.bus.gameport.address = 513;
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    d.Click(IDC_PATTERN_ENDLESS);
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(20);
+    CreateProtocol("neu");
+    d.Click(IDC_PROTOCOL_WITH_PATTERN);
+    ASSERT_EQ(d.GetCheck(IDC_PROTOCOL_WITH_PATTERN), 1);
+    d.TypeText(IDC_PROTOCOL_CYCLE, "");          // refused at every read
+    host.bus.gameport.axisNs[0] = std::nullopt;  // axis X1 never ends from now on
+    for (int i = 0; i < 4; ++i) host.Answer({0, 500, nullptr});
+    d.Click(IDC_PROTOCOL_RUN);
+
+    EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
+    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    for (int id : {ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION, ID_TIMER_PATTERN_STEP})
+        EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+    EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_STOP));
+}
+
 // A check whose measurement fails lists the lines measured before it and no
 // other: the failed line has no result row (when it was the first, the table
 // stays empty instead of showing a row that is not there).

@@ -198,15 +198,11 @@ inner='
     cmake --build "$out" -j"$jobs"
     rm -f "$out/ctest.log"
     if [ "$emulation" = yes ]; then
-        # One case of the Nano is run apart, without the one case that fails
-        # here and not natively: the first line of a check measures the
-        # analog-only A6/A7 before the board has reported them.
-        nano_apart="Boards/FirmataCommand.CheckAgreesOnTheLoopBackAndNamesAnInvertersBits/nano"
         # The tests that measure time in real time (timers, painting per
         # frame) can miss under emulation on a loaded machine: what failed is
         # run once more, alone, and named at the end when it passed then.
         first=0
-        (cd "$out" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs" -E "^FirmataNano\$") |
+        (cd "$out" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$jobs") |
             tee "$out/ctest.log" || first=1
         cp "$out/Testing/Temporary/LastTest.log" "$out/ctest-output.log"
         if [ "$first" -ne 0 ]; then
@@ -215,11 +211,6 @@ inner='
             echo "Noch einmal, allein: $failed"
             (cd "$out" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --rerun-failed) | tee -a "$out/ctest.log"
             echo "Erst im zweiten Lauf bestanden: $failed" >>"$out/ctest.log"
-        fi
-        if [ -x "$out/tests/firmata/firmata_tests" ]; then
-            echo "FirmataNano ohne $nano_apart:"
-            "$out/tests/firmata/firmata_tests" --gtest_filter="*/nano:-$nano_apart" | tee -a "$out/ctest.log"
-            echo "Unter Emulation ausgelassen: $nano_apart" >>"$out/ctest.log"
         fi
     fi
     rm -f "$out"/quendrix_*.deb
@@ -250,8 +241,6 @@ if [ -f "$out/ctest.log" ]; then
             echo "    $name: ${reason:-übersprungen}"
         done
     sed -n 's/^Erst im zweiten Lauf bestanden: /    im ersten Lauf fehlgeschlagen, allein bestanden: /p' "$out/ctest.log"
-    sed -n 's/^Unter Emulation ausgelassen: /    /p' "$out/ctest.log" |
-        sed 's/$/: die erste Zeile misst A6\/A7 (nur analog), bevor die Platine sie gemeldet hat (nativ bestanden)/'
     echo "    VirtualMachinePorts, VirtualMachineGpio: nicht für arm64 gebaut (der Testgast ist ein x86-System)"
 fi
 debs=("$out"/quendrix_*_arm64.deb)

@@ -34,15 +34,19 @@ std::string Read(const std::string& path) {
     return s.str();
 }
 
-// Processes named comm whose command line names this test's folder.
-int SimulatorsOf(const std::string& folder) {
+// The program's simulators started for this test (their environment names
+// its folder); compiled lands on the folder of the last one's simulation.
+int SimulatorsOf(const std::string& folder, std::string* compiled = nullptr) {
     int count = 0;
     DIR* proc = opendir("/proc");
     while (const dirent* e = proc ? readdir(proc) : nullptr) {
         const std::string cmdline = Read(std::string("/proc/") + e->d_name + "/cmdline");
-        if (cmdline.rfind("vvp", 0) == 0 && cmdline.find("quendrix-sim-") != std::string::npos &&
-            Read(std::string("/proc/") + e->d_name + "/environ").find(folder) != std::string::npos)
+        const size_t at = cmdline.find("/quendrix-sim-");
+        if (cmdline.rfind("vvp", 0) == 0 && at != std::string::npos &&
+            Read(std::string("/proc/") + e->d_name + "/environ").find(folder) != std::string::npos) {
             ++count;
+            if (compiled) *compiled = fs::path(cmdline.substr(cmdline.rfind('\0', at) + 1)).parent_path().string();
+        }
     }
     if (proc) closedir(proc);
     return count;
@@ -173,13 +177,16 @@ TEST_F(SimulationCommand, AKilledProgramLeavesNoSimulatorRunning) {
     ASSERT_TRUE(start.Process) << start.Reason;
     for (int i = 0; i < 500 && SimulatorsOf(folder) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(SimulatorsOf(folder), 1);
+    std::string compiled;
+    ASSERT_EQ(SimulatorsOf(folder, &compiled), 1);
     kill(start.Process->ProcessId(), SIGKILL);  // no chance to clean up
     start.Process->WaitForEnd(5000);
     int left = 1;
     for (int i = 0; i < 500 && (left = SimulatorsOf(folder)) > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(left, 0);
+    // what a killed program cannot remove: its compiled simulation
+    if (compiled.find("/quendrix-sim-") != std::string::npos) fs::remove_all(compiled);
 }
 
 TEST_F(SimulationCommand, BadCallsAndMissingToolsAreSaid) {
