@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -27,6 +28,15 @@ namespace fs = std::filesystem;
 // How long a write may wait for the driver's buffer: a board that takes no
 // bytes for this long is gone.
 constexpr int kWriteWaitMs = 1000;
+// The most one read takes from the driver before its caller looks at the time again.
+constexpr size_t kReadAtOnce = 8192;
+
+using Clock = std::chrono::steady_clock;
+
+int MsUntil(Clock::time_point t) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - Clock::now()).count();
+    return left < 0 ? 0 : int(left);
+}
 
 std::string ErrorText(int error) {
     switch (error) {
@@ -147,46 +157,62 @@ public:
 
     bool Write(const uint8_t* data, size_t size, std::string& reason) override {
         size_t done = 0;
+        // The wait is for progress: it starts again with every byte taken.
+        auto deadline = Clock::now() + std::chrono::milliseconds(kWriteWaitMs);
         while (done < size) {
             const ssize_t n = write(fd_, data + done, size - done);
             if (n > 0) {
                 done += size_t(n);
+                deadline = Clock::now() + std::chrono::milliseconds(kWriteWaitMs);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN) return Gone(errno, reason);
-            pollfd p{fd_, POLLOUT, 0};
-            const int r = poll(&p, 1, kWriteWaitMs);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
+            if (n < 0 && errno != EINTR && errno != EAGAIN) return Gone(errno, reason);
+            // A driver that says it has room and then takes nothing must not hold us either.
+            const int left = MsUntil(deadline);
+            if (left == 0) {
                 reason = "Die Platine an " + path_ + " nimmt keine Daten mehr an.";
                 return false;
             }
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return Gone(EIO, reason);
+            if (n < 0 && errno == EINTR) continue;
+            pollfd p{fd_, POLLOUT, 0};
+            const int r = poll(&p, 1, left);
+            if (r < 0 && errno != EINTR) {
+                reason = "Die Platine an " + path_ + " nimmt keine Daten mehr an.";
+                return false;
+            }
+            if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return Gone(EIO, reason);
         }
         return true;
     }
 
     bool Read(std::vector<uint8_t>& into, int timeoutMs, std::string& reason) override {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
         pollfd p{fd_, POLLIN, 0};
         int r;
-        do r = poll(&p, 1, std::max(timeoutMs, 0));
+        do r = poll(&p, 1, MsUntil(deadline));
         while (r < 0 && errno == EINTR);
         if (r < 0) return Gone(errno, reason);
         if (r == 0) return true;
         if (!(p.revents & POLLIN)) return Gone(EIO, reason);  // hang-up, error
+        // What is there now, bounded: a device that talks faster than it is
+        // read would otherwise keep this loop from returning.
         uint8_t buf[512];
-        for (;;) {
+        for (size_t taken = 0; taken < kReadAtOnce;) {
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n > 0) {
                 into.insert(into.end(), buf, buf + n);
+                taken += size_t(n);
                 if (size_t(n) < sizeof buf) return true;
                 continue;
             }
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && errno == EAGAIN) return true;
+            // In raw mode without a minimum an empty line reads as 0 bytes:
+            // the end only where poll had something and there was nothing.
+            if (n == 0 && taken > 0) return true;
             return Gone(n == 0 ? EIO : errno, reason);  // end of file: the device went
         }
+        return true;
     }
 
     bool ResetsOnOpen() const override { return resets_; }

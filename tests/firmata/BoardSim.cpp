@@ -7,7 +7,7 @@
 //
 //   firmata_board_sim --hex FILE [--board uno|mega] [--circuit loopback|inverter|open]
 //                     [--record FILE] [--uart-log FILE] [--realtime]
-//   firmata_board_sim --echo | --silent    (a pseudo-terminal, no board)
+//   firmata_board_sim --echo | --silent | --flood    (a pseudo-terminal, no board)
 //
 // The circuit: outputs D2-D9 (A1.0-A1.7) drive the inputs A0-A7 (E1.0-E1.7)
 // as digital pins and through the ADC; on the ATmega328P A6 and A7 through
@@ -164,8 +164,11 @@ void OnUart(avr_irq_t*, uint32_t value, void* param) {
 
 avr_irq_t* PinIrq(char port, int bit) { return avr_io_getirq(board.avr, AVR_IOCTL_IOPORT_GETIRQ(port), bit); }
 
-// A pseudo-terminal that answers nothing, or sends back what it gets.
-int RunPty(bool echo) {
+// A pseudo-terminal that answers nothing, sends back what it gets, or talks
+// without end. Its side never blocks: a program that stops reading fills the
+// line, and the harness must still end on SIGTERM.
+enum class PtyKind { Silent, Echo, Flood };
+int RunPty(PtyKind kind) {
     int master = -1, slave = -1;
     char name[128];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return 1;
@@ -173,18 +176,32 @@ int RunPty(bool echo) {
     tcgetattr(slave, &tio);
     cfmakeraw(&tio);
     tcsetattr(slave, TCSANOW, &tio);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     printf("PTY %s\n", name);
     fflush(stdout);
+    unsigned char pending[4096];
+    size_t held = 0;  // bytes still to send
     while (!stop) {
-        pollfd p{master, POLLIN, 0};
+        if (kind == PtyKind::Flood && held == 0) {
+            memset(pending, 0x55, sizeof pending);  // data bytes outside any message
+            held = sizeof pending;
+        }
+        pollfd p{master, short(held ? POLLIN | POLLOUT : POLLIN), 0};
         if (poll(&p, 1, 100) <= 0) continue;
-        unsigned char buf[256];
-        const ssize_t n = read(master, buf, sizeof buf);
+        if ((p.revents & POLLOUT) && held) {
+            const ssize_t n = write(master, pending, held);
+            if (n > 0) {
+                memmove(pending, pending + n, held - size_t(n));
+                held -= size_t(n);
+            }
+        }
+        if (!(p.revents & POLLIN) || held == sizeof pending) continue;
+        const ssize_t n = read(master, pending + held, sizeof pending - held);
         if (n <= 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));  // nobody on the other side yet
             continue;
         }
-        if (echo && write(master, buf, size_t(n)) != n) break;
+        if (kind == PtyKind::Echo) held += size_t(n);
     }
     return 0;
 }
@@ -193,7 +210,7 @@ int RunPty(bool echo) {
 int main(int argc, char** argv) {
     std::string hex, recordPath, uartPath;
     bool realtime = false;
-    int pty = 0;  // 1 silent, 2 echo
+    int pty = 0;  // 1 silent, 2 echo, 3 flood
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--hex" && i + 1 < argc)
@@ -218,15 +235,21 @@ int main(int argc, char** argv) {
             pty = 1;
         else if (a == "--echo")
             pty = 2;
+        else if (a == "--flood")
+            pty = 3;
         else {
             fprintf(stderr, "unknown argument %s\n", a.c_str());
             return 2;
         }
     }
-    signal(SIGTERM, OnSignal);
-    signal(SIGINT, OnSignal);
+    // Without SA_RESTART: a wait the signal falls into ends, and the loop sees stop.
+    struct sigaction onStop {};
+    onStop.sa_handler = OnSignal;
+    sigemptyset(&onStop.sa_mask);
+    sigaction(SIGTERM, &onStop, nullptr);
+    sigaction(SIGINT, &onStop, nullptr);
     signal(SIGPIPE, SIG_IGN);
-    if (pty) return RunPty(pty == 2);
+    if (pty) return RunPty(pty == 1 ? PtyKind::Silent : pty == 2 ? PtyKind::Echo : PtyKind::Flood);
 
     ihex_chunk_p chunks = nullptr;
     const int count = read_ihex_chunks(hex.c_str(), &chunks);

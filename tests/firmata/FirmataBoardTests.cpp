@@ -368,6 +368,24 @@ TEST(FirmataPty, AnEchoIsHeardAndSaidSo) {
     EXPECT_NE(reason.find("Das Gerät schickt das Gesendete zurück."), std::string::npos) << reason;
 }
 
+// A device that sends without pause, faster than it is read: the wait for
+// the version is still bounded, and what came is named.
+TEST(FirmataPty, ADeviceThatNeverStopsTalkingIsRefusedInTime) {
+    SimulatedBoard flood({"--flood"});
+    ASSERT_FALSE(flood.Path().empty());
+    TestHost host;
+    ArduinoWiring w;
+    w.Device = flood.Path();
+    FirmataCircuit c(host, w);
+    const CircuitResult opened = c.Open(CircuitSide::Outputs);
+    const std::string& reason = opened.Text;
+    EXPECT_FALSE(opened.Ok());
+    EXPECT_NE(reason.find("in 4 s kam keine Versionsmeldung. Gehört ("), std::string::npos) << reason;
+    EXPECT_NE(reason.find("55 55 55 55"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("Das Gerät schickt das Gesendete zurück."), std::string::npos) << reason;
+    EXPECT_FALSE(c.Connected());
+}
+
 struct OpenFault {
     const char* name;
     std::string path;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -36,7 +37,7 @@ struct PinChange {
 
 class SimulatedBoard {
 public:
-    // args: the harness's options (--hex FILE --circuit ..., or --echo).
+    // args: the harness's options (--hex FILE --circuit ..., or --echo, --silent, --flood).
     explicit SimulatedBoard(std::vector<std::string> args, std::string record = {}) : record_(std::move(record)) {
         if (!record_.empty()) {
             args.push_back("--record");
@@ -87,10 +88,10 @@ public:
     // Holds the board still (a firmware that stops answering; the line
     // still takes bytes), and lets it go on.
     void Freeze() {
-        if (pid_ > 0) kill(pid_, SIGSTOP);
+        if (pid_ > 0 && kill(pid_, SIGSTOP) == 0) frozen_ = true;
     }
     void Thaw() {
-        if (pid_ > 0) kill(pid_, SIGCONT);
+        if (pid_ > 0 && kill(pid_, SIGCONT) == 0) frozen_ = false;
     }
     // The output changes recorded so far, in order.
     std::vector<PinChange> Changes() const {
@@ -123,13 +124,24 @@ public:
 private:
     void End(int signal) {
         if (pid_ <= 0) return;
+        // A frozen harness goes on first, so that no SIGCONT comes after the
+        // signal: one that falls into the leak check at its exit throws away
+        // the SIGSTOP the checker's ptrace attach waits for, and it waits forever.
+        if (frozen_) Thaw();
         kill(pid_, signal);
-        kill(pid_, SIGCONT);
+        // A harness that does not end within seconds is stuck; the test must
+        // not wait for it without end.
         int status = 0;
-        waitpid(pid_, &status, 0);
+        for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(10000);
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            fprintf(stderr, "firmata_board_sim (PID %d) did not end on signal %d: killed\n", int(pid_), signal);
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
         pid_ = -1;
     }
     pid_t pid_ = -1;
+    bool frozen_ = false;
     std::string path_;
     std::string record_;
 };
