@@ -147,6 +147,7 @@ void CMainDialog::CloseProtocolFile() {
 }
 
 void CMainDialog::ResetState(bool useDefaults) {
+    ++ResetsDone;
     if (Cycle.OutputsChosen) RunCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();

@@ -187,6 +187,9 @@ public:
     // run flags and counters
     bool StopRequested = false;
     bool PatternLoadOpen = false;  // a load's hint, file dialog or messages are open
+    // Counts the program's resets: a handler whose read of the fields showed
+    // a box sees whether a timer reset the program under it.
+    unsigned ResetsDone = 0;
     bool OutputPanelActive = false;
     bool InputPanelActive = false;
     bool ProtocolLoaded = false;

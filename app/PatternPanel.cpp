@@ -9,6 +9,7 @@ void CMainDialog::OnLoadPattern() {
     // them would nest without end.
     if (PatternLoadOpen) return;
     PatternLoadOpen = true;
+    const unsigned resets = ResetsDone;
     UpdateData(true);
     // A load whose panel was switched off meanwhile ("Aus", a reset) counts
     // as cancelled.
@@ -18,6 +19,12 @@ void CMainDialog::OnLoadPattern() {
         UpdateData(false);
         ResetProtocolList();
         SetPatternPanel(true);
+        UpdateData(false);
+        return;
+    }
+    // A reset or the viewer took the program over under the boxes and left
+    // it as it must stay: no cycle of zeros behind the viewer's lines.
+    if (ResetsDone != resets || ProtocolLoaded) {
         UpdateData(false);
         return;
     }
@@ -68,7 +75,11 @@ bool CMainDialog::LoadPatternText(const std::string& text, const std::string& fi
 }
 
 void CMainDialog::SetPatternPanel(bool enable) {
+    const unsigned resets = ResetsDone;
     UpdateData(true);
+    // Timers tick under a range message of that read: a reset there left
+    // the panel at "Aus", which must stand ("Muster laden" not offered).
+    if (ResetsDone != resets) return;
     if (!enable) {
         PatternStatusText = " NICHT GELADEN";
         PatternEndless = PatternLimited;
@@ -97,6 +108,8 @@ void CMainDialog::SwitchOutputsOff() {
 
 // A running pattern goes on; only the panel returns to "ready to load".
 void CMainDialog::SwitchToAutomatic() {
+    const unsigned resets = ResetsDone;
     UpdateData(true);
+    if (ResetsDone != resets) return;  // reset under the read's message: "Aus" stands
     SetPatternPanel(false);
 }

@@ -414,6 +414,37 @@ TEST_F(ActionOrderTest, RecordingStartedUnderAResetStartsNothing) {
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_STOP));
 }
 
+// "Automatik" clicked again while a pattern runs and another field holds a
+// refused text: under the range messages the run's measurement fails and
+// resets the program; answered, the panel stays at "Aus" and offers no
+// "Muster laden", so no run can start behind "Aus".
+TEST_F(ActionOrderTest, AutomaticUnderAResetLeavesThePanelOff) {
+    SettingsRecord r = SettingsRecord::Defaults();
+    r.GameportLoopLimit = 5000;
+    WriteSettings(r);
+    host.bus.gameport.address = 513;
+    auto& d = Start();
+    d.SelectItem(IDC_LPT_ADDRESS, 1);
+    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    d.Click(IDC_MODE_AUTOMATIC);
+    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+    d.Click(IDC_PATTERN_ENDLESS);
+    d.Click(IDC_PATTERN_RUN);
+    host.AdvanceMs(20);
+    CreateProtocol("neu");
+    d.TypeText(IDC_PROTOCOL_CYCLE, "");          // refused at every read
+    host.bus.gameport.axisNs[0] = std::nullopt;  // axis X1 never ends from now on
+    for (int i = 0; i < 4; ++i) host.Answer({0, 500, nullptr});
+    d.Click(IDC_MODE_AUTOMATIC);
+
+    EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
+    EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_LOAD));
+    EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_CREATE));
+    EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_RUN));
+    EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
+    for (int id : {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION}) EXPECT_FALSE(host.TimerArmed(d, id)) << id;
+}
+
 // A check whose measurement fails lists the lines measured before it and no
 // other: the failed line has no result row (when it was the first, the table
 // stays empty instead of showing a row that is not there).
