@@ -352,6 +352,37 @@ TEST_F(ActionOrderTest, HandOverFinishedAfterAResetLeavesThePanelOff) {
     }
 }
 
+// The viewer loaded under the hint of "Muster laden", whose file dialog is
+// then cancelled: the viewer holds the program, and the cancelled load must
+// not run a cycle of zeros over the bits of the line it shows.
+TEST_F(ActionOrderTest, LoadCancelledAfterTheViewerTookOverLeavesItsLine) {
+    auto& d = StartWithPorts();
+    d.Click(IDC_MODE_AUTOMATIC);
+    WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0100", "10000001"));
+    const auto shown = [&] {
+        std::vector<int> v;
+        for (int k = 0; k < 8; ++k) v.push_back(d.GetIcon(IDC_A1_BIT0 + k));
+        for (int k = 0; k < 8; ++k) v.push_back(d.GetIcon(kE1Buttons[k]));
+        return v;
+    };
+    std::vector<int> viewerShows;
+    host.Answer({0, 0, [&] {  // the hint
+                     host.fileAnswers.push_back(folder + "p.prt");
+                     d.Click(IDC_VIEWER_LOAD);
+                     viewerShows = shown();
+                     host.fileAnswers.push_back(std::nullopt);  // the pattern's file dialog
+                 }});
+    d.Click(IDC_PATTERN_LOAD);
+
+    EXPECT_TRUE(host.fileAnswers.empty());
+    ASSERT_EQ(viewerShows.size(), 16u);
+    EXPECT_EQ(viewerShows[0], IDI_ROUND_GREEN_ON);
+    EXPECT_EQ(viewerShows[8 + 7], IDI_ROUND_RED_ON);
+    EXPECT_EQ(shown(), viewerShows);
+    EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
+    EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll schließen");
+}
+
 // "Stopp" ends the run with a cycle of zeros; when that cycle's measurement
 // fails, the program is reset under it, and its "Aus" must stand: no pattern
 // can be loaded and run behind it.
