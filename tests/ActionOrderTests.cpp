@@ -9,7 +9,32 @@
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
-class ActionOrderTest : public ProtocolTest {};
+class ActionOrderTest : public ProtocolTest {
+protected:
+    // The window on both ports, with a loop limit short enough that a
+    // gameport axis made never to end fails its measurement quickly.
+    CMainDialog& StartWithShortLoopLimit() {
+        SettingsRecord r = SettingsRecord::Defaults();
+        r.GameportLoopLimit = 5000;
+        WriteSettings(r);
+        host.bus.gameport.address = 513;
+        auto& d = Start();
+        d.SelectItem(IDC_LPT_ADDRESS, 1);
+        d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+        return d;
+    }
+    // An endless pattern running, with a protocol file made beside it.
+    CMainDialog& StartEndlessRunWithProtocol() {
+        auto& d = StartWithShortLoopLimit();
+        d.Click(IDC_MODE_AUTOMATIC);
+        LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
+        d.Click(IDC_PATTERN_ENDLESS);
+        d.Click(IDC_PATTERN_RUN);
+        host.AdvanceMs(20);
+        CreateProtocol("neu");
+        return d;
+    }
+};
 }  // namespace
 
 // An exit refused for a bad number has closed the protocol file already; the
@@ -387,13 +412,7 @@ TEST_F(ActionOrderTest, LoadCancelledAfterTheViewerTookOverLeavesItsLine) {
 // fails, the program is reset under it, and its "Aus" must stand: no pattern
 // can be loaded and run behind it.
 TEST_F(ActionOrderTest, StopWhoseCycleFailsLeavesThePanelOff) {
-    SettingsRecord r = SettingsRecord::Defaults();
-    r.GameportLoopLimit = 5000;
-    WriteSettings(r);
-    host.bus.gameport.address = 513;
-    auto& d = Start();
-    d.SelectItem(IDC_LPT_ADDRESS, 1);
-    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
+    auto& d = StartWithShortLoopLimit();
     d.Click(IDC_MODE_AUTOMATIC);
     LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
     d.Click(IDC_PATTERN_RUN);
@@ -418,19 +437,7 @@ TEST_F(ActionOrderTest, StopWhoseCycleFailsLeavesThePanelOff) {
 // fails and resets the program, which closes the file; answered, the
 // recording starts no timer behind a panel that offers no "&Beenden".
 TEST_F(ActionOrderTest, RecordingStartedUnderAResetStartsNothing) {
-    SettingsRecord r = SettingsRecord::Defaults();
-    r.GameportLoopLimit = 5000;
-    WriteSettings(r);
-    host.bus.gameport.address = 513;
-    auto& d = Start();
-    d.SelectItem(IDC_LPT_ADDRESS, 1);
-    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
-    d.Click(IDC_MODE_AUTOMATIC);
-    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
-    d.Click(IDC_PATTERN_ENDLESS);
-    d.Click(IDC_PATTERN_RUN);
-    host.AdvanceMs(20);
-    CreateProtocol("neu");
+    auto& d = StartEndlessRunWithProtocol();
     d.Click(IDC_PROTOCOL_WITH_PATTERN);
     ASSERT_EQ(d.GetCheck(IDC_PROTOCOL_WITH_PATTERN), 1);
     d.TypeText(IDC_PROTOCOL_CYCLE, "");          // refused at every read
@@ -450,19 +457,7 @@ TEST_F(ActionOrderTest, RecordingStartedUnderAResetStartsNothing) {
 // resets the program; answered, the panel stays at "Aus" and offers no
 // "Muster laden", so no run can start behind "Aus".
 TEST_F(ActionOrderTest, AutomaticUnderAResetLeavesThePanelOff) {
-    SettingsRecord r = SettingsRecord::Defaults();
-    r.GameportLoopLimit = 5000;
-    WriteSettings(r);
-    host.bus.gameport.address = 513;
-    auto& d = Start();
-    d.SelectItem(IDC_LPT_ADDRESS, 1);
-    d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
-    d.Click(IDC_MODE_AUTOMATIC);
-    LoadPatternFile("muster.txt", "1\t1\t5\r\n0\t2\t5\r\n");
-    d.Click(IDC_PATTERN_ENDLESS);
-    d.Click(IDC_PATTERN_RUN);
-    host.AdvanceMs(20);
-    CreateProtocol("neu");
+    auto& d = StartEndlessRunWithProtocol();
     d.TypeText(IDC_PROTOCOL_CYCLE, "");          // refused at every read
     host.bus.gameport.axisNs[0] = std::nullopt;  // axis X1 never ends from now on
     for (int i = 0; i < 4; ++i) host.Answer({0, 500, nullptr});
