@@ -6,6 +6,7 @@
 
 #include "app/CPatternEditorDialog.h"
 #include "ports/Gameport.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(ActionOrderTest, RefusedExitLeavesNoProtocolOnThePanel) {
     ASSERT_EQ(BoxCount(), boxes + 1);
     EXPECT_EQ(LastBox().text, "Bitte eine ganze Zahl zwischen 0 und 1000 eingeben.");
     EXPECT_FALSE(d.IsEnded());
-    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    EXPECT_FALSE(probe::ProtocolFileIsOpen(d));
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     for (int id : {IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_SYNCHRONOUS})
@@ -219,8 +220,8 @@ TEST_F(ActionOrderTest, StepsUnderAFailingLoadKeepToTheRunningPattern) {
 TEST_F(ActionOrderTest, ExitQuestionAboutTheEditorIsAskedOnce) {
     auto& d = StartWithPorts();
     d.ChooseMenu(ID_PATTERN_EDIT);
-    ASSERT_TRUE(d.PatternEditorWindow);
-    d.PatternEditorWindow->Click(IDC_EDITOR_ADD_ROW);  // a change not saved
+    ASSERT_TRUE(probe::PatternEditor(d));
+    probe::PatternEditor(d)->Click(IDC_EDITOR_ADD_ROW);  // a change not saved
     const size_t boxes = BoxCount();
     host.Answer({IDCANCEL, 0, [&] {
                      d.Close();
@@ -326,8 +327,8 @@ TEST_F(ActionOrderTest, HandOverFinishedAfterAResetLeavesThePanelOff) {
         d.Click(IDC_MODE_AUTOMATIC);
         WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0100", "10000001"));
         d.ChooseMenu(ID_PATTERN_EDIT);
-        ASSERT_TRUE(d.PatternEditorWindow);
-        auto& e = *d.PatternEditorWindow;
+        ASSERT_TRUE(probe::PatternEditor(d));
+        auto& e = *probe::PatternEditor(d);
         for (auto [row, col, text] : {std::tuple{0, int(kEditorNext), "1"},
                                       {0, int(kEditorValue), "5"},
                                       {0, int(kEditorTime), "10"},
@@ -446,7 +447,7 @@ TEST_F(ActionOrderTest, RecordingStartedUnderAResetStartsNothing) {
     d.Click(IDC_PROTOCOL_RUN);
 
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
-    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    EXPECT_FALSE(probe::ProtocolFileIsOpen(d));
     for (int id : {ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION, ID_TIMER_PATTERN_STEP})
         EXPECT_FALSE(host.TimerArmed(d, id)) << id;
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_STOP));

@@ -12,6 +12,7 @@
 #include "ports/Gameport.h"
 #include "protocol/CircuitCheck.h"
 #include "res/DialogTemplates.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -220,7 +221,7 @@ TEST_F(CircuitCheckRunTest, SetPeriodPacesTheLines) {
     host.AdvanceMs(2000);
     EXPECT_EQ(CheckTickTimesMs(), (std::vector<int64_t>{start + 250, start + 500, start + 750, start + 1000}));
     EXPECT_EQ(w->GetText(IDC_CHECK_SUMMARY), "5 von 5 Zeilen stimmen überein");
-    EXPECT_EQ(d.CheckPeriodMs, 250);  // the next window starts with it
+    EXPECT_EQ(probe::NextCheckPeriodMs(d), 250);  // the next window starts with it
 }
 
 // With "Ports simulieren" the loop-back answers; a protocol recorded in the
@@ -439,7 +440,7 @@ TEST_F(CircuitCheckRunTest, ChecksTheViewersProtocolOnTheCircuitAndGivesItBack) 
     auto& d = StartOnCircuit([](uint8_t data, uint8_t) { return uint8_t(data | 0x40); }, 5000);  // bit 6 stuck at 1
     host.fileAnswers = {WriteProtocol("gut.prt", kRecorded)};
     d.Click(IDC_VIEWER_LOAD);
-    ASSERT_TRUE(d.ProtocolLoaded);
+    ASSERT_TRUE(probe::ViewerShowsProtocol(d));
     ASSERT_EQ(d.GetCheck(IDC_SIMULATE), 1);
     d.Click(IDC_VIEWER_NEXT);
     d.Click(IDC_VIEWER_NEXT);  // line 3 shown
@@ -470,7 +471,7 @@ TEST_F(CircuitCheckRunTest, ChecksTheViewersProtocolOnTheCircuitAndGivesItBack) 
 
         // given back: simulated, the viewer's line shown, its steps reach no port
         EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
-        EXPECT_TRUE(d.ProtocolLoaded);
+        EXPECT_TRUE(probe::ViewerShowsProtocol(d));
         EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), 2);
         EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "68");  // line 3: 0x44
         EXPECT_EQ(d.GetText(IDC_SHOWN_GAMEPORT), "68");
@@ -491,7 +492,7 @@ TEST_F(CircuitCheckRunTest, ChecksTheViewersProtocolOnTheCircuitAndGivesItBack) 
     ASSERT_FALSE(LptWrites().empty());
     EXPECT_EQ(LptWrites().back(), (std::pair<uint16_t, uint8_t>{kLpt + 2, 0}));
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
-    EXPECT_TRUE(d.ProtocolLoaded);
+    EXPECT_TRUE(probe::ViewerShowsProtocol(d));
     EXPECT_EQ(d.GetText(IDC_SHOWN_REG1), "68");
     host.bus.ClearLog();
     d.Click(IDC_VIEWER_NEXT);
@@ -526,21 +527,21 @@ TEST_F(CircuitCheckRunTest, TheViewersCheckNeedsTheSidesChosenBeforeItsLoad) {
         }
         host.fileAnswers = {WriteProtocol("gut.prt", kRecorded)};
         d.Click(IDC_VIEWER_LOAD);
-        ASSERT_TRUE(d.ProtocolLoaded);
+        ASSERT_TRUE(probe::ViewerShowsProtocol(d));
         const size_t boxes = BoxCount();
         d.ChooseMenu(ID_PROTOCOL_CHECK);
         if (!c.summary) {
             ASSERT_EQ(BoxCount(), boxes + 1);
             EXPECT_EQ(LastBox().text.rfind("Für die Prüfung müssen eine LPT Basisadresse", 0), 0u);
-            EXPECT_FALSE(d.CheckWindow);
+            EXPECT_FALSE(probe::CheckWindow(d));
             dlg.reset();
             continue;
         }
-        ASSERT_TRUE(d.CheckWindow);
+        ASSERT_TRUE(probe::CheckWindow(d));
         host.bus.ClearLog();
-        d.CheckWindow->Click(IDC_CHECK_START);
+        probe::CheckWindow(d)->Click(IDC_CHECK_START);
         host.AdvanceMs(1000);
-        EXPECT_EQ(d.CheckWindow->GetText(IDC_CHECK_SUMMARY), c.summary);
+        EXPECT_EQ(probe::CheckWindow(d)->GetText(IDC_CHECK_SUMMARY), c.summary);
         EXPECT_EQ(host.bus.log.empty(), c.simulated);
         EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
         dlg.reset();
@@ -580,8 +581,8 @@ TEST_F(CircuitCheckRunTest, TimingDiagramMarksTheDifferingLines) {
     ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 5);  // and the zeros of the stop
 
     d.ChooseMenu(ID_PROTOCOL_TIMING);
-    ASSERT_TRUE(d.TimingDiagram);
-    CTimingDiagram& diagram = *d.TimingDiagram;
+    ASSERT_TRUE(probe::TimingDiagram(d));
+    CTimingDiagram& diagram = *probe::TimingDiagram(d);
     const int left = RecordingPainter().TextWidth("A1.0 ") + 8;
     const auto render = [&] { return RenderDrawn(diagram, IDC_TIMING_DIAGRAM, left + 400, 23 * 20 + 20); };
     RecordingPainter p = render();

@@ -15,6 +15,7 @@
 #include "app/CTimingDiagram.h"
 #include "app/SettingsBoxes.h"
 #include "protocol/ConvertProtocol.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace fs = std::filesystem;
@@ -38,22 +39,22 @@ protected:
         WriteFileBytes(folder + "p.prt", Header() + Line("10100000", "0000", "10100000"));
         host.fileAnswers = {folder + "p.prt"};
         d.ChooseMenu(ID_PROTOCOL_CHECK);
-        EXPECT_TRUE(d.CheckWindow);
-        CCircuitCheckDialog& check = *d.CheckWindow;
+        EXPECT_TRUE(probe::CheckWindow(d));
+        CCircuitCheckDialog& check = *probe::CheckWindow(d);
         check.Click(IDC_CHECK_START);
         host.AdvanceMs(500);
         ToggleA1(0);
         ToggleA1(1);
         d.SetListSelection(IDC_PROTOCOL_LIST, {0, 1}, 1);
         d.ChooseMenu(ID_PATTERN_EDIT);
-        EXPECT_TRUE(d.PatternEditorWindow);
-        CPatternEditorDialog& e = *d.PatternEditorWindow;
+        EXPECT_TRUE(probe::PatternEditor(d));
+        CPatternEditorDialog& e = *probe::PatternEditor(d);
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorNext, "0"));
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorValue, "5"));
         EXPECT_TRUE(e.EditCell(IDC_EDITOR_TABLE, 0, kEditorTime, "500"));
         d.ChooseMenu(ID_PROTOCOL_TIMING);
-        EXPECT_TRUE(d.TimingDiagram);
-        CTimingDiagram& diagram = *d.TimingDiagram;
+        EXPECT_TRUE(probe::TimingDiagram(d));
+        CTimingDiagram& diagram = *probe::TimingDiagram(d);
 
         const auto saidSaved = [this](size_t boxes) {
             return BoxCount() == boxes + 1 && LastBox().text == "Die Daten wurden erfolgreich gespeichert";
@@ -193,8 +194,8 @@ TEST_F(FileWritingTest, AFailedWriteLeavesTheEarlierFileWhole) {
 TEST_F(FileWritingTest, AFileOfALongNameIsWrittenAndWrittenOver) {
     auto& d = StartWithPorts();
     d.ChooseMenu(ID_PATTERN_EDIT);
-    ASSERT_TRUE(d.PatternEditorWindow);
-    CPatternEditorDialog& e = *d.PatternEditorWindow;
+    ASSERT_TRUE(probe::PatternEditor(d));
+    CPatternEditorDialog& e = *probe::PatternEditor(d);
     std::string name;
     for (int i = 0; i < 125; ++i) name += "ä";
     const std::string target = folder + name + ".txt";

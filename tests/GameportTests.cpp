@@ -4,6 +4,7 @@
 
 #include "ports/CGameportCalibrate.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::string kGameportError =
@@ -35,7 +36,7 @@ protected:
         d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);  // 513
         d.SelectItem(IDC_LPT_ADDRESS, 1);       // 888
         d.Click(IDC_MODE_MANUAL);
-        d.PcConnection.GameportLoopLimit = loopLimit;  // normally from Settings.dat
+        probe::SetGameportLoopLimit(d, loopLimit);  // normally from Settings.dat
         host.bus.ClearLog();
         boxesBefore = host.boxes.size();
         return d;
@@ -80,13 +81,13 @@ TEST_F(GameportTest, MeasurementGivesAxisAndButtonBits) {
         SetAxes(host.bus, c.readCostNs, c.axes);
         d.Click(IDC_A1_BIT0);
         EXPECT_TRUE(NewBoxes().empty());
-        EXPECT_EQ(d.Cycle.RegisterE1, c.e1);
+        EXPECT_EQ(probe::Registers(d).E1, c.e1);
         EXPECT_EQ(ShownE1(), c.e1);
         auto trig = WritesTo(host.bus, kGameport);
         ASSERT_EQ(trig.size(), 1u);
         EXPECT_EQ(trig[0].value, c.trigger);
         EXPECT_EQ(host.bus.ReadCount(kGameport), c.reads);
-        EXPECT_TRUE(d.Cycle.OutputsChosen);
+        EXPECT_TRUE(probe::OutputsChosen(d));
     }
 }
 
@@ -104,9 +105,9 @@ TEST_F(GameportTest, ButtonsComeFromTheByteReadBeforeTheTrigger) {
     auto trig = WritesTo(host.bus, kGameport);
     ASSERT_EQ(trig.size(), 1u);
     EXPECT_EQ(trig[0].value, 0x50);
-    EXPECT_EQ(d.Cycle.RegisterE1 & 0xF0, 0xA0);
+    EXPECT_EQ(probe::Registers(d).E1 & 0xF0, 0xA0);
     EXPECT_EQ(ShownE1(), 0xAF);
-    EXPECT_EQ(d.Cycle.E1BitText, "11110101");
+    EXPECT_EQ(probe::Registers(d).E1Bits, "11110101");
 }
 
 TEST_F(GameportTest, LoopLimitResetsTheProgramThenReports) {
@@ -130,7 +131,7 @@ TEST_F(GameportTest, LoopLimitResetsTheProgramThenReports) {
         std::optional<bool> idleWhileShown;
         auto watch = [&] {
             if (host.boxes.back().text == kGameportError)
-                idleWhileShown = d.IsEnabled(IDC_LPT_ADDRESS) && !d.IsEnabled(IDC_A1_BIT0) && !d.Cycle.OutputsChosen;
+                idleWhileShown = d.IsEnabled(IDC_LPT_ADDRESS) && !d.IsEnabled(IDC_A1_BIT0) && !probe::OutputsChosen(d);
         };
         for (int i = 0; i < 3; ++i) host.Answer({0, 0, watch});
         d.Click(IDC_A1_BIT0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The output/pause/input cycle, driven through the register panel.
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 class IoCycleTest : public MainDialogTest {
@@ -63,8 +64,8 @@ TEST_F(IoCycleTest, OutputsReachThePortWithControlCorrectionAndInversions) {
         EXPECT_EQ(w[w.size() - 2].value, c.data);
         EXPECT_EQ(w.back().port, 890);
         EXPECT_EQ(w.back().value, c.control);
-        EXPECT_EQ(d.Cycle.A1BitText, c.a1Text);
-        EXPECT_EQ(d.Cycle.A3BitText, c.a3Text);
+        EXPECT_EQ(probe::Registers(d).A1Bits, c.a1Text);
+        EXPECT_EQ(probe::Registers(d).A3Bits, c.a3Text);
         // icons show the registers, not the inverted bytes
         EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), (c.a1 & 1) ? IDI_ROUND_GREEN_ON : IDI_ROUND_GREEN_OFF);
     }
@@ -98,7 +99,7 @@ TEST_F(IoCycleTest, SimulationLoopsOutputsBackThroughTheInputInversion) {
             EXPECT_EQ(d.GetIcon(kE1Buttons[i]), (c.e1 >> i) & 1 ? IDI_ROUND_RED_ON : IDI_ROUND_RED_OFF) << i;
         std::string e1Text;
         for (int i = 0; i < 8; ++i) e1Text += (c.e1 >> i) & 1 ? '1' : '0';
-        EXPECT_EQ(d.Cycle.E1BitText, e1Text);
+        EXPECT_EQ(probe::Registers(d).E1Bits, e1Text);
         EXPECT_TRUE(h.bus.log.empty());
     }
 }
@@ -119,7 +120,7 @@ TEST_F(IoCycleTest, PauseSitsBetweenOutputAndInput) {
     host.sleeps.clear();
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, std::vector<unsigned>{1});
-    d.PauseMs = 0;
+    probe::SetPauseMs(d, 0);
     d.Click(IDC_A1_BIT0);
     EXPECT_EQ(host.sleeps, (std::vector<unsigned>{1, 0}));
     // only an LPT address chosen: no gameport is measured
@@ -151,7 +152,7 @@ TEST_F(IoCycleTest, RegisterA3AboveFifteenIsWrittenOnceThenEverythingStops) {
     EXPECT_EQ(w[1].value, 0x1B);
     // the stops write zeros: raw ones, and the cycles with cleared registers
     EXPECT_EQ(w.back().value, 0);
-    EXPECT_EQ(d.Cycle.RegisterA3, 0);
+    EXPECT_EQ(probe::Registers(d).A3, 0);
     EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
     // the refused cycle itself neither paused nor measured: every pause belongs to a stop cycle
     EXPECT_EQ(host.sleeps.size(), 2u);

@@ -5,6 +5,7 @@
 #include "app/CMainApp.h"
 #include "ports/ValueConverter.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::set<int> kIdleEnabled = {IDC_LPT_ADDRESS, IDC_GAMEPORT_ADDRESS, IDC_SIMULATE,    IDC_LIST_SUPPRESSED,
@@ -72,7 +73,7 @@ TEST_F(MainDialogTest, WarningComesFirstThenTheIdleState) {
 TEST_F(MainDialogTest, ChoosingAddressesOpensEachSide) {
     auto& d = Start();
     d.SelectItem(IDC_LPT_ADDRESS, 1);
-    EXPECT_EQ(d.PcConnection.LptBaseAddress, 888);
+    EXPECT_EQ(probe::LptAddressInUse(d), 888);
     EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
     for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL, IDC_A1_BIT0, IDC_A1_BIT0 + 7, IDC_A3_BIT0 + 3,
                    IDC_INVERT_ALL_OUTPUTS, kOutputInvertBoxes[0], kOutputInvertBoxes[11]})
@@ -81,10 +82,10 @@ TEST_F(MainDialogTest, ChoosingAddressesOpensEachSide) {
     EXPECT_FALSE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     EXPECT_TRUE(host.bus.Writes().empty());  // the first write comes with the next cycle
     d.SelectItem(IDC_LPT_ADDRESS, 2);        // disabled: no second choice
-    EXPECT_EQ(d.PcConnection.LptBaseAddress, 888);
+    EXPECT_EQ(probe::LptAddressInUse(d), 888);
 
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 1);
-    EXPECT_EQ(d.PcConnection.GameportAddress, 544);
+    EXPECT_EQ(probe::GameportAddressInUse(d), 544);
     EXPECT_FALSE(d.IsEnabled(IDC_GAMEPORT_ADDRESS));
     for (int id : {IDC_PROTOCOL_CREATE, IDC_INVERT_ALL_INPUTS, kE1Buttons[0], kE1Buttons[7], IDC_INVERT_INPUT_BIT0 + 7})
         EXPECT_TRUE(d.IsEnabled(id)) << id;
@@ -134,7 +135,7 @@ TEST_F(MainDialogTest, RefusalBoxOpensWithSimulationAlreadyOn) {
         int checkWhileOpen = -1;
         h.Answer({0, 0, [&] {
                       checkWhileOpen = d.GetCheck(IDC_SIMULATE);
-                      d.Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);  // what a tick does
+                      probe::RunCycleAsTick(d);  // what a tick does
                   }});
         if (c.viaSimulateBox)
             d.Click(IDC_SIMULATE);

@@ -6,6 +6,7 @@
 #include "pattern/PatternProgram.h"
 #include "ports/ValueConverter.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::string kFourRows = "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250\r\n";
@@ -449,16 +450,16 @@ TEST_F(MainDialogTest, PatternTextLoadsOnlyWhereMusterLadenIsOffered) {
     host.bus.gameport.address = 513;
     auto& d = Start();
     d.SelectItem(IDC_LPT_ADDRESS, 1);
-    EXPECT_FALSE(d.PatternLoadOffered());
-    EXPECT_FALSE(d.LoadPatternText(kFourRows, "vier.txt"));
+    EXPECT_FALSE(probe::PatternLoadOffered(d));
+    EXPECT_FALSE(probe::LoadPatternText(d, kFourRows, "vier.txt"));
     d.Click(IDC_MODE_AUTOMATIC);
-    ASSERT_TRUE(d.PatternLoadOffered());
+    ASSERT_TRUE(probe::PatternLoadOffered(d));
     const size_t boxes = BoxCount();
-    ASSERT_TRUE(d.LoadPatternText(kFourRows, "vier.txt"));
+    ASSERT_TRUE(probe::LoadPatternText(d, kFourRows, "vier.txt"));
     ASSERT_EQ(BoxCount(), boxes + 1);  // no hint, no file dialog: only the success box
     EXPECT_EQ(LastBox().text, "Das Muster wurde erfolgreich geladen");
     EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " vier.txt");
     EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_RUN));
     EXPECT_FALSE(d.IsEnabled(IDC_PATTERN_LOAD));
-    EXPECT_FALSE(d.PatternLoadOffered());
+    EXPECT_FALSE(probe::PatternLoadOffered(d));
 }

@@ -7,6 +7,7 @@
 #include "app/CPatternEditorDialog.h"
 #include "platform/testing/RecordingPainter.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::string kLoaded = "Das Muster wurde erfolgreich geladen";
@@ -23,8 +24,8 @@ protected:
         d.SelectItem(IDC_LPT_ADDRESS, 1);
         if (automatic) d.Click(IDC_MODE_AUTOMATIC);
         d.ChooseMenu(ID_PATTERN_EDIT);
-        EXPECT_TRUE(d.PatternEditorWindow);
-        return *d.PatternEditorWindow;
+        EXPECT_TRUE(probe::PatternEditor(d));
+        return *probe::PatternEditor(d);
     }
     // A new row typed into the empty row below the last, cell by cell.
     void TypeRow(CPatternEditorDialog& e, const std::string& next, const std::string& value, const std::string& time) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::string kFourRows = "1\t1\t500\r\n2\t2\t500\r\n3\t260\t250\r\n0\t8\t250\r\n";
@@ -151,8 +152,8 @@ TEST_F(PatternRunTest, CancelledOrFailedLoadFallsBackToAus) {
         for (int id : kRunControls) EXPECT_FALSE(d.IsEnabled(id)) << id;
         EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
         EXPECT_EQ(DataBytes(), std::vector<int>{0});
-        EXPECT_EQ(d.Cycle.A1BitText, "00000000");
-        EXPECT_EQ(d.Cycle.A3BitText, "0000");
+        EXPECT_EQ(probe::Registers(d).A1Bits, "00000000");
+        EXPECT_EQ(probe::Registers(d).A3Bits, "0000");
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(PatternRunTest, StepsSixOutputsRowsZeroToOneThenZero) {
     host.AdvanceMs(5000);
     EXPECT_EQ(DataBytes(), (std::vector<int>{1, 2, 4, 8, 1, 2, 0}));
     ExpectStopped(d);
-    EXPECT_EQ(d.Cycle.A3BitText, "0000");
+    EXPECT_EQ(probe::Registers(d).A3Bits, "0000");
 }
 
 TEST_F(PatternRunTest, PassesTwoOutputsTheProgramTwiceThenZero) {
@@ -250,8 +251,8 @@ TEST_F(PatternRunTest, StopZeroesThePortAndReturnsToReadyToLoad) {
     EXPECT_EQ(w[1].port, kControl);
     EXPECT_EQ(w[1].value, 0);
     EXPECT_EQ(DataBytes(), std::vector<int>{0});
-    EXPECT_EQ(d.Cycle.A1BitText, "00000000");
-    EXPECT_EQ(d.Cycle.A3BitText, "0000");
+    EXPECT_EQ(probe::Registers(d).A1Bits, "00000000");
+    EXPECT_EQ(probe::Registers(d).A3Bits, "0000");
     ExpectStopped(d);
     host.AdvanceMs(1000);
     EXPECT_EQ(DataBytes(), std::vector<int>{0});
@@ -294,10 +295,10 @@ TEST_F(PatternRunTest, StepValuesSplitIntoBothRegisters) {
     auto& d = Run(kSteps, "100", "1\t2620\t5\r\n0\t4095\t5\r\n");
     host.AdvanceMs(1);
     EXPECT_EQ(lptWrites(), (Writes{{kData, 0x3C}, {kControl, 0x0A ^ 0x0B}}));
-    EXPECT_EQ(d.Cycle.A3BitText, "0101");
+    EXPECT_EQ(probe::Registers(d).A3Bits, "0101");
     host.AdvanceMs(5);
     EXPECT_EQ(lptWrites(), (Writes{{kData, 0xFF}, {kControl, 0x0F ^ 0x0B}}));
-    EXPECT_EQ(d.Cycle.A3BitText, "1111");
+    EXPECT_EQ(probe::Registers(d).A3Bits, "1111");
 }
 
 TEST_F(PatternRunTest, RefusedValueShowsOneBoxAndNoFurtherStep) {
@@ -415,8 +416,8 @@ TEST_F(PatternRunTest, AFailedLoadUnderARunningPatternNeverStepsOutsideAndEndsIn
         EXPECT_EQ(d.GetText(IDC_PATTERN_STATUS), " NICHT GELADEN");
         ASSERT_FALSE(DataBytes().empty());
         EXPECT_EQ(DataBytes().back(), 0);
-        EXPECT_EQ(d.Cycle.A1BitText, "00000000");
-        EXPECT_EQ(d.Cycle.A3BitText, "0000");
+        EXPECT_EQ(probe::Registers(d).A1Bits, "00000000");
+        EXPECT_EQ(probe::Registers(d).A3Bits, "0000");
         // the LPT choice is kept: the modes stay usable
         EXPECT_TRUE(d.IsEnabled(IDC_MODE_AUTOMATIC));
         host.AdvanceMs(100);

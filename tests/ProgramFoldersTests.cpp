@@ -7,6 +7,7 @@
 
 #include "platform/ProgramFolders.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 
@@ -190,6 +191,6 @@ TEST_F(SettingsFolderTest, LoadsAndSavesInTheSettingsFolderAndMakesItWhenSaving)
         const std::string saved = ReadFileBytes(config + "Settings.dat");
         EXPECT_NE(saved.find("7\t4294967288\r\n"), std::string::npos) << exists;
         EXPECT_EQ(ReadFileBytes(SettingsPath()), defaults) << exists;  // the program's own copy unchanged
-        EXPECT_EQ(dlg->PauseMs, 7u) << exists;
+        EXPECT_EQ(probe::Settings(*dlg).PauseMs, 7u) << exists;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/testing/RecordingPainter.h"
 #include "protocol/ConvertProtocol.h"
 #include "protocol/Vcd.h"
+#include "tests/MainProbe.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ protected:
     }
     std::vector<RecordedLine> ListValues() const {
         std::vector<RecordedLine> out;
-        for (int k = 0; k < dlg->ListCount(IDC_PROTOCOL_LIST); ++k) out.push_back(dlg->ProtocolListLine(k));
+        for (int k = 0; k < dlg->ListCount(IDC_PROTOCOL_LIST); ++k) out.push_back(probe::ListLine(*dlg, k));
         return out;
     }
     CTimingDiagram& OpenDiagram() {
         dlg->ChooseMenu(ID_PROTOCOL_TIMING);
-        EXPECT_TRUE(dlg->TimingDiagram);
-        return *dlg->TimingDiagram;
+        EXPECT_TRUE(probe::TimingDiagram(*dlg));
+        return *probe::TimingDiagram(*dlg);
     }
     int64_t NowUs() const { return host.NowNs() / 1000; }
 };
@@ -111,14 +112,14 @@ TEST_F(ProtocolMenuTest, ListLinesKeepTheirTimesFromTheCounter) {
     host.counterFails = true;
     ToggleA1(4);
     ASSERT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 1);
-    EXPECT_FALSE(d.ProtocolListLine(0).TimeUs);
+    EXPECT_FALSE(probe::ListLine(d, 0).TimeUs);
 }
 
 TEST_F(ProtocolMenuTest, LoadedLinesHaveNoTimes) {
     auto& d = StartWithPorts();
     ToggleA1(0);
     ToggleA1(1);
-    ASSERT_TRUE(d.ProtocolListLine(0).TimeUs);
+    ASSERT_TRUE(probe::ListLine(d, 0).TimeUs);
     LoadProtocolFile(kThree);
     EXPECT_EQ(ListValues(), ThreeValues());
 }
@@ -199,7 +200,7 @@ TEST_F(ProtocolMenuTest, VcdOfARecordingHasItsRealTimes) {
     ToggleA1(0);
     host.AdvanceMs(300);
     ToggleA1(1);
-    const int64_t gap = *d.ProtocolListLine(1).TimeUs;
+    const int64_t gap = *probe::ListLine(d, 1).TimeUs;
     ASSERT_GE(gap, 300'000);
     host.fileAnswers = {folder + "zeiten.vcd"};
     d.ChooseMenu(ID_PROTOCOL_VCD);
@@ -310,7 +311,7 @@ TEST_F(ProtocolMenuTest, DiagramFollowsTheViewerAndAClickChoosesTheLine) {
     d.Click(IDC_VIEWER_LOAD);  // closes the protocol: the list empties
     d.ChooseMenu(ID_PROTOCOL_TIMING);
     EXPECT_EQ(host.modelessShows.size(), 2u);
-    EXPECT_EQ(dlg->TimingDiagram.get(), &diagram);
+    EXPECT_EQ(probe::TimingDiagram(*dlg), &diagram);
     EXPECT_EQ(diagram.Chart().Model().LineCount(), 0u);
     diagram.Chart().ClickColumn(10);  // nothing to choose
     EXPECT_EQ(d.ListCaret(IDC_PROTOCOL_LIST), -1);
@@ -462,7 +463,7 @@ TEST_F(ProtocolMenuTest, DiagramGrowsWithARecordingAtItsTimes) {
     ToggleA1(0);
     ASSERT_EQ(diagram.Chart().Model().LineCount(), 3u);
     EXPECT_TRUE(diagram.Chart().Model().TimeAxis());
-    const int64_t t1 = *d.ProtocolListLine(1).TimeUs, t2 = *d.ProtocolListLine(2).TimeUs;
+    const int64_t t1 = *probe::ListLine(d, 1).TimeUs, t2 = *probe::ListLine(d, 2).TimeUs;
     EXPECT_EQ(diagram.Chart().Model().LineStart(1), t1);
     EXPECT_EQ(diagram.Chart().Model().LineStart(2), t2);
     // every line in view while the user has not zoomed

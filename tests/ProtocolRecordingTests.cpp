@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/Path.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(ProtocolTest, CancelledOrUncreatableProtocolLeavesNoProtocol) {
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
     EXPECT_TRUE(d.IsEnabled(IDC_PROTOCOL_CREATE));
     ToggleA1(0);  // nothing to write to
-    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    EXPECT_FALSE(probe::ProtocolFileIsOpen(d));
 
     // A named pipe in the way of the new name is refused, not waited on.
     const std::string pipe = folder + "Rohr_" + MakeProtocolFileName(host.Now());
@@ -74,7 +75,7 @@ TEST_F(ProtocolTest, CancelledOrUncreatableProtocolLeavesNoProtocol) {
     ASSERT_EQ(BoxCount(), boxes + 4);
     EXPECT_EQ(LastBox().text, "Fehler beim Erstellen der Protokoll-Datei");
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
-    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    EXPECT_FALSE(probe::ProtocolFileIsOpen(d));
 }
 
 // A line the disk does not take (it is full) ends the recording as its time

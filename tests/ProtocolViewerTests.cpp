@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The protocol viewer: loading a file, its messages, stepping through it.
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 #include <sys/socket.h>
@@ -148,7 +149,7 @@ TEST_F(ProtocolViewerTest, FilesThatDoNotLoad) {
         }
         EXPECT_EQ(d.ListCount(IDC_PROTOCOL_LIST), 0);
         EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), c.loaded ? "Protokoll schließen" : "Protokoll laden");
-        EXPECT_EQ(d.ProtocolLoaded, c.loaded);
+        EXPECT_EQ(probe::ViewerShowsProtocol(d), c.loaded);
         EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);
         EXPECT_FALSE(d.IsEnabled(IDC_VIEWER_NEXT));
         dlg.reset();
@@ -182,7 +183,7 @@ TEST_F(ProtocolViewerTest, CancelMissingFileAndWrongExtension) {
     EXPECT_EQ(LastBox().text, "Fehler beim Öffnen der Protokoll-Datei");
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
     EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll laden");
-    EXPECT_FALSE(d.ProtocolLoaded);
+    EXPECT_FALSE(probe::ViewerShowsProtocol(d));
 }
 
 TEST_F(ProtocolViewerTest, ASavedListLoadsBackIdentically) {
@@ -198,7 +199,7 @@ TEST_F(ProtocolViewerTest, ASavedListLoadsBackIdentically) {
 
     Load(host.workingFolder + name);
     EXPECT_EQ(ListLines(), recorded);
-    EXPECT_EQ(d.Viewer.LineNumber, int(recorded.size()) + 1);
+    EXPECT_EQ(probe::ViewerLineNumber(d), int(recorded.size()) + 1);
 }
 
 TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
@@ -212,7 +213,7 @@ TEST_F(ProtocolViewerTest, LoadingDuringARecordingClosesItsFileWithItsLines) {
     Load(path);  // the very file being recorded
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_CYCLE));
     EXPECT_FALSE(host.TimerArmed(d, ID_TIMER_PROTOCOL_DURATION));
-    EXPECT_FALSE(d.Recorder.FileIsOpen());
+    EXPECT_FALSE(probe::ProtocolFileIsOpen(d));
     EXPECT_EQ(ListLines(), (std::vector<std::string>{"01000000 0000\t01000000", "01100000 0000\t01100000"}));
     host.AdvanceMs(1000);
     EXPECT_EQ(ReadFileBytes(path),
@@ -250,6 +251,6 @@ TEST_F(ProtocolViewerTest, NoRegularFileGivesTheOpenErrorAtOnce) {
         ASSERT_EQ(BoxCount(), boxes + 1);
         EXPECT_EQ(LastBox().text, "Fehler beim Öffnen der Protokoll-Datei");
         EXPECT_EQ(d.GetText(IDC_VIEWER_LOAD), "Protokoll laden");
-        EXPECT_FALSE(d.ProtocolLoaded);
+        EXPECT_FALSE(probe::ViewerShowsProtocol(d));
     }
 }

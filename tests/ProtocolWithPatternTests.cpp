@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 
 namespace {
@@ -291,7 +292,7 @@ TEST_F(PatternProtocolTest, ACreatedProtocolNotYetRunEndsNothingByItsLineCount) 
     d.Click(IDC_PATTERN_RUN);
     host.AdvanceMs(6000);  // 16 rows, each written as it comes
     EXPECT_TRUE(host.TimerArmed(d, ID_TIMER_PATTERN_STEP));
-    EXPECT_TRUE(d.Recorder.FileIsOpen());
+    EXPECT_TRUE(probe::ProtocolFileIsOpen(d));
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " Vorab");
     const std::string bytes = ReadFileBytes(path);
     EXPECT_GT(std::count(bytes.begin(), bytes.end(), '\n'), 12);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The register panel as the user clicks it.
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 class RegisterPanelTest : public MainDialogTest {
@@ -19,12 +20,12 @@ TEST_F(RegisterPanelTest, BitButtonsWorkOnlyInManualMode) {
     d.Click(IDC_MODE_AUTOMATIC);
     d.Click(IDC_A3_BIT0);
     EXPECT_TRUE(host.bus.Writes().empty());
-    EXPECT_EQ(d.Cycle.RegisterA1, 0);
+    EXPECT_EQ(probe::Registers(d).A1, 0);
     EXPECT_TRUE(d.IsEnabled(IDC_PATTERN_LOAD));  // "Automatik": ready to load
 
     d.Click(IDC_MODE_MANUAL);
     d.Click(IDC_A1_BIT0 + 2);
-    EXPECT_EQ(d.Cycle.RegisterA1, 0x04);
+    EXPECT_EQ(probe::Registers(d).A1, 0x04);
     auto w = host.bus.Writes();
     ASSERT_EQ(w.size(), 2u);
     EXPECT_EQ(w[0].value, 0x04);
@@ -83,9 +84,9 @@ TEST_F(RegisterPanelTest, PanelSwitchesNeedTheirAddressAndKeepTheLastIcons) {
     d.Click(IDC_A3_BIT0 + 1);
 
     d.Click(IDC_A_PANEL);  // off: registers cleared, one cycle, buttons disabled
-    EXPECT_EQ(d.Cycle.RegisterA1, 0);
-    EXPECT_EQ(d.Cycle.RegisterA3, 0);
-    EXPECT_EQ(d.Cycle.A1BitText, "00000000");
+    EXPECT_EQ(probe::Registers(d).A1, 0);
+    EXPECT_EQ(probe::Registers(d).A3, 0);
+    EXPECT_EQ(probe::Registers(d).A1Bits, "00000000");
     EXPECT_FALSE(d.IsEnabled(IDC_A1_BIT0));
     EXPECT_FALSE(d.IsEnabled(IDC_A3_BIT0 + 3));
     EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), IDI_ROUND_GREEN_ON);   // greyed, last image

@@ -2,6 +2,7 @@
 // "Reset" and "Standardeinstellung" from the menu.
 #include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 class ResetTest : public MainDialogTest {
@@ -47,7 +48,7 @@ TEST_F(ResetTest, ResetStopsTimersForgetsTheLptChoiceAndReloads) {
     EXPECT_EQ(d.GetIcon(IDC_A1_BIT0 + 4), IDI_ROUND_GREEN_OFF);
     EXPECT_EQ(d.GetCheck(IDC_MODE_OFF), 1);
     EXPECT_EQ(d.GetCheck(IDC_SIMULATE), 1);  // left as it was
-    EXPECT_FALSE(d.Cycle.OutputsChosen);
+    EXPECT_FALSE(probe::OutputsChosen(d));
     host.AdvanceMs(1000);  // nothing ticks any more
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_STATUS), " NICHT ERSTELLT");
 }
@@ -106,11 +107,11 @@ TEST_F(ResetTest, StandardSettingsKeepTheLoadedAddressListsUntilTheNextReset) {
     EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 2);
     EXPECT_EQ(d.ComboItem(IDC_LPT_ADDRESS, 1), "200");
     EXPECT_EQ(d.ComboCount(IDC_GAMEPORT_ADDRESS), 1);
-    EXPECT_EQ(d.LptAddresses, "632 888 908 956 ");  // what the settings dialog would show
+    EXPECT_EQ(probe::Settings(d).LptAddresses, "632 888 908 956 ");  // what the settings dialog would show
 
     d.ChooseMenu(ID_SETTINGS_RESET);
     EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "777");
-    EXPECT_EQ(d.LptAddresses, "100 200 ");
+    EXPECT_EQ(probe::Settings(d).LptAddresses, "100 200 ");
     d.SelectItem(IDC_LPT_ADDRESS, 1);
-    EXPECT_EQ(d.PcConnection.LptBaseAddress, 200);
+    EXPECT_EQ(probe::LptAddressInUse(d), 200);
 }

@@ -6,6 +6,7 @@
 
 #include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 const std::string kCalibrationLine = "0.00075\t4294967220\r\n";
@@ -131,10 +132,10 @@ TEST_F(SettingsDialogTest, CancelChangesNothing) {
         });
         EXPECT_EQ(File(), kDefaultsFile);
         EXPECT_FALSE(d.IsEnabled(IDC_LPT_ADDRESS));
-        EXPECT_TRUE(d.Cycle.OutputsChosen);
+        EXPECT_TRUE(probe::OutputsChosen(d));
         EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
         EXPECT_EQ(d.ComboCount(IDC_LPT_ADDRESS), 4);
-        EXPECT_EQ(d.A1IconOff, IDI_ROUND_GREEN_OFF);
+        EXPECT_EQ(probe::A1Icons(d).Off, IDI_ROUND_GREEN_OFF);
         EXPECT_TRUE(NewBoxes().empty());
     }
 }
@@ -198,8 +199,8 @@ TEST_F(SettingsDialogTest, BoundsAreAccepted) {
     EXPECT_EQ(FileLine(f, 8), "0\t4294967295");
     EXPECT_EQ(FileLine(f, 9), "1000\t4294966295");
     // in force after the reload
-    EXPECT_EQ(dlg->PauseMs, 0u);
-    EXPECT_EQ(dlg->GameportLoopLimit, 1000u);
+    EXPECT_EQ(probe::Settings(*dlg).PauseMs, 0u);
+    EXPECT_EQ(probe::Settings(*dlg).GameportLoopLimit, 1000u);
     EXPECT_EQ(dlg->ComboSelection(IDC_PATTERN_CRITERION), 2);
     EXPECT_EQ(dlg->ComboSelection(IDC_PROTOCOL_CRITERION), 1);
     EXPECT_EQ(dlg->GetText(IDC_PROTOCOL_CYCLE), "10");
@@ -231,7 +232,7 @@ TEST_F(SettingsDialogTest, ListsAtTheLimitOfTheFileLoadAndConfirmUnchanged) {
     const std::string saved = File();
     auto& d = Start();
     boxesBefore = host.boxes.size();
-    EXPECT_EQ(d.LptAddresses.size(), 999u);
+    EXPECT_EQ(probe::Settings(d).LptAddresses.size(), 999u);
     size_t shown = 0;
     Edit([&](Dialog& s) {
         shown = s.GetText(IDC_SET_LPT_ADDRESSES).size();
@@ -302,7 +303,7 @@ TEST_F(SettingsDialogTest, OkResetsTheProgram) {
     d.SelectItem(IDC_LPT_ADDRESS, 1);
     Edit([](Dialog& s) { s.Click(IDOK); });
     EXPECT_TRUE(d.IsEnabled(IDC_LPT_ADDRESS));
-    EXPECT_FALSE(d.Cycle.OutputsChosen);
+    EXPECT_FALSE(probe::OutputsChosen(d));
     EXPECT_FALSE(d.IsEnabled(IDC_A1_BIT0));
 }
 
@@ -330,7 +331,7 @@ TEST_F(SettingsDialogTest, FailedSaveStillEndsWithOkAndResets) {
 
 TEST_F(SettingsDialogTest, WhileTheViewerHoldsTheProgramOkTakesOverDirectly) {
     auto& d = StartWithFile();
-    d.ProtocolLoaded = true;  // as after loading a protocol into the viewer: no reset
+    probe::SetViewerShowsProtocol(d, true);  // as after loading a protocol into the viewer: no reset
     Edit([](Dialog& s) {
         s.TypeText(IDC_SET_LPT_ADDRESSES, "0x378  888");
         s.TypeText(IDC_SET_GAMEPORT_ADDRESSES, " abc ");
@@ -349,13 +350,13 @@ TEST_F(SettingsDialogTest, WhileTheViewerHoldsTheProgramOkTakesOverDirectly) {
     EXPECT_EQ(d.ComboItem(IDC_GAMEPORT_ADDRESS, 0), "abc");
     EXPECT_EQ(d.ComboSelection(IDC_PATTERN_CRITERION), 2);
     EXPECT_EQ(d.ComboSelection(IDC_PROTOCOL_CRITERION), 1);
-    EXPECT_EQ(d.DefaultPatternCriterion, 0);  // the field itself stays
+    EXPECT_EQ(probe::Settings(d).DefaultPatternCriterion, 0);  // the field itself stays
     EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "777");
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_CYCLE), "250");
-    EXPECT_EQ(d.GameportLoopLimit, 5000u);
+    EXPECT_EQ(probe::Settings(d).GameportLoopLimit, 5000u);
     // address texts and icons wait for the next reload
-    EXPECT_EQ(d.LptAddresses, "632 888 908 956 ");
-    EXPECT_EQ(d.A1IconOff, IDI_ROUND_GREEN_OFF);
+    EXPECT_EQ(probe::Settings(d).LptAddresses, "632 888 908 956 ");
+    EXPECT_EQ(probe::A1Icons(d).Off, IDI_ROUND_GREEN_OFF);
     EXPECT_EQ(FileLine(File(), 14), "3\t-4");
 }
 
@@ -488,8 +489,8 @@ TEST_F(CalibrateFromSettingsTest, MidpointsAreSavedWithOk) {
     EXPECT_EQ(lines[2].substr(0, lines[2].find('\t')), "0.0003");
     EXPECT_EQ(lines[3].substr(0, lines[3].find('\t')), "0.00035");
     // in force after the reload
-    EXPECT_DOUBLE_EQ(d.GameportCalibration[0], 0.00025);
-    EXPECT_DOUBLE_EQ(d.GameportCalibration[3], 0.00035);
+    EXPECT_DOUBLE_EQ(probe::Settings(d).GameportCalibration[0], 0.00025);
+    EXPECT_DOUBLE_EQ(probe::Settings(d).GameportCalibration[3], 0.00035);
 }
 
 TEST_F(CalibrateFromSettingsTest, CalibrationThatEndsWithoutOkKeepsTheValues) {

@@ -13,6 +13,7 @@
 #include "app/SettingsBoxes.h"
 #include "settings/SettingsFile.h"
 #include "tests/Fixture.h"
+#include "tests/MainProbe.h"
 
 namespace {
 
@@ -156,14 +157,14 @@ TEST_F(SettingsFileTest, TheFileOfTheDefaultsLoadsWithoutMessage) {
     CMainDialog& d = Start();
     ExpectOnlyTheWarningBox();
     const SettingsRecord def = SettingsRecord::Defaults();
-    EXPECT_EQ(d.DefaultPatternDuration, 500);
-    EXPECT_EQ(d.DefaultProtocolDuration, 10);
-    EXPECT_EQ(d.DefaultProtocolCycleMs, 100);
-    EXPECT_EQ(d.PauseMs, 1u);
-    EXPECT_EQ(d.GameportLoopLimit, 10000000u);
-    for (double c : d.GameportCalibration) EXPECT_EQ(c, 0.00075);
-    EXPECT_EQ(d.LptAddresses, def.LptAddresses);
-    EXPECT_EQ(d.GameportAddresses, def.GameportAddresses);
+    EXPECT_EQ(probe::Settings(d).DefaultPatternDuration, 500);
+    EXPECT_EQ(probe::Settings(d).DefaultProtocolDuration, 10);
+    EXPECT_EQ(probe::Settings(d).DefaultProtocolCycleMs, 100);
+    EXPECT_EQ(probe::Settings(d).PauseMs, 1u);
+    EXPECT_EQ(probe::Settings(d).GameportLoopLimit, 10000000u);
+    for (double c : probe::Settings(d).GameportCalibration) EXPECT_EQ(c, 0.00075);
+    EXPECT_EQ(probe::Settings(d).LptAddresses, def.LptAddresses);
+    EXPECT_EQ(probe::Settings(d).GameportAddresses, def.GameportAddresses);
     EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_DURATION), "10");
     EXPECT_EQ(d.GetText(IDC_PROTOCOL_CYCLE), "100");
@@ -203,8 +204,8 @@ TEST_F(SettingsFileTest, SavedValuesComeBackIntoTheControls) {
     EXPECT_EQ(d.ComboSelection(IDC_PROTOCOL_CRITERION), 1);
     EXPECT_EQ(Items(d, IDC_LPT_ADDRESS), (std::vector<std::string>{"100", "200"}));
     EXPECT_EQ(Items(d, IDC_GAMEPORT_ADDRESS), (std::vector<std::string>{"300"}));
-    EXPECT_EQ(d.PauseMs, 5u);
-    EXPECT_EQ(d.GameportLoopLimit, 42u);
+    EXPECT_EQ(probe::Settings(d).PauseMs, 5u);
+    EXPECT_EQ(probe::Settings(d).GameportLoopLimit, 42u);
     EXPECT_EQ(d.GetIcon(IDC_A1_BIT0), 154);
     EXPECT_EQ(d.GetIcon(IDC_A3_BIT0), 159);
     EXPECT_EQ(d.GetIcon(kE1Buttons[0]), 156);
@@ -286,8 +287,8 @@ TEST_F(SettingsFileTest, EachBrokenFileShowsItsMessageAndTheDefaultsApply) {
         EXPECT_EQ(LastBox().ownerTemplate, IDD_MAIN);
         // The defaults are in force, file values are gone.
         EXPECT_EQ(d.GetText(IDC_PATTERN_DURATION), "500");
-        EXPECT_EQ(d.LptAddresses, "632 888 908 956 ");
-        EXPECT_EQ(d.GameportAddresses, "513 544 ");
+        EXPECT_EQ(probe::Settings(d).LptAddresses, "632 888 908 956 ");
+        EXPECT_EQ(probe::Settings(d).GameportAddresses, "513 544 ");
         EXPECT_EQ(d.GetIcon(kE1Buttons[0]), 137);
         EXPECT_EQ(d.WindowIcon(), 128);
         // The address boxes hold the file's lists only when they were filled before the failure.
@@ -337,7 +338,7 @@ TEST_F(SettingsFileTest, CriterionOutsideTheItemsLoadsWithoutSelection) {
     WriteFileBytes(SettingsPath(), ConsistentFile(v));
     CMainDialog& d = Start();
     ExpectOnlyTheWarningBox();
-    EXPECT_EQ(d.DefaultPatternCriterion, 7);
+    EXPECT_EQ(probe::Settings(d).DefaultPatternCriterion, 7);
     EXPECT_EQ(d.ComboSelection(IDC_PATTERN_CRITERION), -1);
     EXPECT_EQ(d.ComboSelection(IDC_PROTOCOL_CRITERION), 1);
 }
@@ -366,9 +367,9 @@ TEST_F(SettingsFileTest, AddressListsKeepOnlyRunsOfDigits) {
         CMainDialog& d = Restart();
         ExpectOnlyTheWarningBox();
         EXPECT_EQ(Items(d, IDC_LPT_ADDRESS), c.items);
-        EXPECT_EQ(d.LptAddresses, c.field);
+        EXPECT_EQ(probe::Settings(d).LptAddresses, c.field);
         EXPECT_EQ(Items(d, IDC_GAMEPORT_ADDRESS), c.items);
-        EXPECT_EQ(d.GameportAddresses, c.field);
+        EXPECT_EQ(probe::Settings(d).GameportAddresses, c.field);
     }
 }
 
@@ -391,10 +392,10 @@ TEST_F(SettingsFileTest, CalibrationValuesRoundTripToSixDigits) {
 
     CMainDialog& d = Start();
     ExpectOnlyTheWarningBox();
-    EXPECT_EQ(d.GameportCalibration[0], 0.000123457);
-    EXPECT_EQ(d.GameportCalibration[1], 1.5e-7);
-    EXPECT_EQ(d.GameportCalibration[2], 1234570.0);
-    EXPECT_EQ(d.GameportCalibration[3], 0.00075);
+    EXPECT_EQ(probe::Settings(d).GameportCalibration[0], 0.000123457);
+    EXPECT_EQ(probe::Settings(d).GameportCalibration[1], 1.5e-7);
+    EXPECT_EQ(probe::Settings(d).GameportCalibration[2], 1234570.0);
+    EXPECT_EQ(probe::Settings(d).GameportCalibration[3], 0.00075);
 }
 
 TEST_F(SettingsFileTest, TextsAreWrittenInWindows1252) {
@@ -555,7 +556,7 @@ TEST_F(SettingsFileTest, AMissingOrUnreadableChecksumCountsAsZero) {
         WriteFileBytes(SettingsPath(), file);
         CMainDialog& d = Restart();
         ExpectOnlyTheWarningBox();
-        EXPECT_EQ(d.DefaultPatternCriterion, -10002065);
+        EXPECT_EQ(probe::Settings(d).DefaultPatternCriterion, -10002065);
         EXPECT_EQ(d.ComboSelection(IDC_PATTERN_CRITERION), -1);
     }
 }

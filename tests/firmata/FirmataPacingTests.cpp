@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/RunCommand.h"
 #include "ports/FirmataCircuit.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 #include "tests/firmata/SimulatedBoard.h"
 
@@ -49,7 +50,7 @@ TEST_P(FirmataPacing, RowsAreDueAtTheirStartPlusPauseAndTime) {
         wiring.Device = board.Path();
         FirmataCircuit arduino(host, wiring);
         auto& d = Start();
-        d.Cycle.SetConnection(arduino);
+        probe::UseCircuit(d, arduino);
         d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
         d.SelectItem(IDC_LPT_ADDRESS, 1);
         ASSERT_TRUE(arduino.Connected()) << (host.boxes.empty() ? "" : host.boxes.back().text);

@@ -4,6 +4,7 @@
 #include "app/CCircuitCheckDialog.h"
 #include "ports/FirmataCircuit.h"
 #include "protocol/CircuitCheck.h"
+#include "tests/MainProbe.h"
 #include "tests/ProtocolTestFixture.h"
 #include "tests/firmata/SimulatedBoard.h"
 
@@ -31,7 +32,7 @@ protected:
     CMainDialog& StartOn(FirmataCircuit& arduino) {
         WriteSettings(SettingsRecord::Defaults());
         auto& d = Start();
-        d.Cycle.SetConnection(arduino);
+        probe::UseCircuit(d, arduino);
         return d;
     }
 };
@@ -302,9 +303,9 @@ TEST_P(FirmataSettings, CalibratingOnABoardReadsNoGameport) {
     WriteSettings(SettingsRecord::Defaults());
     auto& d = Start();
     d.SelectItem(IDC_GAMEPORT_ADDRESS, 0);  // the PC's gameport first
-    d.PcConnection.Release();               // as choosing another connection lets go of it
+    probe::ReleasePcPorts(d);               // as choosing another connection lets go of it
     FirmataCircuit arduino(host, WiringOf(board));
-    d.Cycle.SetConnection(arduino);
+    probe::UseCircuit(d, arduino);
     ASSERT_TRUE(arduino.Open(CircuitSide::Inputs).Ok());
     host.bus.ClearLog();
     const size_t boxes = BoxCount();

@@ -17,6 +17,7 @@
 #include "qt/QtHost.h"
 #include "qt/TableView.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
@@ -45,8 +46,8 @@ protected:
 
 TEST_F(QtPatternEditorTest, TypingClickingAndPastingInTheRealTable) {
     dlg->ChooseMenu(ID_PATTERN_EDIT);
-    ASSERT_TRUE(dlg->PatternEditorWindow);
-    CPatternEditorDialog& e = *dlg->PatternEditorWindow;
+    ASSERT_TRUE(probe::PatternEditor(*dlg));
+    CPatternEditorDialog& e = *probe::PatternEditor(*dlg);
     auto* win = dynamic_cast<DialogWindow*>(e.View());
     ASSERT_NE(win, nullptr);
     EXPECT_TRUE(win->isVisible());

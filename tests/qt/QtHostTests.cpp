@@ -48,6 +48,7 @@
 #include "res/DialogTemplates.h"
 #include "res/IconTables.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 #include "tests/qt/ScriptedDesktop.h"
 
 namespace {
@@ -132,9 +133,9 @@ TEST_F(QtMainWindowTest, StartsWithAWidgetForEveryControlMirroringTheDialog) {
 
 TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
     auto* simulate = As<QAbstractButton>(IDC_SIMULATE);
-    ASSERT_FALSE(dlg->Cycle.SimulatePorts);
+    ASSERT_FALSE(probe::Simulated(*dlg));
     simulate->click();
-    EXPECT_TRUE(dlg->Cycle.SimulatePorts);
+    EXPECT_TRUE(probe::Simulated(*dlg));
     EXPECT_TRUE(simulate->isChecked());
 
     // choosing 888 opens the output side and closes the choice
@@ -142,21 +143,21 @@ TEST_F(QtMainWindowTest, ClicksAndChoicesReachTheDialogAndItsChangesComeBack) {
     ASSERT_EQ(lpt->itemText(1), "888");
     lpt->setCurrentIndex(1);
     emit lpt->activated(1);
-    EXPECT_EQ(dlg->PcConnection.LptBaseAddress, 888);
+    EXPECT_EQ(probe::LptAddressInUse(*dlg), 888);
     EXPECT_FALSE(lpt->isEnabled());
     for (int i = 0; i < 8; ++i) EXPECT_TRUE(W(IDC_A1_BIT0 + i)->isEnabled()) << i;
 
     // radio buttons: the dialog checks one and clears the group
     As<QAbstractButton>(IDC_MODE_MANUAL)->click();
-    EXPECT_EQ(dlg->OutputSignalMode, 2);
+    EXPECT_EQ(probe::OutputSignalMode(*dlg), 2);
     EXPECT_TRUE(As<QAbstractButton>(IDC_MODE_MANUAL)->isChecked());
     EXPECT_FALSE(As<QAbstractButton>(IDC_MODE_OFF)->isChecked());
 
     // a bit button in "Manuell" sets the bit; its icon turns on
     As<QAbstractButton>(IDC_A1_BIT0 + 2)->click();
-    EXPECT_EQ(dlg->Cycle.RegisterA1, 0x04);
-    EXPECT_EQ(W(IDC_A1_BIT0 + 2)->property("image").toInt(), dlg->A1IconOn);
-    EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), dlg->A1IconOff);
+    EXPECT_EQ(probe::Registers(*dlg).A1, 0x04);
+    EXPECT_EQ(W(IDC_A1_BIT0 + 2)->property("image").toInt(), probe::A1Icons(*dlg).On);
+    EXPECT_EQ(W(IDC_A1_BIT0)->property("image").toInt(), probe::A1Icons(*dlg).Off);
 
     // a click the dialog ignores (disabled control) leaves the look unchanged
     auto* invertAll = As<QAbstractButton>(IDC_INVERT_ALL_INPUTS);
@@ -736,8 +737,8 @@ int main(int argc, char** argv) {
 TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     dlg->Click(IDC_SIMULATE);
     std::vector<RecordedLine> lines = {{0x01, 0, 0x01, {}}, {0x02, 1, 0x03, {}}, {0xF0, 0, 0xF0, {}}};
-    dlg->CheckWindow = std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 5);
-    CCircuitCheckDialog& check = *dlg->CheckWindow;
+    probe::SetCheckWindow(*dlg, std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 5));
+    CCircuitCheckDialog& check = *probe::CheckWindow(*dlg);
     check.Create(dlg.get());
     auto* view = dynamic_cast<DialogWindow*>(check.View());
     ASSERT_NE(view, nullptr);
@@ -786,7 +787,7 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     EXPECT_FALSE(m->index(0, 4).data(CellModel::MarkedCharsRole).isValid());
     // the row heights take the font's height
     EXPECT_GE(table->rowHeight(0), table->fontMetrics().height());
-    dlg->CheckWindow.reset();
+    probe::SetCheckWindow(*dlg, nullptr);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -853,8 +854,8 @@ TEST_F(QtMainWindowTest, ACheckAtOneMsLinesPaintsItsWindowOncePerFrameAndShowsTh
     dlg->Click(IDC_SIMULATE);
     constexpr int kLines = 300;
     std::vector<RecordedLine> lines(kLines, RecordedLine{0x01, 0, 0x00, {}});
-    dlg->CheckWindow = std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 1);
-    CCircuitCheckDialog& check = *dlg->CheckWindow;
+    probe::SetCheckWindow(*dlg, std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 1));
+    CCircuitCheckDialog& check = *probe::CheckWindow(*dlg);
     check.Create(dlg.get());
     auto* view = dynamic_cast<DialogWindow*>(check.View());
     ASSERT_NE(view, nullptr);
@@ -879,7 +880,7 @@ TEST_F(QtMainWindowTest, ACheckAtOneMsLinesPaintsItsWindowOncePerFrameAndShowsTh
     EXPECT_LT(rows.paints, kLines / 2);
     EXPECT_LT(text.paints, kLines / 2);
     EXPECT_EQ(text.lastText.toStdString(), check.GetText(IDC_CHECK_SUMMARY));
-    dlg->CheckWindow.reset();
+    probe::SetCheckWindow(*dlg, nullptr);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

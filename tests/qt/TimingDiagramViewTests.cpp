@@ -24,6 +24,7 @@
 #include "qt/DrawnView.h"
 #include "qt/QtHost.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 #include "tests/qt/QtWindowFixture.h"
 #include "tests/qt/ScriptedDesktop.h"
 
@@ -34,7 +35,7 @@ protected:
     // A recorded line of the list, written as the list shows it.
     void AddListLine(const char* text) {
         const RecordedLine v = ParseRecordedLine(text).value();
-        dlg->AddProtocolListLine(v.A1, v.A3, v.E1);
+        probe::AddListLine(*dlg, v.A1, v.A3, v.E1);
     }
 };
 }  // namespace
@@ -46,8 +47,8 @@ TEST_F(QtTimingDiagramTest, FillsItsWindowAndPassesClicksWheelAndKeys) {
         host.SleepMs(50);
     }
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
-    ASSERT_TRUE(dlg->TimingDiagram);
-    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    ASSERT_TRUE(probe::TimingDiagram(*dlg));
+    CTimingDiagram& dialog = *probe::TimingDiagram(*dlg);
     TimingChart& diagram = dialog.Chart();
     auto* win = dynamic_cast<DialogWindow*>(dialog.View());
     ASSERT_NE(win, nullptr);
@@ -123,8 +124,8 @@ TEST_F(QtTimingDiagramTest, SavesThePictureAsPngAndSvg) {
         host.SleepMs(20);
     }
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
-    ASSERT_TRUE(dlg->TimingDiagram);
-    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    ASSERT_TRUE(probe::TimingDiagram(*dlg));
+    CTimingDiagram& dialog = *probe::TimingDiagram(*dlg);
     auto* win = dynamic_cast<DialogWindow*>(dialog.View());
     ASSERT_NE(win, nullptr);
     auto* view = dynamic_cast<DrawnView*>(win->Widget(IDC_TIMING_DIAGRAM));
@@ -175,8 +176,8 @@ TEST_F(QtTimingDiagramTest, TheDrawingHasTheKeysWhenTheWindowOpens) {
     for (const char* line : {"10000000 0000\t00000000", "00000000 0001\t11111111", "11111111 1111\t10000001"})
         AddListLine(line);
     dlg->ChooseMenu(ID_PROTOCOL_TIMING);
-    ASSERT_TRUE(dlg->TimingDiagram);
-    CTimingDiagram& dialog = *dlg->TimingDiagram;
+    ASSERT_TRUE(probe::TimingDiagram(*dlg));
+    CTimingDiagram& dialog = *probe::TimingDiagram(*dlg);
     auto* win = dynamic_cast<DialogWindow*>(dialog.View());
     ASSERT_NE(win, nullptr);
     auto* view = dynamic_cast<DrawnView*>(win->Widget(IDC_TIMING_DIAGRAM));
