@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs="$(nproc)"
 tools/check-format.sh
+python3 tools/house-drawing.py --selftest
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build -j"$jobs"
