@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CCircuitCheckDialog.h"
 
-#include "app/CMainDialog.h"
+#include <utility>
+
 #include "platform/DataExchange.h"
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
@@ -39,11 +40,11 @@ TableRow ResultRow(const CheckRow& row, size_t index) {
 }
 }  // namespace
 
-CCircuitCheckDialog::CCircuitCheckDialog(CMainDialog& main, std::vector<RecordedLine> lines, std::string fileName,
-                                         bool timedLines, int periodMs)
-    : Dialog(main.GetHost(), CircuitCheckDialogTemplate()),
+CCircuitCheckDialog::CCircuitCheckDialog(Host& host, CheckRunControl control, std::vector<RecordedLine> lines,
+                                         std::string fileName, bool timedLines, int periodMs)
+    : Dialog(host, CircuitCheckDialogTemplate()),
       PeriodMsField(periodMs),
-      main_(main),
+      control_(std::move(control)),
       lines_(std::move(lines)),
       check_(std::make_unique<CircuitCheck>(lines_)),
       fileName_(std::move(fileName)),
@@ -82,16 +83,16 @@ void CCircuitCheckDialog::OnOK() {}  // Enter presses "Starten", it never closes
 
 // Closing stops a run: its outputs go to 0 as with "Stopp".
 void CCircuitCheckDialog::OnCancel() {
-    if (running_) main_.StopCircuitCheck();
+    if (running_) control_.Stop();
     EndDialog(IDCANCEL);
 }
 
 void CCircuitCheckDialog::OnStart() {
     if (running_ || !UpdateData(true)) return;
-    main_.StartCircuitCheck();
+    control_.Start();
 }
 
-void CCircuitCheckDialog::OnStop() { main_.StopCircuitCheck(); }
+void CCircuitCheckDialog::OnStop() { control_.Stop(); }
 
 void CCircuitCheckDialog::RunBegins() {
     check_ = std::make_unique<CircuitCheck>(lines_);

@@ -3,6 +3,7 @@
 // The circuit check's window: the protocol's lines as run against the circuit,
 // the summary, a filter, the line period and saving the result. The main
 // dialog runs the lines (its timer, its I/O cycle); this shows what they gave.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,11 @@
 #include "platform/Dialog.h"
 #include "protocol/CircuitCheck.h"
 
-class CMainDialog;
+// What the window's buttons ask of the run's owner.
+struct CheckRunControl {
+    std::function<void()> Start;
+    std::function<void()> Stop;
+};
 
 class CCircuitCheckDialog : public Dialog {
 public:
@@ -26,8 +31,8 @@ public:
     };
 
     // timedLines: the lines carry the times of their recording; they set the pace.
-    CCircuitCheckDialog(CMainDialog& main, std::vector<RecordedLine> lines, std::string fileName, bool timedLines,
-                        int periodMs);
+    CCircuitCheckDialog(Host& host, CheckRunControl control, std::vector<RecordedLine> lines, std::string fileName,
+                        bool timedLines, int periodMs);
     ~CCircuitCheckDialog() override;
 
     // ---- for the main dialog's run ----
@@ -58,7 +63,7 @@ private:
     void FillList();
     void ShowSummary();
 
-    CMainDialog& main_;
+    CheckRunControl control_;
     std::vector<RecordedLine> lines_;
     std::unique_ptr<CircuitCheck> check_;
     std::string fileName_;

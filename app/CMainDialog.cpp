@@ -1,41 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CMainDialog.h"
+
 #include "app/CAboutDialog.h"
 #include "app/CCircuitCheckDialog.h"
+#include "app/CConnectionDialog.h"
 #include "app/CPatternEditorDialog.h"
-#include "app/CTimingDiagram.h"
 #include "platform/DataExchange.h"
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 #include "settings/ConnectionFile.h"
 
 CMainDialog::CMainDialog(Host& host)
-    : Dialog(host, MainDialogTemplate()), PcConnection(host), Cycle(host, PcConnection, PauseMs), Recorder(host) {
-    AppIcon = IDI_MAIN;
-}
+    : Dialog(host, MainDialogTemplate()),
+      connection_(*this, cycle_),
+      cycle_(host, connection_.Pc(), settings_.PauseMs),
+      registers_(*this, cycle_),
+      pattern_(*this, cycle_, settings_),
+      recording_(*this, settings_),
+      list_(*this, [this](int line) { SelectViewerLine(line); }),
+      viewer_(*this, cycle_) {}
 
 CMainDialog::~CMainDialog() = default;
 
+// The panels in the window's order: a refused field is the first one's.
 void CMainDialog::DoDataExchange(DataExchange& dx) {
-    dx.Radio(IDC_MODE_OFF, OutputSignalMode);
-    dx.Int(IDC_PATTERN_DURATION, DefaultPatternDuration, 1, 100000);
-    dx.Radio(IDC_PATTERN_LIMITED, PatternEndless);
-    dx.Text(IDC_PATTERN_STATUS, PatternStatusText);
-    dx.Int(IDC_PROTOCOL_CYCLE, DefaultProtocolCycleMs, 10, 100000);
-    dx.Radio(IDC_PROTOCOL_WITHOUT_PATTERN, ProtocolMode);
-    dx.Radio(IDC_PROTOCOL_SYNCHRONOUS, ProtocolTiming);
-    dx.Int(IDC_PROTOCOL_DURATION, DefaultProtocolDuration, 0, 1000);
-    dx.Text(IDC_PROTOCOL_STATUS, ProtocolStatusText);
-    dx.Check(IDC_SIMULATE, Cycle.SimulatePorts);
-    dx.UInt(IDC_SHOWN_REG1, ShownReg1);
-    dx.UInt(IDC_SHOWN_REG3, ShownReg3);
-    dx.UInt(IDC_SHOWN_GAMEPORT, ShownGameport);
-    dx.UInt(IDC_SHOWN_REG13, ShownReg13);
-    dx.Check(IDC_INVERT_ALL_OUTPUTS, Cycle.InvertAllOutputs);
-    dx.Check(IDC_INVERT_ALL_INPUTS, Cycle.InvertAllInputs);
-    for (int i = 0; i < 12; ++i) dx.Check(kOutputInvertBoxes[i], Cycle.InvertOutputBit[i]);
-    for (int i = 0; i < 8; ++i) dx.Check(IDC_INVERT_INPUT_BIT0 + i, Cycle.InvertInputBit[i]);
-    dx.Check(IDC_LIST_SUPPRESSED, ListSuppressed);
+    pattern_.Exchange(dx);
+    recording_.Exchange(dx);
+    connection_.Exchange(dx);
+    viewer_.Exchange(dx);
+    registers_.Exchange(dx);
+    list_.Exchange(dx);
 }
 
 bool CMainDialog::OnNotify(Notify code, int id) {
@@ -100,13 +94,13 @@ bool CMainDialog::OnInitDialog() {
         AppendSystemMenu("", 0);
         AppendSystemMenu(aboutItem, IDM_ABOUTBOX);
     }
-    SetWindowIcon(AppIcon);
+    SetWindowIcon(IDI_MAIN);
     MessageBox(
         "<<< !!! ACHTUNG !!! >>>\n\nDie Benutzung des Programms geschieht auf eigene Gefahr\n\nIch übernehme keine "
         "Haftung für Schäden die durch dieses Programm entstehen\nmfg Ambrost",
         "<<< !!! WICHTIGER HINWEIS !!! >>>", MsgIcon::Warning);
     const ConnectionLoad connection = LoadConnectionFile(GetHost());
-    UseConnection(connection.Setting);
+    connection_.Use(connection.Setting);
     ResetState(false);
     if (!connection.Note.empty()) MessageBox(connection.Note, "Anschluss", MsgIcon::Warning);
     return true;
@@ -135,20 +129,13 @@ void CMainDialog::ShowAboutBox() {
 // The pattern's and the recording's timers. The check's timer is the check's
 // own: it ends with the check (EndCircuitCheck), a reset under it included.
 void CMainDialog::KillRunningTimers() {
-    for (int id :
-         {ID_TIMER_PATTERN_STEP, ID_TIMER_PATTERN_DURATION, ID_TIMER_PROTOCOL_CYCLE, ID_TIMER_PROTOCOL_DURATION})
-        KillTimer(id);
-}
-
-void CMainDialog::CloseProtocolFile() {
-    // a write the system could only fail at the end (a network file system)
-    if (!Recorder.Close())
-        MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + Recorder.FilePath, "Fehler", MsgIcon::Error);
+    pattern_.StopTimers();
+    recording_.StopTimers();
 }
 
 void CMainDialog::ResetState(bool useDefaults) {
-    ++ResetsDone;
-    if (Cycle.OutputsChosen) RunCycle(CycleStep::Other, CycleRecord::Skip);
+    pattern_.NoteReset();
+    if (cycle_.OutputsChosen) RunCycle(CycleStep::Other, CycleRecord::Skip);
     if (useDefaults) {
         ApplyDefaults();
     } else if (!LoadSettings()) {
@@ -156,60 +143,29 @@ void CMainDialog::ResetState(bool useDefaults) {
         return;
     }
     ConfigureIoCycle();
-    ShowConnectionSides();
+    connection_.ShowSides(settings_);
 
-    Enable(IDC_INVERT_ALL_INPUTS, false);
-    Enable(IDC_INVERT_ALL_OUTPUTS, false);
-    Cycle.InvertAllOutputs = 0;
-    Cycle.InvertAllInputs = 0;
-    EnableOutputInvertBoxes(false);
-    EnableInputInvertBoxes(false);
-
-    ShownReg1 = ShownReg3 = ShownReg13 = ShownGameport = 0;
-    Viewer.Clear();
-    ProtocolLoaded = false;
-
-    SetWindowIcon(MainWindowIcon);
-    PatternCounter.Count = 0;
-
-    EnableA1Buttons(false);
-    EnableE1Buttons(false);
-    EnableA3Buttons(false);
-
-    PatternStatusText = " NICHT GELADEN";
-    OutputPanelActive = false;
-    InputPanelActive = false;
-    ListSuppressed = 0;
-    ProtocolStatusText = " NICHT ERSTELLT";
-    Cycle.A1BitText.clear();
-    Cycle.A3BitText.clear();
-    Recorder.LastListedA1.clear();
-    Recorder.LastListedA3.clear();
-    ProtocolMode = ProtocolWithoutPattern;
-    ProtocolTiming = ProtocolOwnCycle;
-    PatternEndless = PatternLimited;
-    OutputSignalMode = SignalOff;
-    PcConnection.LptBaseAddress = 0;
-    PatternCounter.LastStepIndex = 0;
-    Cycle.RegisterA1 = Cycle.RegisterA3 = Cycle.RegisterE1 = 0;
-
-    ShowA1Bits();
-    ShowA3Bits();
-    ShowE1Bits();
-    ListValues.RecordingStartUs.reset();
-    ResetProtocolList();
-    Enable(IDC_LPT_ADDRESS, true);
-    Enable(IDC_GAMEPORT_ADDRESS, true);
+    registers_.Reset();
+    viewer_.Reset();
+    SetWindowIcon(mainWindowIcon_);
+    pattern_.Reset();
+    recording_.Reset();
+    connection_.Reset();
+    cycle_.A1BitText.clear();
+    cycle_.A3BitText.clear();
+    cycle_.RegisterA1 = cycle_.RegisterA3 = cycle_.RegisterE1 = 0;
+    registers_.ShowAll();
+    list_.Reset();
     UpdateData(false);
 
-    SetPatternPanel(false);
-    SetProtocolPanel(false);
+    pattern_.SetPanel(false);
+    recording_.SetPanel(false);
 
-    for (int id : {IDC_PROTOCOL_CREATE, IDC_PROTOCOL_SYNCHRONOUS, IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL,
-                   IDC_PATTERN_LOAD, IDC_PATTERN_CREATE, IDC_VIEWER_PREVIOUS, IDC_VIEWER_NEXT, IDC_VIEWER_FIRST,
-                   IDC_VIEWER_LAST, IDC_LABEL_REG1, IDC_SHOWN_REG1, IDC_LABEL_REG3, IDC_SHOWN_REG3, IDC_LABEL_REG13,
-                   IDC_SHOWN_REG13, IDC_LABEL_GAMEPORT, IDC_SHOWN_GAMEPORT})
-        Enable(id, false);
+    Enable(IDC_PROTOCOL_CREATE, false);
+    recording_.OfferSynchronous(false);
+    for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) Enable(id, false);
+    pattern_.OfferLoad(false);
+    viewer_.OfferStepping(false);
     UpdateData(false);
 }
 
@@ -217,32 +173,65 @@ void CMainDialog::ExitProgram() {
     // A pattern being written is not lost unasked. The question is the
     // editor's, and it holds this window too, so the close cannot come again
     // underneath it.
-    if (PatternEditorWindow && !PatternEditorWindow->IsEnded()) {
+    if (editor_ && !editor_->IsEnded()) {
         const bool enabled = IsWindowEnabled();
         EnableWindow(false);
-        const bool discard = PatternEditorWindow->ConfirmDiscard();
+        const bool discard = editor_->ConfirmDiscard();
         EnableWindow(enabled);
         if (!discard) return;
     }
     KillRunningTimers();
-    Cycle.Active().SwitchOff();
-    const bool recorded = Recorder.FileIsOpen();
-    CloseProtocolFile();
+    cycle_.Active().SwitchOff();
+    const bool recorded = recording_.FileIsOpen();
+    recording_.CloseFile();
     if (!UpdateData(true)) {  // range message shown; the window stays
         // The file is closed for good: the panel must not offer it any more.
         // Only the status is shown, so the refused field keeps the user's
         // text, and it stays open for the correction.
-        if (recorded) {
-            const int refused = FocusId();
-            ProtocolStatusText = " NICHT ERSTELLT";
-            SetText(IDC_PROTOCOL_STATUS, ProtocolStatusText);
-            SetProtocolPanel(false);
-            Enable(IDC_PROTOCOL_SYNCHRONOUS, false);
-            if (refused == IDC_PROTOCOL_DURATION || refused == IDC_PROTOCOL_CYCLE) Enable(refused, true);
-        }
+        if (recorded) recording_.ClosedUnderRefusal(FocusId());
         return;
     }
     // only now: the zeros above must reach the circuit before it is let go
-    Cycle.Connection().Release();
+    cycle_.Connection().Release();
     EndDialog(IDOK);
+}
+
+void CMainDialog::ChooseConnection() {
+    UpdateData(true);  // a refused field has shown its message; go on with what was read
+    // The new connection starts the program over, which the viewer does not let happen.
+    if (viewer_.Loaded()) {
+        MessageBox("Die Protokollanzeige zeigt gerade ein Protokoll.\n\nBitte zuerst \"Protokoll schließen\" wählen.",
+                   "Hinweis", MsgIcon::Warning);
+        return;
+    }
+    CConnectionDialog choice(GetHost(), connection_.Setting());
+    if (choice.DoModal(this) != IDOK) return;
+    // The old connection is left off and lets go of its devices (another
+    // program, or the new connection, may want them) before the new one is used.
+    KillRunningTimers();
+    recording_.CloseFile();
+    cycle_.Active().SwitchOff();
+    connection_.ForgetOutputs();
+    cycle_.InputsChosen = false;
+    cycle_.Connection().Release();
+    connection_.Use(choice.Setting);
+    ResetState(false);
+}
+
+void CMainDialog::SelectLptAddress() {
+    UpdateData(true);
+    connection_.ChooseOutputs();
+    pattern_.OfferModes();
+    cycle_.OutputsChosen = true;
+    registers_.OutputsChosen();
+    UpdateData(false);
+}
+
+void CMainDialog::SelectGameportAddress() {
+    UpdateData(true);
+    connection_.ChooseInputs();
+    Enable(IDC_PROTOCOL_CREATE, true);
+    cycle_.InputsChosen = true;
+    registers_.InputsChosen();
+    UpdateData(false);
 }

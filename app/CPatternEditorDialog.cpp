@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CPatternEditorDialog.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "res/DialogTemplates.h"
@@ -26,8 +27,8 @@ FileDialogRequest PatternFileRequest(Host& host, bool open) {
 }
 }  // namespace
 
-CPatternEditorDialog::CPatternEditorDialog(CMainDialog& main)
-    : Dialog(main.GetHost(), PatternEditorTemplate()), main_(main) {
+CPatternEditorDialog::CPatternEditorDialog(Host& host, PatternHandOver handOver)
+    : Dialog(host, PatternEditorTemplate()), handOver_(std::move(handOver)) {
     preview_.onChanged = [this] { Redraw(IDC_EDITOR_PREVIEW); };
     preview_.onLineClicked = [this](size_t line) {
         if (line >= pass_.size() || pass_[line].Row >= editor_.RowCount()) return;  // the zero entry is no row
@@ -101,14 +102,14 @@ void CPatternEditorDialog::OnSaveAs() {
 
 void CPatternEditorDialog::OnHandOver() {
     if (!editor_.Loadable()) return;  // the button is off then; a key may still come
-    if (!main_.PatternLoadOffered()) {
+    if (!handOver_.Offered()) {
         MessageBox("Das Hauptfenster nimmt gerade kein Muster an.\n\nEin Muster wird geladen, wenn unter "
                    "„Ausgangssignal“ „Automatik“ gewählt und kein Muster geladen ist; ein laufendes Muster läuft dabei "
                    "weiter.",
                    "Hinweis", MsgIcon::Information);
         return;
     }
-    main_.LoadPatternText(editor_.FileText(), FileName());
+    handOver_.Load(editor_.FileText(), FileName());
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // its twelve output bits, time), checked with the load's own rules as cells
 // are typed, a preview of one pass, files in the load's format, and the
 // hand-over to the main window. Beside the main window, not modal.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@
 #include "platform/Dialog.h"
 #include "protocol/TimingChart.h"
 
-class CMainDialog;
+// Where the editor hands its table over to: whether it takes a pattern now,
+// and the load itself (text, file name).
+struct PatternHandOver {
+    std::function<bool()> Offered;
+    std::function<bool(const std::string&, const std::string&)> Load;
+};
 
 // The table's columns: the step's number, the three cells of a row and the
 // value's bits between value and time.
@@ -26,7 +32,7 @@ enum EditorColumn : int {
 
 class CPatternEditorDialog : public Dialog {
 public:
-    explicit CPatternEditorDialog(CMainDialog& main);
+    CPatternEditorDialog(Host& host, PatternHandOver handOver);
 
     const PatternEditor& Editor() const { return editor_; }
     const std::string& FilePath() const { return path_; }
@@ -88,7 +94,7 @@ private:
     void MarkPreviewRow();
     std::string FileName() const;
 
-    CMainDialog& main_;
+    PatternHandOver handOver_;
     PatternEditor editor_;
     std::string path_;
     int row_ = 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CTimingDiagram.h"
 
-#include "app/CMainDialog.h"
+#include <utility>
+
 #include "platform/FileChoice.h"
 #include "platform/FileIo.h"
 #include "platform/Path.h"
@@ -9,10 +10,15 @@
 #include "res/DialogTemplates.h"
 #include "res/ResourceIds.h"
 
-CTimingDiagram::CTimingDiagram(CMainDialog& main) : Dialog(main.GetHost(), TimingDiagramTemplate()), main_(main) {
+CTimingDiagram::CTimingDiagram(const ProtocolListValues& list, const Dialog& listWindow,
+                               std::function<void(int)> selectLine)
+    : Dialog(listWindow.GetHost(), TimingDiagramTemplate()),
+      list_(list),
+      listWindow_(listWindow),
+      selectLine_(std::move(selectLine)) {
     chart_.UseViewerTools(true);
     chart_.onChanged = [this] { Redraw(IDC_TIMING_DIAGRAM); };
-    chart_.onLineClicked = [this](size_t line) { main_.SelectViewerLine(int(line)); };
+    chart_.onLineClicked = [this](size_t line) { selectLine_(int(line)); };
     SetDrawn(IDC_TIMING_DIAGRAM, &chart_);
 }
 
@@ -54,7 +60,7 @@ bool CTimingDiagram::OnInitDialog() {
 
 bool CTimingDiagram::SyncData() {
     TimingModel& model = chart_.Data();
-    const ProtocolListValues& list = main_.ProtocolLines();
+    const ProtocolListValues& list = list_;
     const size_t before = model.LineCount();
     // the list started over (cleared, loaded) since the lines were taken
     const bool cleared = list.Generation() != generation_ || list.Count() < model.LineCount();
@@ -72,9 +78,9 @@ bool CTimingDiagram::SyncData() {
 
 void CTimingDiagram::Sync() {
     if (SyncData()) chart_.ClearMarks();
-    chart_.SetCurrentLine(main_.ListCaret(IDC_PROTOCOL_LIST));
+    chart_.SetCurrentLine(listWindow_.ListCaret(IDC_PROTOCOL_LIST));
     chart_.DataChanged();
-    Enable(IDC_TIMING_SAVE_IMAGE, main_.ProtocolLines().Count() > 0);
+    Enable(IDC_TIMING_SAVE_IMAGE, list_.Count() > 0);
 }
 
 void CTimingDiagram::ShowCheck(const CircuitCheck* check) {
@@ -89,7 +95,7 @@ void CTimingDiagram::ShowCheck(const CircuitCheck* check) {
         checkedRows_ = 0;
         chart_.ClearMarks();
     }
-    const ProtocolListValues& list = main_.ProtocolLines();
+    const ProtocolListValues& list = list_;
     for (; checkedRows_ < rows.size(); ++checkedRows_) {
         const CheckRow& row = rows[checkedRows_];
         const size_t k = row.LineNumber - 1;

@@ -5,15 +5,19 @@
 // line; a click makes a line the current one. The lines a circuit check
 // found differing are marked, N and Shift+N jump between them. The picture
 // can be saved as PNG or SVG, for a lab report.
+#include <functional>
+
 #include "platform/Dialog.h"
+#include "protocol/ProtocolListLines.h"
 #include "protocol/TimingChart.h"
 
-class CMainDialog;
 class CircuitCheck;
 
 class CTimingDiagram : public Dialog {
 public:
-    explicit CTimingDiagram(CMainDialog& main);
+    // list: the protocol list's lines; listWindow: the window whose list
+    // box holds them, for its current line; selectLine: a click on a line.
+    CTimingDiagram(const ProtocolListValues& list, const Dialog& listWindow, std::function<void(int)> selectLine);
 
     TimingChart& Chart() { return chart_; }
     const TimingChart& Chart() const { return chart_; }
@@ -34,7 +38,9 @@ private:
     void OnSaveImage();
     bool SyncData();  // true when the lines changed
 
-    CMainDialog& main_;
+    const ProtocolListValues& list_;
+    const Dialog& listWindow_;
+    std::function<void(int)> selectLine_;
     TimingChart chart_;
     const CircuitCheck* check_ = nullptr;  // whose rows are marked
     size_t checkedRows_ = 0;               // of them, the rows looked at

@@ -18,15 +18,16 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
-bool CMainDialog::CircuitCheckRunning() const { return CheckWindow && CheckWindow->Running(); }
+bool CMainDialog::CircuitCheckRunning() const { return checkWindow_ && checkWindow_->Running(); }
 
 // Asked again at the start of a run: the ports may have changed since the
 // window opened. With a protocol in the viewer, the circuit is the one the
 // user had chosen before its load.
 bool CMainDialog::CircuitCheckAllowed() {
-    const bool simulated = ProtocolLoaded ? ViewerHeldCircuit.Simulated : Cycle.SimulatePorts;
-    const bool chosen = ProtocolLoaded ? ViewerHeldCircuit.OutputsChosen && ViewerHeldCircuit.InputsChosen
-                                       : Cycle.OutputsChosen && Cycle.InputsChosen;
+    const ProtocolViewerPanel::HeldCircuit& held = viewer_.Held();
+    const bool simulated = viewer_.Loaded() ? held.Simulated : cycle_.SimulatePorts;
+    const bool chosen =
+        viewer_.Loaded() ? held.OutputsChosen && held.InputsChosen : cycle_.OutputsChosen && cycle_.InputsChosen;
     if (!simulated && !chosen) {
         MessageBox("Für die Prüfung müssen eine LPT Basisadresse und eine Gameport Adresse gewählt sein\n\n"
                    "oder \"Ports simulieren\" eingeschaltet sein",
@@ -40,15 +41,11 @@ bool CMainDialog::CircuitCheckAllowed() {
 // outputs. A run of the check opens them again on the circuit chosen before
 // (its inputs stayed open), and gives the circuit back when it ends.
 bool CMainDialog::TakeCircuitFromViewer() {
-    if (!ProtocolLoaded || ViewerHeldCircuit.Simulated) return true;
-    if (!ChosenConnection) PcConnection.LptBaseAddress = ViewerHeldCircuit.LptBaseAddress;
-    if (const CircuitResult opened = Cycle.Connection().Open(CircuitSide::Outputs); !opened.Ok()) {
-        if (!ChosenConnection) PcConnection.LptBaseAddress = 0;
+    if (!viewer_.Loaded() || viewer_.Held().Simulated) return true;
+    if (const CircuitResult opened = connection_.ReopenOutputs(viewer_.Held().LptBaseAddress); !opened.Ok()) {
         MessageBox(opened.Text + "\n\nDie Prüfung wird nicht ausgeführt.", "Fehler", MsgIcon::Error);
         return false;
     }
-    Cycle.SimulatePorts = false;
-    SetCheck(IDC_SIMULATE, 0);
     checkTookCircuit_ = true;
     return true;
 }
@@ -56,13 +53,10 @@ bool CMainDialog::TakeCircuitFromViewer() {
 void CMainDialog::GiveCircuitToViewer() {
     if (!checkTookCircuit_) return;
     checkTookCircuit_ = false;
-    Cycle.Connection().Close(CircuitSide::Outputs);
-    if (!ChosenConnection) PcConnection.LptBaseAddress = 0;
-    Cycle.SimulatePorts = true;
-    SetCheck(IDC_SIMULATE, 1);
-    if (!ProtocolLoaded) return;
+    connection_.CloseReopenedOutputs();
+    if (!viewer_.Loaded()) return;
     const int caret = ListCaret(IDC_PROTOCOL_LIST);
-    ShowProtocolLine(Viewer.Has(caret) ? caret : 0);
+    ShowProtocolLine(viewer_.Lines().Has(caret) ? caret : 0);
 }
 
 void CMainDialog::CheckAgainstCircuit() {
@@ -71,16 +65,17 @@ void CMainDialog::CheckAgainstCircuit() {
     if (!CircuitCheckAllowed()) return;
 
     // the protocol the user looks at, or one chosen
-    std::string path = ViewerPath;
+    std::string path = viewer_.Path();
     ProtocolReadResult read;
-    if (ProtocolLoaded) {
-        if (Viewer.Count() == 0) {
+    if (viewer_.Loaded()) {
+        const ProtocolViewerLines& shown = viewer_.Lines();
+        if (shown.Count() == 0) {
             MessageBox(ProtocolRefusalText(ProtocolReadStatus::NoLineEnd), "Fehler", MsgIcon::Warning);
             return;
         }
-        read.a1 = Viewer.A1;
-        read.a3 = Viewer.A3;
-        read.e1 = Viewer.E1;
+        read.a1 = shown.A1;
+        read.a3 = shown.A3;
+        read.e1 = shown.E1;
     } else {
         const auto chosen =
             ChooseFileWithExtension(GetHost(), this, OpenFileRequest(GetHost(), ProtocolFileFilter), "prt");
@@ -99,32 +94,34 @@ void CMainDialog::CheckAgainstCircuit() {
     const size_t n = read.a1.size();
     // The recorded pace only when the file is the one recorded last and still
     // has the lines written then.
-    const bool timed = SameFile(path, Recorder.RecordedPath) && Recorder.RecordedLineTimesUs.size() == n;
+    const ProtocolRecorder& recorder = recording_.Recorder();
+    const bool timed = SameFile(path, recorder.RecordedPath) && recorder.RecordedLineTimesUs.size() == n;
     std::vector<RecordedLine> lines(n);
     for (size_t i = 0; i < n; ++i) {
         lines[i].A1 = read.a1[i];
         lines[i].A3 = uint8_t(read.a3[i] & 0x0F);
         lines[i].E1 = read.e1[i];
-        if (timed) lines[i].TimeUs = Recorder.RecordedLineTimesUs[i];
+        if (timed) lines[i].TimeUs = recorder.RecordedLineTimesUs[i];
     }
-    CheckWindow.reset();
-    CheckWindow =
-        std::make_unique<CCircuitCheckDialog>(*this, std::move(lines), PathFileName(path), timed, CheckPeriodMs);
-    CheckWindow->Create(this);
+    checkWindow_.reset();
+    checkWindow_ = std::make_unique<CCircuitCheckDialog>(GetHost(),
+                                                         CheckRunControl{[this] { StartCircuitCheck(); },
+                                                                         [this] { StopCircuitCheck(); }},
+                                                         std::move(lines), PathFileName(path), timed, checkPeriodMs_);
+    checkWindow_->Create(this);
     MarkCheckInTimingDiagram();
 }
 
 void CMainDialog::StartCircuitCheck() {
-    if (!CheckWindow || CheckWindow->Running()) return;
-    CheckPeriodMs = CheckWindow->PeriodMs();
+    if (!checkWindow_ || checkWindow_->Running()) return;
+    checkPeriodMs_ = checkWindow_->PeriodMs();
     // Nothing else runs meanwhile; the stops leave their outputs at 0.
-    if (TimerRunning(ID_TIMER_PATTERN_STEP) || TimerRunning(ID_TIMER_PATTERN_DURATION)) StopPattern();
-    if (Recorder.FileIsOpen() || TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || TimerRunning(ID_TIMER_PROTOCOL_DURATION))
-        StopProtocol();
+    if (pattern_.TimersRunning()) StopPattern();
+    if (recording_.FileIsOpen() || recording_.TimersRunning()) StopProtocol();
     // a stop's cycle may have failed on the gameport and reset the program
     if (!CircuitCheckAllowed() || !TakeCircuitFromViewer()) return;
     EnableWindow(false);
-    CheckWindow->RunBegins();
+    checkWindow_->RunBegins();
     MarkCheckInTimingDiagram();
     RunCircuitCheckLine();
 }
@@ -138,22 +135,22 @@ void CMainDialog::CircuitCheckTick() {
 }
 
 void CMainDialog::RunCircuitCheckLine() {
-    CircuitCheck& check = CheckWindow->Check();
+    CircuitCheck& check = checkWindow_->Check();
     const size_t k = check.NextLine();
     // armed before the cycle, so its pause and measurement do not stretch the pace
     if (k + 1 < check.Result().LineCount)
-        SetTimer(ID_TIMER_CHECK, unsigned(check.PaceMs(k + 1, CheckWindow->PeriodMs())));
+        SetTimer(ID_TIMER_CHECK, unsigned(check.PaceMs(k + 1, checkWindow_->PeriodMs())));
     const size_t rows = check.Result().Rows.size();
     const bool more = check.Step([this](uint8_t a1, uint8_t a3) {
-        Cycle.RegisterA1 = a1;
-        Cycle.RegisterA3 = a3;
+        cycle_.RegisterA1 = a1;
+        cycle_.RegisterA3 = a3;
         if (RunCycle(CycleStep::Other, CycleRecord::Skip) == CycleResult::InputsFailed)
-            return MeasuredInput{false, 0, Cycle.LastMeasurement.Text};
-        return MeasuredInput{true, Cycle.RegisterE1, {}};
+            return MeasuredInput{false, 0, cycle_.LastMeasurement.Text};
+        return MeasuredInput{true, cycle_.RegisterE1, {}};
     });
     if (!CircuitCheckRunning()) return;  // stopped while a box of the cycle was open
     // a failed measurement gives its line no row
-    if (check.Result().Rows.size() > rows) CheckWindow->RowAdded();
+    if (check.Result().Rows.size() > rows) checkWindow_->RowAdded();
     MarkCheckInTimingDiagram();
     if (more && !IsEnded()) return;
     // A failed measurement has written the zeros and reset the program already.
@@ -162,16 +159,16 @@ void CMainDialog::RunCircuitCheckLine() {
 
 void CMainDialog::StopCircuitCheck() {
     if (!CircuitCheckRunning()) return;
-    CheckWindow->Check().Stop();
+    checkWindow_->Check().Stop();
     EndCircuitCheck(true);
 }
 
 void CMainDialog::EndCircuitCheck(bool zeroOutputs) {
     KillTimer(ID_TIMER_CHECK);
     if (!CircuitCheckRunning()) return;
-    if (CheckWindow->Check().Result().RunState == CheckResult::State::Running) CheckWindow->Check().Stop();
+    if (checkWindow_->Check().Result().RunState == CheckResult::State::Running) checkWindow_->Check().Stop();
     EnableWindow(true);
-    CheckWindow->RunEnded();
+    checkWindow_->RunEnded();
     // as "Stop&p" leaves them
     if (zeroOutputs) SwitchOffAndRunCycle();
     GiveCircuitToViewer();

@@ -24,20 +24,20 @@ void CMainDialog::EditSettings() {
     UpdateData(true);  // a refused field has shown its message; go on with what was read
 
     CEinstellungen settings(GetHost());
-    static_cast<SettingsRecord&>(settings) = static_cast<const SettingsRecord&>(*this);
-    settings.GameportChosen = Cycle.InputsChosen;
-    settings.OnPcPorts = &Cycle.Connection() == &PcConnection;
-    settings.SimulatePorts = Cycle.SimulatePorts ? 1 : 0;
-    settings.GameportAddress = PcConnection.GameportAddress;
+    static_cast<SettingsRecord&>(settings) = settings_;
+    settings.GameportChosen = cycle_.InputsChosen;
+    settings.OnPcPorts = connection_.OnPcPorts();
+    settings.SimulatePorts = cycle_.SimulatePorts ? 1 : 0;
+    settings.GameportAddress = connection_.Pc().GameportAddress;
 
     if (settings.DoModal(this) != IDOK) return;
 
     if (settings.SettingsSaved) {
-        DefaultPatternDuration = settings.DefaultPatternDuration;
-        DefaultProtocolDuration = settings.DefaultProtocolDuration;
-        DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
-        PauseMs = settings.PauseMs;
-        GameportLoopLimit = settings.GameportLoopLimit;
+        settings_.DefaultPatternDuration = settings.DefaultPatternDuration;
+        settings_.DefaultProtocolDuration = settings.DefaultProtocolDuration;
+        settings_.DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
+        settings_.PauseMs = settings.PauseMs;
+        settings_.GameportLoopLimit = settings.GameportLoopLimit;
         ConfigureIoCycle();
         // only the selections; the criterion fields follow with the reload
         ComboSelect(IDC_PATTERN_CRITERION, settings.DefaultPatternCriterion);

@@ -12,29 +12,29 @@ bool CMainDialog::LoadSettings() {
     const SettingsRecord& v = read.values;
     for (int record = 1; record <= read.valuesRead; ++record) {
         switch (record) {
-        case 1: DefaultPatternDuration = v.DefaultPatternDuration; break;
+        case 1: settings_.DefaultPatternDuration = v.DefaultPatternDuration; break;
         case 2:
-            DefaultPatternCriterion = v.DefaultPatternCriterion;
-            if (read.recordsPassed >= 2) ComboSelect(IDC_PATTERN_CRITERION, DefaultPatternCriterion);
+            settings_.DefaultPatternCriterion = v.DefaultPatternCriterion;
+            if (read.recordsPassed >= 2) ComboSelect(IDC_PATTERN_CRITERION, settings_.DefaultPatternCriterion);
             break;
-        case 3: DefaultProtocolDuration = v.DefaultProtocolDuration; break;
+        case 3: settings_.DefaultProtocolDuration = v.DefaultProtocolDuration; break;
         case 4:
-            DefaultProtocolCriterion = v.DefaultProtocolCriterion;
-            if (read.recordsPassed >= 4) ComboSelect(IDC_PROTOCOL_CRITERION, DefaultProtocolCriterion);
+            settings_.DefaultProtocolCriterion = v.DefaultProtocolCriterion;
+            if (read.recordsPassed >= 4) ComboSelect(IDC_PROTOCOL_CRITERION, settings_.DefaultProtocolCriterion);
             break;
-        case 5: DefaultProtocolCycleMs = v.DefaultProtocolCycleMs; break;
+        case 5: settings_.DefaultProtocolCycleMs = v.DefaultProtocolCycleMs; break;
         case 6:
         case 7: break;  // the texts wait until the whole file has passed
-        case 8: PauseMs = v.PauseMs; break;
-        case 9: GameportLoopLimit = v.GameportLoopLimit; break;
+        case 8: settings_.PauseMs = v.PauseMs; break;
+        case 9: settings_.GameportLoopLimit = v.GameportLoopLimit; break;
         case 10:
         case 11:
         case 12:
-        case 13: GameportCalibration[record - 10] = v.GameportCalibration[record - 10]; break;
-        case 14: IconRegister1 = v.IconRegister1; break;
-        case 15: IconRegister3 = v.IconRegister3; break;
-        case 16: IconGameport = v.IconGameport; break;
-        case 17: MainIcon = v.MainIcon; break;
+        case 13: settings_.GameportCalibration[record - 10] = v.GameportCalibration[record - 10]; break;
+        case 14: settings_.IconRegister1 = v.IconRegister1; break;
+        case 15: settings_.IconRegister3 = v.IconRegister3; break;
+        case 16: settings_.IconGameport = v.IconGameport; break;
+        case 17: settings_.MainIcon = v.MainIcon; break;
         default: break;
         }
     }
@@ -52,8 +52,8 @@ bool CMainDialog::LoadSettings() {
         for (const std::string& item : items) ComboAdd(combo, item);
         field = AddressListText(items);
     };
-    fillList(IDC_LPT_ADDRESS, LptAddresses, load.LptItems);
-    fillList(IDC_GAMEPORT_ADDRESS, GameportAddresses, load.GameportItems);
+    fillList(IDC_LPT_ADDRESS, settings_.LptAddresses, load.LptItems);
+    fillList(IDC_GAMEPORT_ADDRESS, settings_.GameportAddresses, load.GameportItems);
 
     if (!ApplyIconIndices()) {
         ShowSettingsLoadFailure(GetHost(), this, load.Failure);

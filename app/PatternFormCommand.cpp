@@ -4,8 +4,9 @@
 // program.
 #include <string>
 
-#include "app/CMainDialog.h"
+#include "app/PatternPanel.h"
 #include "pattern/PatternForm.h"
+#include "platform/Dialog.h"
 #include "platform/FileChoice.h"
 #include "platform/Host.h"
 #include "platform/Path.h"
@@ -22,11 +23,11 @@ void OpenInSpreadsheet(Host& host, const std::string& path) {
 
 }  // namespace
 
-void CMainDialog::CreatePatternForm() {
-    Host& host = GetHost();
-    if (MessageBox("Soll ein neuer Formular erstellt werden?", "Frage", MsgIcon::Question, MsgButtons::YesNo) ==
+void PatternPanel::CreateForm() {
+    Host& host = window_.GetHost();
+    if (window_.MessageBox("Soll ein neuer Formular erstellt werden?", "Frage", MsgIcon::Question, MsgButtons::YesNo) ==
         IDYES) {
-        const auto chosen = host.FileDialog(this, SaveFileRequest(host, kFormFilter, "XLS"));
+        const auto chosen = host.FileDialog(&window_, SaveFileRequest(host, kFormFilter, "XLS"));
         if (!chosen) return;
         // Whatever the user typed, the form is an .xls file.
         const std::string path = PathWithoutExtension(*chosen) + ".xls";
@@ -37,7 +38,7 @@ void CMainDialog::CreatePatternForm() {
         return;
     }
 
-    MessageBox("Wähle das zu öffnende Musterformular", "Hinweis", MsgIcon::Information);
-    if (const auto chosen = ChooseFileWithExtension(host, this, OpenFileRequest(host, kFormFilter, "XLS"), "XLS"))
+    window_.MessageBox("Wähle das zu öffnende Musterformular", "Hinweis", MsgIcon::Information);
+    if (const auto chosen = ChooseFileWithExtension(host, &window_, OpenFileRequest(host, kFormFilter, "XLS"), "XLS"))
         OpenInSpreadsheet(host, *chosen);
 }

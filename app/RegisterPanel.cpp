@@ -1,90 +1,138 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CMainDialog.h"
+#include "app/RegisterPanel.h"
+
+#include "platform/DataExchange.h"
+#include "platform/Dialog.h"
 #include "res/ResourceIds.h"
+#include "settings/SettingsRecord.h"
 
-void CMainDialog::ShowA1Bits() {
-    for (int i = 0; i < 8; ++i) SetIcon(IDC_A1_BIT0 + i, (Cycle.RegisterA1 >> i) & 1 ? A1IconOn : A1IconOff);
+void RegisterPanel::Exchange(DataExchange& dx) {
+    dx.Check(IDC_INVERT_ALL_OUTPUTS, cycle_.InvertAllOutputs);
+    dx.Check(IDC_INVERT_ALL_INPUTS, cycle_.InvertAllInputs);
+    for (int i = 0; i < 12; ++i) dx.Check(kOutputInvertBoxes[i], cycle_.InvertOutputBit[i]);
+    for (int i = 0; i < 8; ++i) dx.Check(IDC_INVERT_INPUT_BIT0 + i, cycle_.InvertInputBit[i]);
 }
 
-void CMainDialog::ShowA3Bits() {
-    for (int i = 0; i < 4; ++i) SetIcon(IDC_A3_BIT0 + i, (Cycle.RegisterA3 >> i) & 1 ? A3IconOn : A3IconOff);
+bool RegisterPanel::ApplyIcons(const SettingsRecord& s) {
+    if (s.IconRegister1 >= kIconSetCount) return false;
+    a1Off_ = kIconSets[s.IconRegister1].off;
+    a1On_ = kIconSets[s.IconRegister1].on;
+    if (s.IconRegister3 >= kIconSetCount) return false;
+    a3Off_ = kIconSets[s.IconRegister3].off;
+    a3On_ = kIconSets[s.IconRegister3].on;
+    if (s.IconGameport >= kIconSetCount) return false;
+    e1Off_ = kIconSets[s.IconGameport].off;
+    e1On_ = kIconSets[s.IconGameport].on;
+    return true;
 }
 
-void CMainDialog::ShowE1Bits() {
-    for (int i = 0; i < 8; ++i) SetIcon(kE1Buttons[i], (Cycle.RegisterE1 >> i) & 1 ? E1IconOn : E1IconOff);
+void RegisterPanel::ShowOutputs() {
+    for (int i = 0; i < 8; ++i) window_.SetIcon(IDC_A1_BIT0 + i, (cycle_.RegisterA1 >> i) & 1 ? a1On_ : a1Off_);
+    for (int i = 0; i < 4; ++i) window_.SetIcon(IDC_A3_BIT0 + i, (cycle_.RegisterA3 >> i) & 1 ? a3On_ : a3Off_);
 }
 
-void CMainDialog::EnableA1Buttons(bool on) {
-    for (int i = 0; i < 8; ++i) Enable(IDC_A1_BIT0 + i, on);
+void RegisterPanel::ShowInputs() {
+    for (int i = 0; i < 8; ++i) window_.SetIcon(kE1Buttons[i], (cycle_.RegisterE1 >> i) & 1 ? e1On_ : e1Off_);
 }
 
-void CMainDialog::EnableA3Buttons(bool on) {
-    for (int i = 0; i < 4; ++i) Enable(IDC_A3_BIT0 + i, on);
+void RegisterPanel::ShowAll() {
+    ShowOutputs();
+    ShowInputs();
 }
 
-void CMainDialog::EnableE1Buttons(bool on) {
-    for (int id : kE1Buttons) Enable(id, on);
+void RegisterPanel::EnableOutputButtons(bool on) {
+    for (int i = 0; i < 8; ++i) window_.Enable(IDC_A1_BIT0 + i, on);
+    for (int i = 0; i < 4; ++i) window_.Enable(IDC_A3_BIT0 + i, on);
 }
 
-void CMainDialog::EnableOutputInvertBoxes(bool on) {
-    for (int id : kOutputInvertBoxes) Enable(id, on);
+void RegisterPanel::EnableInputButtons(bool on) {
+    for (int id : kE1Buttons) window_.Enable(id, on);
 }
 
-void CMainDialog::EnableInputInvertBoxes(bool on) {
-    for (int i = 0; i < 8; ++i) Enable(IDC_INVERT_INPUT_BIT0 + i, on);
+void RegisterPanel::EnableOutputInvertBoxes(bool on) {
+    for (int id : kOutputInvertBoxes) window_.Enable(id, on);
 }
 
-void CMainDialog::OnBitButton(int id) {
-    if (OutputSignalMode != SignalManual) return;  // only "Manuell" sets bits by hand
+void RegisterPanel::EnableInputInvertBoxes(bool on) {
+    for (int i = 0; i < 8; ++i) window_.Enable(IDC_INVERT_INPUT_BIT0 + i, on);
+}
+
+void RegisterPanel::Reset() {
+    window_.Enable(IDC_INVERT_ALL_INPUTS, false);
+    window_.Enable(IDC_INVERT_ALL_OUTPUTS, false);
+    cycle_.InvertAllOutputs = 0;
+    cycle_.InvertAllInputs = 0;
+    EnableOutputInvertBoxes(false);
+    EnableInputInvertBoxes(false);
+    EnableOutputButtons(false);
+    EnableInputButtons(false);
+    outputsActive_ = false;
+    inputsActive_ = false;
+}
+
+void RegisterPanel::OutputsChosen() {
+    outputsActive_ = true;
+    EnableOutputButtons(true);
+    window_.Enable(IDC_INVERT_ALL_OUTPUTS, true);
+    EnableOutputInvertBoxes(true);
+}
+
+void RegisterPanel::InputsChosen() {
+    window_.Enable(IDC_INVERT_ALL_INPUTS, true);
+    inputsActive_ = true;
+    EnableInputButtons(true);
+    EnableInputInvertBoxes(true);
+}
+
+void RegisterPanel::ShowProtocol() {
+    outputsActive_ = inputsActive_ = true;
+    EnableInputButtons(true);
+    EnableOutputButtons(true);
+}
+
+void RegisterPanel::FlipBit(int id) {
     if (id >= IDC_A1_BIT0)
-        Cycle.RegisterA1 = uint8_t(Cycle.RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
+        cycle_.RegisterA1 = uint8_t(cycle_.RegisterA1 ^ (1u << (id - IDC_A1_BIT0)));
     else
-        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 ^ (1u << (id - IDC_A3_BIT0)));
-    RunCycle(CycleStep::Other, CycleRecord::Write);
+        cycle_.RegisterA3 = uint8_t(cycle_.RegisterA3 ^ (1u << (id - IDC_A3_BIT0)));
 }
 
-void CMainDialog::OnInvertBit(int) { UpdateData(true); }
-
-void CMainDialog::OnInvertAllOutputs() {
-    UpdateData(true);
-    for (int& b : Cycle.InvertOutputBit) b = Cycle.InvertAllOutputs;
-    EnableOutputInvertBoxes(Cycle.InvertAllOutputs != 1);
-    UpdateData(false);
-    RunCycle(CycleStep::Other, CycleRecord::Skip);
+void RegisterPanel::OnInvertAllOutputs() {
+    window_.UpdateData(true);
+    for (int& b : cycle_.InvertOutputBit) b = cycle_.InvertAllOutputs;
+    EnableOutputInvertBoxes(cycle_.InvertAllOutputs != 1);
+    window_.UpdateData(false);
 }
 
-void CMainDialog::OnInvertAllInputs() {
-    UpdateData(true);
-    for (int& b : Cycle.InvertInputBit) b = Cycle.InvertAllInputs;
-    EnableInputInvertBoxes(Cycle.InvertAllInputs != 1);
-    UpdateData(false);
-    RunCycle(CycleStep::Other, CycleRecord::Skip);
+void RegisterPanel::OnInvertAllInputs() {
+    window_.UpdateData(true);
+    for (int& b : cycle_.InvertInputBit) b = cycle_.InvertAllInputs;
+    EnableInputInvertBoxes(cycle_.InvertAllInputs != 1);
+    window_.UpdateData(false);
 }
 
-void CMainDialog::OnOutputPanelClick() {
-    if (!Cycle.OutputsChosen) return;
-    if (OutputPanelActive) {
-        OutputPanelActive = false;
-        Cycle.RegisterA1 = 0;
-        Cycle.RegisterA3 = uint8_t(Cycle.RegisterA3 & 0xF0);
-        RunCycle(CycleStep::Other, CycleRecord::Skip);
-        EnableA1Buttons(false);
-        EnableA3Buttons(false);
-    } else {
-        OutputPanelActive = true;
-        EnableA1Buttons(true);
-        EnableA3Buttons(true);
+bool RegisterPanel::ToggleOutputs() {
+    if (outputsActive_) {
+        outputsActive_ = false;
+        cycle_.RegisterA1 = 0;
+        cycle_.RegisterA3 = uint8_t(cycle_.RegisterA3 & 0xF0);
+        return true;
     }
+    outputsActive_ = true;
+    EnableOutputButtons(true);
+    return false;
 }
 
-void CMainDialog::OnInputPanelClick() {
-    if (!Cycle.InputsChosen) return;
-    if (InputPanelActive) {
-        InputPanelActive = false;
-        RunCycle(CycleStep::Other, CycleRecord::Skip);
-        EnableE1Buttons(false);
-    } else {
-        InputPanelActive = true;
-        EnableE1Buttons(true);
+void RegisterPanel::OutputsOff() { EnableOutputButtons(false); }
+
+bool RegisterPanel::ToggleInputs() {
+    if (inputsActive_) {
+        inputsActive_ = false;
+        return true;
     }
+    inputsActive_ = true;
+    EnableInputButtons(true);
+    return false;
 }
+
+void RegisterPanel::InputsOff() { EnableInputButtons(false); }

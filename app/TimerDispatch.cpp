@@ -19,9 +19,27 @@ void CMainDialog::OnTimer(int id) {
     }
 }
 
+void CMainDialog::PatternStepTick() {
+    if (pattern_.LimitReached()) {
+        StopPattern();
+        if (recording_.FileIsOpen()) StopProtocol();
+        return;
+    }
+    if (!pattern_.NextStep()) {
+        ResetProgram();
+        return;
+    }
+    cycle_.RegisterA1 = uint8_t(pattern_.StepValue() & 0xFF);
+    cycle_.RegisterA3 = uint8_t(pattern_.StepValue() >> 8);
+    RunCycle(CycleStep::Pattern, CycleRecord::Write);
+    // the cycle stops the run when it refuses the value
+    if (!TimerRunning(ID_TIMER_PATTERN_STEP)) return;
+    pattern_.ArmNextStep(cycle_.Active().Pacing(), cycle_.PauseMs());
+}
+
 void CMainDialog::ProtocolCycleTick() {
-    if (StopRequested) {
-        if (ProtocolMode == ProtocolWithPattern) StopPattern();
+    if (pattern_.LimitReached()) {
+        if (recording_.WithPattern()) StopPattern();
         StopProtocol();
         return;
     }
@@ -30,13 +48,14 @@ void CMainDialog::ProtocolCycleTick() {
 
 // A recording lasts what the user set: it ends first, then the box says so.
 void CMainDialog::ProtocolDurationTick() {
-    const int seconds = DefaultProtocolDuration;  // the stop puts the field back to 10
-    if (ProtocolMode == ProtocolWithPattern) StopPattern();
+    const int seconds = settings_.DefaultProtocolDuration;  // the stop puts the field back to 10
+    if (recording_.WithPattern()) StopPattern();
     StopProtocol();
-    const int64_t lines = Recorder.FileLines;
+    const ProtocolRecorder& recorder = recording_.Recorder();
+    const int64_t lines = recorder.FileLines;
     std::string text = "Die Aufzeichnung ist nach " + std::to_string(seconds) +
                        (seconds == 1 ? " Sekunde" : " Sekunden") + " beendet.\n\n" + std::to_string(lines) +
                        (lines == 1 ? " Zeile steht" : " Zeilen stehen") + " in der Datei „" +
-                       PathFileName(Recorder.FilePath) + "“.";
+                       PathFileName(recorder.FilePath) + "“.";
     MessageBox(text, GetHost().ProgramName(), MsgIcon::Information);
 }

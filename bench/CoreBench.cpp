@@ -12,6 +12,7 @@
 #include "bench/RatioReporter.h"
 #include "platform/testing/TestHost.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 
 namespace {
 constexpr int kLines = 1000000;
@@ -48,7 +49,7 @@ struct SimulatedDialog {
         dlg.Click(IDC_SIMULATE);
         dlg.SelectItem(IDC_LPT_ADDRESS, 1);
         dlg.SelectItem(IDC_GAMEPORT_ADDRESS, 0);
-        dlg.PauseMs = 0;
+        probe::SetPauseMs(dlg, 0);
     }
 };
 
@@ -56,8 +57,8 @@ void BM_SimulatedIoCycle(benchmark::State& state) {
     SimulatedDialog s;
     uint8_t v = 0;
     for (auto _ : state) {
-        s.dlg.Cycle.RegisterA1 = v++;
-        s.dlg.Cycle.RunIoCycle(CycleStep::Other, CycleRecord::Skip);
+        probe::SetOutputs(s.dlg, v++, 0);
+        probe::RunCycleAsTick(s.dlg);
     }
 }
 BENCHMARK(BM_SimulatedIoCycle);

@@ -24,6 +24,7 @@
 #include "platform/testing/TestHost.h"
 #include "qt/DialogWindow.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -123,10 +124,8 @@ Result RecordLines(CMainDialog& dlg, const std::function<void()>& settle) {
     const double before = ResidentBytes();
     const Stopwatch watch;
     for (int i = 0; i < g_lines; ++i) {
-        dlg.Cycle.A1BitText = a1[unsigned(i) & 0xFF];
-        dlg.Cycle.A3BitText = a3[(unsigned(i) >> 8) & 0x0F];
-        dlg.Cycle.E1BitText = dlg.Cycle.A1BitText;
-        dlg.RecordProtocolLine(CycleStep::Other, CycleRecord::Write);
+        const std::string& bits = a1[unsigned(i) & 0xFF];
+        probe::RecordCycleTexts(dlg, bits, a3[(unsigned(i) >> 8) & 0x0F], bits);
     }
     settle();
     const Result r = Finish(watch, before);

@@ -31,6 +31,7 @@
 #include "qt/DialogWindow.h"
 #include "qt/QtHost.h"
 #include "res/ResourceIds.h"
+#include "tests/MainProbe.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void RunCheck(BenchHost& host, CMainDialog& dlg, unsigned periodMs, size_t lines
             f << ProtocolLine(i % 2 ? "10000000" : "01000000", "0000", "00000000") << "\r\n";
     }
     dlg.ChooseMenu(ID_PROTOCOL_CHECK);
-    CCircuitCheckDialog* check = dlg.CheckWindow.get();
+    CCircuitCheckDialog* check = dlg.CheckWindow();
     if (!check) return;
     check->TypeText(IDC_CHECK_PERIOD, std::to_string(periodMs));
     // A user starts the check in a window already on the screen.
@@ -220,7 +221,7 @@ void LoadBenchPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs) {
 
 void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pauseMs, size_t steps,
                 std::vector<Sample>& out) {
-    dlg.PauseMs = pauseMs;
+    probe::SetPauseMs(dlg, pauseMs);
     LoadBenchPattern(host, dlg, timeMs);
     QEventLoop loop;
     RecordingPorts& ports = host.ports;
@@ -243,7 +244,7 @@ void RunPattern(BenchHost& host, CMainDialog& dlg, unsigned timeMs, unsigned pau
 
 // The step handler's own cost (row, cycle, re-arm) without the timer's wait.
 double TickCostUs(BenchHost& host, CMainDialog& dlg) {
-    dlg.PauseMs = 0;
+    probe::SetPauseMs(dlg, 0);
     LoadBenchPattern(host, dlg, 1000);
     dlg.Click(IDC_PATTERN_RUN);
     std::vector<int64_t> costs;

@@ -581,8 +581,8 @@ private:
         const bool open = probe::ProtocolFileIsOpen(d);
         CheckTables(d);
         for (Dialog* w : host_.modelessOpen) CheckTables(*w);
-        if (const CPatternEditorDialog* e = probe::Editor(d)) CheckEditor(*e);
-        if (const CCircuitCheckDialog* c = probe::CheckWindow(d)) CheckCheckWindow(d, *c);
+        if (const CPatternEditorDialog* e = probe::ShownEditor(d)) CheckEditor(*e);
+        if (const CCircuitCheckDialog* c = probe::ShownCheckWindow(d)) CheckCheckWindow(d, *c);
         const bool panelRecords = d.GetText(IDC_PROTOCOL_STATUS) != " NICHT ERSTELLT";
         if (open != panelRecords)
             Fail(std::string("Protokolldatei ") + (open ? "offen" : "zu") + ", die Anzeige sagt " +

@@ -1,37 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the action fuzzer's invariants read from the main dialog. Everything
-// it needs of the dialog's inner state goes through here, so a renamed or
-// moved field costs one line in this file.
+// What the action fuzzer's invariants read from the main dialog. It reaches
+// the dialog's inner state through the tests' one probe, so a renamed or
+// moved field costs one line there.
 #include <cstddef>
 #include <cstdint>
 
-#include "app/CCircuitCheckDialog.h"
-#include "app/CMainDialog.h"
-#include "app/CPatternEditorDialog.h"
+#include "tests/MainProbe.h"
 
 namespace probe {
 
-inline bool SimulateOn(const CMainDialog& d) { return d.Cycle.SimulatePorts; }
+inline bool SimulateOn(const CMainDialog& d) { return Simulated(d); }
 
-struct PatternTables {
+struct PatternTableSizes {
     bool loaded = false;
     int64_t cursor = 0;
     size_t nextSteps = 0, values = 0, times = 0;
 };
-inline PatternTables Pattern(const CMainDialog& d) {
-    return {d.Pattern.Loaded, d.Pattern.Cursor, d.Pattern.NextSteps.size(), d.Pattern.Values.size(),
-            d.Pattern.Times.size()};
+inline PatternTableSizes Pattern(const CMainDialog& d) {
+    const PatternProgram& p = PatternTables(d);
+    return {p.Loaded, p.Cursor, p.NextSteps.size(), p.Values.size(), p.Times.size()};
 }
-
-inline bool ProtocolFileIsOpen(const CMainDialog& d) { return d.Recorder.FileIsOpen(); }
 
 // The windows beside the main one, when they were opened and are shown.
-inline const CPatternEditorDialog* Editor(const CMainDialog& d) {
-    return d.PatternEditorWindow && !d.PatternEditorWindow->IsEnded() ? d.PatternEditorWindow.get() : nullptr;
+inline const CPatternEditorDialog* ShownEditor(const CMainDialog& d) {
+    const CPatternEditorDialog* w = d.PatternEditorWindow();
+    return w && !w->IsEnded() ? w : nullptr;
 }
-inline const CCircuitCheckDialog* CheckWindow(const CMainDialog& d) {
-    return d.CheckWindow && !d.CheckWindow->IsEnded() ? d.CheckWindow.get() : nullptr;
+inline const CCircuitCheckDialog* ShownCheckWindow(const CMainDialog& d) {
+    const CCircuitCheckDialog* w = d.CheckWindow();
+    return w && !w->IsEnded() ? w : nullptr;
 }
 inline bool CheckShowsOnlyDiffering(const CCircuitCheckDialog& w) { return w.OnlyDiffering != 0; }
 

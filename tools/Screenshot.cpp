@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     } else if (which == "muster") {
         // The example opened in the editor, a row with a wrong next step.
         dlg->ChooseMenu(ID_PATTERN_EDIT);
-        if (auto* e = dlg->PatternEditorWindow.get()) {
+        if (auto* e = dlg->PatternEditorWindow()) {
             nextFile = QString::fromStdString(example.filename().string());
             e->Click(IDC_EDITOR_OPEN);
             e->EditCell(IDC_EDITOR_TABLE, 3, kEditorNext, "40");
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
                "00100000 0000\t00100000\r\n10100000 0100\t10100001\r\n01100000 0000\t01100000\r\n";
         nextFile = QStringLiteral("Platine.prt");
         dlg->ChooseMenu(ID_PROTOCOL_CHECK);
-        if (dlg->CheckWindow) {
-            dlg->CheckWindow->Click(IDC_CHECK_START);
+        if (CCircuitCheckDialog* check = dlg->CheckWindow()) {
+            check->Click(IDC_CHECK_START);
             RunEventsFor(1200);
-            shown = dynamic_cast<QWidget*>(dlg->CheckWindow->View());
+            shown = dynamic_cast<QWidget*>(check->View());
         }
     } else {
         dlg->Click(IDC_MODE_AUTOMATIC);
@@ -117,15 +117,15 @@ int main(int argc, char** argv) {
         if (which == "zeitdiagramm") {
             dlg->ChooseMenu(ID_PROTOCOL_TIMING);
             RunEventsFor(300);
-            if (dlg->TimingDiagram) {
+            if (CTimingDiagram* diagram = dlg->TimingDiagramWindow()) {
                 // the two measuring cursors two lines apart, as a user sets them
-                TimingChart& chart = dlg->TimingDiagram->Chart();
+                TimingChart& chart = diagram->Chart();
                 if (chart.Model().LineCount() > 4) {
                     chart.SetMeasureCursor(0, double(chart.Model().LineStart(2)));
                     chart.SetMeasureCursor(1, double(chart.Model().LineStart(4)));
                 }
                 RunEventsFor(100);
-                shown = dynamic_cast<QWidget*>(dlg->TimingDiagram->View());
+                shown = dynamic_cast<QWidget*>(diagram->View());
             }
         }
     }

@@ -11,6 +11,8 @@ tools/deps.sh
 jobs="$(nproc)"
 tools/check-format.sh
 python3 tools/house-drawing.py --selftest
+# no circle of modules in app/ (the report only when there is one)
+house="$(python3 tools/house-drawing.py --check app)" || { echo "$house"; exit 1; }
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS=-Werror >/dev/null
 cmake --build build -j"$jobs"

@@ -737,7 +737,7 @@ int main(int argc, char** argv) {
 TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     dlg->Click(IDC_SIMULATE);
     std::vector<RecordedLine> lines = {{0x01, 0, 0x01, {}}, {0x02, 1, 0x03, {}}, {0xF0, 0, 0xF0, {}}};
-    probe::SetCheckWindow(*dlg, std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 5));
+    probe::SetCheckWindow(*dlg, lines, "t.prt", false, 5);
     CCircuitCheckDialog& check = *probe::CheckWindow(*dlg);
     check.Create(dlg.get());
     auto* view = dynamic_cast<DialogWindow*>(check.View());
@@ -787,7 +787,7 @@ TEST_F(QtMainWindowTest, CircuitCheckWindowRunsOnRealTimers) {
     EXPECT_FALSE(m->index(0, 4).data(CellModel::MarkedCharsRole).isValid());
     // the row heights take the font's height
     EXPECT_GE(table->rowHeight(0), table->fontMetrics().height());
-    probe::SetCheckWindow(*dlg, nullptr);
+    probe::DropCheckWindow(*dlg);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -854,7 +854,7 @@ TEST_F(QtMainWindowTest, ACheckAtOneMsLinesPaintsItsWindowOncePerFrameAndShowsTh
     dlg->Click(IDC_SIMULATE);
     constexpr int kLines = 300;
     std::vector<RecordedLine> lines(kLines, RecordedLine{0x01, 0, 0x00, {}});
-    probe::SetCheckWindow(*dlg, std::make_unique<CCircuitCheckDialog>(*dlg, lines, "t.prt", false, 1));
+    probe::SetCheckWindow(*dlg, lines, "t.prt", false, 1);
     CCircuitCheckDialog& check = *probe::CheckWindow(*dlg);
     check.Create(dlg.get());
     auto* view = dynamic_cast<DialogWindow*>(check.View());
@@ -880,7 +880,7 @@ TEST_F(QtMainWindowTest, ACheckAtOneMsLinesPaintsItsWindowOncePerFrameAndShowsTh
     EXPECT_LT(rows.paints, kLines / 2);
     EXPECT_LT(text.paints, kLines / 2);
     EXPECT_EQ(text.lastText.toStdString(), check.GetText(IDC_CHECK_SUMMARY));
-    probe::SetCheckWindow(*dlg, nullptr);
+    probe::DropCheckWindow(*dlg);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

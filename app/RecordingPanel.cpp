@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/RecordingPanel.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/DataExchange.h"
+#include "platform/Dialog.h"
+#include "platform/FileChoice.h"
+#include "platform/Path.h"
+#include "protocol/ProtocolFormat.h"
+#include "res/ResourceIds.h"
+#include "settings/SettingsRecord.h"
+
+namespace {
+unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
+}  // namespace
+
+std::optional<std::string> ChooseProtocolFile(Dialog& owner) {
+    Host& host = owner.GetHost();
+    return ChooseFileWithExtension(host, &owner, SaveFileRequest(host, ProtocolFileFilter, "prt"), "prt");
+}
+
+std::string DatedProtocolPath(Dialog& owner, const std::string& chosen) {
+    return PathFolder(chosen) + PathFileTitle(chosen) + "_" + MakeProtocolFileName(owner.GetHost().Now());
+}
+
+RecordingPanel::RecordingPanel(Dialog& window, SettingsRecord& settings)
+    : window_(window), settings_(settings), recorder_(window.GetHost()) {}
+
+void RecordingPanel::Exchange(DataExchange& dx) {
+    dx.Int(IDC_PROTOCOL_CYCLE, settings_.DefaultProtocolCycleMs, 10, 100000);
+    dx.Radio(IDC_PROTOCOL_WITHOUT_PATTERN, mode_);
+    dx.Radio(IDC_PROTOCOL_SYNCHRONOUS, timing_);
+    dx.Int(IDC_PROTOCOL_DURATION, settings_.DefaultProtocolDuration, 0, 1000);
+    dx.Text(IDC_PROTOCOL_STATUS, status_);
+}
+
+void RecordingPanel::Reset() {
+    status_ = " NICHT ERSTELLT";
+    recorder_.LastListedA1.clear();
+    recorder_.LastListedA3.clear();
+    mode_ = kWithoutPattern;
+    timing_ = kOwnCycle;
+}
+
+void RecordingPanel::SetPanel(bool enable) {
+    for (int id :
+         {IDC_PROTOCOL_RECORDING_LABEL, IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
+          IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_OWN_CYCLE, IDC_PROTOCOL_CYCLE,
+          IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN, IDC_PROTOCOL_STOP, IDC_PROTOCOL_STATUS})
+        window_.Enable(id, enable);
+    window_.Enable(IDC_PROTOCOL_CREATE, !enable);
+}
+
+void RecordingPanel::OfferSynchronous(bool on) { window_.Enable(IDC_PROTOCOL_SYNCHRONOUS, on); }
+
+bool RecordingPanel::Create() {
+    window_.MessageBox("Die Daten werden in einem Protokoll mit dem Dateiformat '.prt' gespeichert\n\n"
+                       "Diese Dateien können mit jedem Texteditor geöffnet werden",
+                       "Hinweis", MsgIcon::Information);
+    const auto chosen = ChooseProtocolFile(window_);
+    if (!chosen) return false;
+    if (!recorder_.Create(DatedProtocolPath(window_, *chosen))) {
+        window_.MessageBox("Fehler beim Erstellen der Protokoll-Datei", "Fehler", MsgIcon::Error);
+        return false;
+    }
+    status_ = " " + PathFileTitle(*chosen);
+    SetPanel(true);
+    timing_ = kOwnCycle;
+    return true;
+}
+
+void RecordingPanel::SelectWithoutPattern() {
+    window_.UpdateData(true);
+    timing_ = kOwnCycle;
+    mode_ = kWithoutPattern;
+    window_.UpdateData(false);
+    OfferSynchronous(false);
+}
+
+void RecordingPanel::SelectWithPattern(bool patternOffered) {
+    OfferSynchronous(true);
+    if (patternOffered) return;
+    window_.MessageBox("Das Ausgabemuster muß erst geladen werden", "Hinweis", MsgIcon::Warning);
+    SelectWithoutPattern();
+}
+
+void RecordingPanel::RunBegins() {
+    for (int id : {IDC_PROTOCOL_WITHOUT_PATTERN, IDC_PROTOCOL_WITH_PATTERN, IDC_PROTOCOL_DURATION,
+                   IDC_PROTOCOL_CRITERION, IDC_PROTOCOL_LONG_LABEL, IDC_PROTOCOL_SYNCHRONOUS, IDC_PROTOCOL_OWN_CYCLE,
+                   IDC_PROTOCOL_CYCLE, IDC_PROTOCOL_CYCLE_LABEL, IDC_PROTOCOL_RUN})
+        window_.Enable(id, false);
+    window_.Enable(IDC_PROTOCOL_STOP, true);
+}
+
+void RecordingPanel::StartCycleTimer() {
+    window_.SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(settings_.DefaultProtocolCycleMs));
+}
+
+void RecordingPanel::StartLimit() {
+    const bool timeLimited = window_.ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
+    if (timeLimited)
+        window_.SetTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(settings_.DefaultProtocolDuration) * 1000));
+    recorder_.RunBegins(timeLimited);
+}
+
+void RecordingPanel::StopTimers() {
+    window_.KillTimer(ID_TIMER_PROTOCOL_CYCLE);
+    window_.KillTimer(ID_TIMER_PROTOCOL_DURATION);
+}
+
+bool RecordingPanel::TimersRunning() const {
+    return window_.TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || window_.TimerRunning(ID_TIMER_PROTOCOL_DURATION);
+}
+
+void RecordingPanel::CloseFile() {
+    if (!recorder_.Close())
+        window_.MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + recorder_.FilePath, "Fehler",
+                           MsgIcon::Error);
+}
+
+void RecordingPanel::Stopped() {
+    window_.ComboSelect(IDC_PROTOCOL_CRITERION, 0);
+    mode_ = kWithoutPattern;
+    timing_ = kOwnCycle;
+    settings_.DefaultProtocolCycleMs = 100;
+    settings_.DefaultProtocolDuration = 10;
+    status_ = " NICHT ERSTELLT";
+    SetPanel(false);
+    OfferSynchronous(false);
+}
+
+void RecordingPanel::ClosedUnderRefusal(int refused) {
+    status_ = " NICHT ERSTELLT";
+    window_.SetText(IDC_PROTOCOL_STATUS, status_);
+    SetPanel(false);
+    OfferSynchronous(false);
+    if (refused == IDC_PROTOCOL_DURATION || refused == IDC_PROTOCOL_CYCLE) window_.Enable(refused, true);
+}
