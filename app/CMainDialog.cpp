@@ -15,8 +15,8 @@ CMainDialog::CMainDialog(Host& host)
       connection_(*this, cycle_),
       cycle_(host, connection_.Pc(), settings_.PauseMs),
       registers_(*this, cycle_),
-      pattern_(*this, cycle_, settings_),
-      recording_(*this, settings_),
+      pattern_(*this, cycle_),
+      recording_(*this),
       list_(*this, [this](int line) { SelectViewerLine(line); }),
       viewer_(*this, cycle_) {}
 

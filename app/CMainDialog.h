@@ -51,6 +51,10 @@ private:
     // Hands the loop limit and the calibration to the PC ports (the cycle
     // reads the pause from the settings itself).
     void ConfigureIoCycle();
+    // The panels take their part of settings_.
+    void GiveSettingsToPanels();
+    // The settings with the panels' working values, as "Einstellungen" shows them.
+    SettingsRecord WorkingSettings() const;
     void ResetProgram();
     void ApplyDefaultSettings();
     void EditSettings();
@@ -150,7 +154,8 @@ private:
     void ReadControls();  // validate and read; the caller carries on regardless
     void OnDoNothing();
 
-    // The settings: the file's values and the panels' working values of them.
+    // The settings as the file gave them (or the defaults); the panels keep
+    // their working values of durations and criteria, which stops change.
     SettingsRecord settings_;
     // The connection first: the cycle reaches its PC ports.
     ConnectionPanel connection_;

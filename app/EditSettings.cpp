@@ -24,7 +24,7 @@ void CMainDialog::EditSettings() {
     UpdateData(true);  // a refused field has shown its message; go on with what was read
 
     CEinstellungen settings(GetHost());
-    static_cast<SettingsRecord&>(settings) = settings_;
+    static_cast<SettingsRecord&>(settings) = WorkingSettings();
     settings.GameportChosen = cycle_.InputsChosen;
     settings.OnPcPorts = connection_.OnPcPorts();
     settings.SimulatePorts = cycle_.SimulatePorts ? 1 : 0;
@@ -33,9 +33,12 @@ void CMainDialog::EditSettings() {
     if (settings.DoModal(this) != IDOK) return;
 
     if (settings.SettingsSaved) {
-        settings_.DefaultPatternDuration = settings.DefaultPatternDuration;
-        settings_.DefaultProtocolDuration = settings.DefaultProtocolDuration;
-        settings_.DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
+        SettingsRecord working = WorkingSettings();
+        working.DefaultPatternDuration = settings.DefaultPatternDuration;
+        working.DefaultProtocolDuration = settings.DefaultProtocolDuration;
+        working.DefaultProtocolCycleMs = settings.DefaultProtocolCycleMs;
+        pattern_.TakeSettings(working);
+        recording_.TakeSettings(working);
         settings_.PauseMs = settings.PauseMs;
         settings_.GameportLoopLimit = settings.GameportLoopLimit;
         ConfigureIoCycle();

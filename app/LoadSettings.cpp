@@ -38,6 +38,7 @@ bool CMainDialog::LoadSettings() {
         default: break;
         }
     }
+    GiveSettingsToPanels();
     switch (load.Failure) {
     case SettingsLoadFailure::None:
     case SettingsLoadFailure::IconRegister1:

@@ -11,9 +11,19 @@
 
 void PatternPanel::Exchange(DataExchange& dx) {
     dx.Radio(IDC_MODE_OFF, mode_);
-    dx.Int(IDC_PATTERN_DURATION, settings_.DefaultPatternDuration, 1, 100000);
+    dx.Int(IDC_PATTERN_DURATION, duration_, 1, 100000);
     dx.Radio(IDC_PATTERN_LIMITED, endless_);
     dx.Text(IDC_PATTERN_STATUS, status_);
+}
+
+void PatternPanel::TakeSettings(const SettingsRecord& settings) {
+    duration_ = settings.DefaultPatternDuration;
+    criterion_ = settings.DefaultPatternCriterion;
+}
+
+void PatternPanel::GiveSettings(SettingsRecord& settings) const {
+    settings.DefaultPatternDuration = duration_;
+    settings.DefaultPatternCriterion = criterion_;
 }
 
 void PatternPanel::Reset() {
@@ -99,7 +109,7 @@ PatternPanel::Load PatternPanel::LoadText(const std::string& text, const std::st
     return TakeLoad(::LoadPatternText(window_.GetHost(), program_, cycle_.Converter, text));
 }
 
-void PatternPanel::OnCriterion() { settings_.DefaultPatternCriterion = window_.ComboSelection(IDC_PATTERN_CRITERION); }
+void PatternPanel::OnCriterion() { criterion_ = window_.ComboSelection(IDC_PATTERN_CRITERION); }
 
 void PatternPanel::OnAutomatic() {
     const unsigned resets = resets_;
@@ -115,11 +125,11 @@ void PatternPanel::StartRun() {
     // An earlier run's or recording's limit must not end this run.
     limitReached_ = false;
     if (PatternCriterion(window_.ComboSelection(IDC_PATTERN_CRITERION)) == PatternCriterion::Milliseconds &&
-        settings_.DefaultPatternDuration < 10)
-        settings_.DefaultPatternDuration = 10;
+        duration_ < 10)
+        duration_ = 10;
     window_.SetTimer(ID_TIMER_PATTERN_STEP, 1);
-    if (endless_ == kLimited && PatternCriterion(settings_.DefaultPatternCriterion) == PatternCriterion::Milliseconds)
-        window_.SetTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(settings_.DefaultPatternDuration, 0)));
+    if (endless_ == kLimited && PatternCriterion(criterion_) == PatternCriterion::Milliseconds)
+        window_.SetTimer(ID_TIMER_PATTERN_DURATION, unsigned(std::max(duration_, 0)));
 }
 
 bool PatternPanel::NextStep() {
@@ -138,8 +148,8 @@ void PatternPanel::ArmNextStep(RowPacing pacing, uint32_t pauseMs) {
 // next tick stops the run.
 std::optional<PatternCriterion> PatternPanel::CountStep() {
     if (endless_ != kLimited) return std::nullopt;
-    const auto criterion = PatternCriterion(settings_.DefaultPatternCriterion);
-    if (!counter_.CountStep(criterion, settings_.DefaultPatternDuration, program_.Cursor)) return std::nullopt;
+    const auto criterion = PatternCriterion(criterion_);
+    if (!counter_.CountStep(criterion, duration_, program_.Cursor)) return std::nullopt;
     limitReached_ = true;
     return criterion;
 }

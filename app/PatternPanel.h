@@ -28,10 +28,13 @@ public:
         ResetUnder,  // a reset took the program over under the load's boxes
     };
 
-    PatternPanel(Dialog& window, IoCycle& cycle, SettingsRecord& settings)
-        : window_(window), cycle_(cycle), settings_(settings) {}
+    PatternPanel(Dialog& window, IoCycle& cycle) : window_(window), cycle_(cycle) {}
 
     void Exchange(DataExchange& dx);
+    // The duration and the criterion: the settings' values to start from,
+    // then the user's (a run may raise the duration to 10 ms).
+    void TakeSettings(const SettingsRecord& settings);
+    void GiveSettings(SettingsRecord& settings) const;
 
     int Mode() const { return mode_; }
     void SetMode(int mode) { mode_ = mode; }
@@ -98,7 +101,8 @@ private:
 
     Dialog& window_;
     IoCycle& cycle_;
-    SettingsRecord& settings_;  // the duration and the criterion
+    int32_t duration_ = 0;   // ms, steps or passes, as the criterion says
+    int32_t criterion_ = 0;  // a PatternCriterion
     PatternProgram program_;
     PatternRunCounter counter_;
     std::string status_;

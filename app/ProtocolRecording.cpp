@@ -101,7 +101,7 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
             MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + recorder.FilePath, "Fehler", MsgIcon::Error);
             return;
         }
-        if (written == LineWrite::Written && recorder.CountWrittenLine(settings_.DefaultProtocolDuration))
+        if (written == LineWrite::Written && recorder.CountWrittenLine(recording_.Duration()))
             pattern_.SetLimitReached(true);
     }
     // The pass that ends the recording is recorded first: stopping runs a

@@ -25,14 +25,23 @@ std::string DatedProtocolPath(Dialog& owner, const std::string& chosen) {
     return PathFolder(chosen) + PathFileTitle(chosen) + "_" + MakeProtocolFileName(owner.GetHost().Now());
 }
 
-RecordingPanel::RecordingPanel(Dialog& window, SettingsRecord& settings)
-    : window_(window), settings_(settings), recorder_(window.GetHost()) {}
+RecordingPanel::RecordingPanel(Dialog& window) : window_(window), recorder_(window.GetHost()) {}
+
+void RecordingPanel::TakeSettings(const SettingsRecord& settings) {
+    cycleMs_ = settings.DefaultProtocolCycleMs;
+    duration_ = settings.DefaultProtocolDuration;
+}
+
+void RecordingPanel::GiveSettings(SettingsRecord& settings) const {
+    settings.DefaultProtocolCycleMs = cycleMs_;
+    settings.DefaultProtocolDuration = duration_;
+}
 
 void RecordingPanel::Exchange(DataExchange& dx) {
-    dx.Int(IDC_PROTOCOL_CYCLE, settings_.DefaultProtocolCycleMs, 10, 100000);
+    dx.Int(IDC_PROTOCOL_CYCLE, cycleMs_, 10, 100000);
     dx.Radio(IDC_PROTOCOL_WITHOUT_PATTERN, mode_);
     dx.Radio(IDC_PROTOCOL_SYNCHRONOUS, timing_);
-    dx.Int(IDC_PROTOCOL_DURATION, settings_.DefaultProtocolDuration, 0, 1000);
+    dx.Int(IDC_PROTOCOL_DURATION, duration_, 0, 1000);
     dx.Text(IDC_PROTOCOL_STATUS, status_);
 }
 
@@ -94,14 +103,11 @@ void RecordingPanel::RunBegins() {
     window_.Enable(IDC_PROTOCOL_STOP, true);
 }
 
-void RecordingPanel::StartCycleTimer() {
-    window_.SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(settings_.DefaultProtocolCycleMs));
-}
+void RecordingPanel::StartCycleTimer() { window_.SetTimer(ID_TIMER_PROTOCOL_CYCLE, ClampMs(cycleMs_)); }
 
 void RecordingPanel::StartLimit() {
     const bool timeLimited = window_.ComboSelection(IDC_PROTOCOL_CRITERION) == 0;
-    if (timeLimited)
-        window_.SetTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(settings_.DefaultProtocolDuration) * 1000));
+    if (timeLimited) window_.SetTimer(ID_TIMER_PROTOCOL_DURATION, ClampMs(int64_t(duration_) * 1000));
     recorder_.RunBegins(timeLimited);
 }
 
@@ -124,8 +130,8 @@ void RecordingPanel::Stopped() {
     window_.ComboSelect(IDC_PROTOCOL_CRITERION, 0);
     mode_ = kWithoutPattern;
     timing_ = kOwnCycle;
-    settings_.DefaultProtocolCycleMs = 100;
-    settings_.DefaultProtocolDuration = 10;
+    cycleMs_ = 100;
+    duration_ = 10;
     status_ = " NICHT ERSTELLT";
     SetPanel(false);
     OfferSynchronous(false);

@@ -3,6 +3,7 @@
 // The main window's recording: the protocol file and its bookkeeping, the
 // choice with or without the pattern, its own cycle or the pattern's, its
 // duration or line count, and the cycle and duration timers.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,9 +15,15 @@ struct SettingsRecord;
 
 class RecordingPanel {
 public:
-    RecordingPanel(Dialog& window, SettingsRecord& settings);
+    explicit RecordingPanel(Dialog& window);
 
     void Exchange(DataExchange& dx);
+    // Its own cycle and the duration (seconds, or lines): the settings'
+    // values to start from, then the user's; a stop puts them back to 100 ms
+    // and 10.
+    void TakeSettings(const SettingsRecord& settings);
+    void GiveSettings(SettingsRecord& settings) const;
+    int32_t Duration() const { return duration_; }
 
     ProtocolRecorder& Recorder() { return recorder_; }
     const ProtocolRecorder& Recorder() const { return recorder_; }
@@ -56,7 +63,8 @@ private:
     enum : int { kSynchronous = 0, kOwnCycle = 1 };        // the timing radio's indices
 
     Dialog& window_;
-    SettingsRecord& settings_;  // the cycle, the duration or line count, the criterion
+    int32_t cycleMs_ = 0;
+    int32_t duration_ = 0;
     ProtocolRecorder recorder_;
     std::string status_ = " NICHT ERSTELLT";
     int mode_ = kWithoutPattern;

@@ -4,10 +4,23 @@
 
 void CMainDialog::ApplyDefaults() {
     settings_ = SettingsRecord::Defaults();
+    GiveSettingsToPanels();
     ComboSelect(IDC_PATTERN_CRITERION, 0);
     ComboSelect(IDC_PROTOCOL_CRITERION, 0);
     ApplyIconIndices();
     UpdateData(false);
+}
+
+void CMainDialog::GiveSettingsToPanels() {
+    pattern_.TakeSettings(settings_);
+    recording_.TakeSettings(settings_);
+}
+
+SettingsRecord CMainDialog::WorkingSettings() const {
+    SettingsRecord working = settings_;
+    pattern_.GiveSettings(working);
+    recording_.GiveSettings(working);
+    return working;
 }
 
 // Loads the icons that the settings choose; false for an index outside its table.

@@ -48,7 +48,7 @@ void CMainDialog::ProtocolCycleTick() {
 
 // A recording lasts what the user set: it ends first, then the box says so.
 void CMainDialog::ProtocolDurationTick() {
-    const int seconds = settings_.DefaultProtocolDuration;  // the stop puts the field back to 10
+    const int seconds = recording_.Duration();  // the stop puts the field back to 10
     if (recording_.WithPattern()) StopPattern();
     StopProtocol();
     const ProtocolRecorder& recorder = recording_.Recorder();

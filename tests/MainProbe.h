@@ -24,8 +24,8 @@ struct MainDialogProbe {
     static const IoCycle& Cycle(const CMainDialog& d) { return d.cycle_; }
     static ConnectionPanel& Connection(CMainDialog& d) { return d.connection_; }
     static const ConnectionPanel& Connection(const CMainDialog& d) { return d.connection_; }
-    static SettingsRecord& Settings(CMainDialog& d) { return d.settings_; }
-    static const SettingsRecord& Settings(const CMainDialog& d) { return d.settings_; }
+    static SettingsRecord WorkingSettings(const CMainDialog& d) { return d.WorkingSettings(); }
+    static SettingsRecord& StoredSettings(CMainDialog& d) { return d.settings_; }
     static const RegisterPanel& Registers(const CMainDialog& d) { return d.registers_; }
     static PatternPanel& Pattern(CMainDialog& d) { return d.pattern_; }
     static const PatternPanel& Pattern(const CMainDialog& d) { return d.pattern_; }
@@ -95,10 +95,11 @@ inline void ReleasePcPorts(CMainDialog& d) { P::Connection(d).Pc().Release(); }
 
 // ---- the settings ----
 
-// The settings in force, as "Einstellungen" shows them and Settings.dat keeps them.
-inline const SettingsRecord& Settings(const CMainDialog& d) { return P::Settings(d); }
+// The settings in force, as "Einstellungen" shows them: the durations and
+// criteria as the panels hold them now.
+inline SettingsRecord Settings(const CMainDialog& d) { return P::WorkingSettings(d); }
 // The pause between a cycle's writes and its measurement.
-inline void SetPauseMs(CMainDialog& d, uint32_t ms) { P::Settings(d).PauseMs = ms; }
+inline void SetPauseMs(CMainDialog& d, uint32_t ms) { P::StoredSettings(d).PauseMs = ms; }
 // The icons the A1 bits show when off and on.
 struct BitIcons {
     int Off = 0, On = 0;
