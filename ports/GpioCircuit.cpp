@@ -28,12 +28,6 @@ std::string LineText(const GpioChipInfo& chip, unsigned offset) {
 }
 }  // namespace
 
-std::string GpioLineRole(int index) {
-    if (index < 8) return "A1." + std::to_string(index);
-    if (index < kOutputLines) return "A3." + std::to_string(index - 8);
-    return "E1." + std::to_string(index - kOutputLines);
-}
-
 int RaspberryPiHeaderPin(std::string_view lineName) {
     if (lineName == "ID_SDA" || lineName == "ID_SD") return kHeaderPins[0];
     if (lineName == "ID_SCL" || lineName == "ID_SC") return kHeaderPins[1];
@@ -63,14 +57,14 @@ bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::a
         unsigned offset = 0;
         std::string fault;
         if (entry.empty()) {
-            fault = "Für " + GpioLineRole(i) + " ist keine Leitung des GPIO-Chips angegeben.";
+            fault = "Für " + CircuitLineName(i) + " ist keine Leitung des GPIO-Chips angegeben.";
         } else if (named >= 0) {
             offset = unsigned(named);
         } else if (!ParseOffset(entry, offset)) {
-            missing.push_back("„" + entry + "“ (für " + GpioLineRole(i) + ")");
+            missing.push_back("„" + entry + "“ (für " + CircuitLineName(i) + ")");
             continue;
         } else if (offset >= chip.LineCount) {
-            fault = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + GpioLineRole(i) + " ist auf Leitung " +
+            fault = "Der GPIO-Chip " + title + " hat zu wenige Leitungen: " + CircuitLineName(i) + " ist auf Leitung " +
                     entry + " gelegt, die höchste ist " +
                     (chip.LineCount ? std::to_string(chip.LineCount - 1) : std::string("keine")) + ".";
             if (chip.LineCount < kCircuitLines)
@@ -79,7 +73,7 @@ bool ResolveGpioLines(const GpioChipInfo& chip, const GpioWiring& wiring, std::a
         for (int j = 0; j < i && fault.empty(); ++j)
             if (found[size_t(j)] && offsets[size_t(j)] == offset)
                 fault = "Die " + LineText(chip, offset) + " des GPIO-Chips " + title + " ist zweimal gelegt: für " +
-                        GpioLineRole(j) + " und für " + GpioLineRole(i) + ".";
+                        CircuitLineName(j) + " und für " + CircuitLineName(i) + ".";
         if (!fault.empty()) {
             if (problem.empty()) problem = fault;
             continue;

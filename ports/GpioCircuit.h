@@ -14,9 +14,6 @@
 
 class Host;
 
-// The register bit a line of the wiring carries: "A1.0" ... "A3.3", "E1.0" ... "E1.7".
-std::string GpioLineRole(int index);
-
 // The pin of a Raspberry Pi's 40-pin header a line of its chip leads to
 // ("GPIO17" -> 11, "ID_SDA" -> 27); 0 for a line the header lacks.
 int RaspberryPiHeaderPin(std::string_view lineName);

@@ -141,7 +141,7 @@ TEST(GpioWiring, TheDefaultLeavesI2cSpiAndTheUartFreeOnDistinctPins) {
     for (int i = 0; i < kCircuitLines; ++i) {
         const int pin = RaspberryPiHeaderPin(w.Lines[size_t(i)]);
         ASSERT_NE(pin, 0) << w.Lines[size_t(i)];
-        EXPECT_FALSE(kept.count(pin)) << GpioLineRole(i) << " on pin " << pin;
+        EXPECT_FALSE(kept.count(pin)) << CircuitLineName(i) << " on pin " << pin;
         pins.insert(pin);
     }
     EXPECT_EQ(pins.size(), size_t(kCircuitLines));
