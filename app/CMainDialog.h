@@ -5,6 +5,14 @@
 // span panels: what a cycle's outcome does to them, the starts and stops of
 // runs and recordings, the viewer's hold on the program, the circuit check,
 // the reset and the end.
+//
+// Only this window runs a cycle. A panel never does and never calls another
+// panel: it returns what happened (a bool, a Load, a Read) and the window
+// runs the cycle and tells the others. Its members are defined, by the rule
+// they keep, in CMainDialog.cpp, IoCycleWiring.cpp, TimerDispatch.cpp,
+// PatternRules.cpp, ProtocolRecording.cpp, ProtocolViewing.cpp,
+// CircuitCheckRun.cpp, LoadSettings.cpp, EditSettings.cpp and
+// ResetCommands.cpp.
 #include <memory>
 #include <string>
 

@@ -92,7 +92,7 @@ public:
     void Stop();
 
     // "Muster erstellen": a new form from the template, or one picked, opened
-    // in the spreadsheet program.
+    // in the spreadsheet program (PatternFormCommand.cpp).
     void CreateForm();
 
 private:

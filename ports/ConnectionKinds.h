@@ -9,12 +9,14 @@
 //
 // Adding a kind: its class behind the seam (class MyBoard : public Circuit,
 // in its own files, with its tests against the real peer); its value in
-// ConnectionKind and, if it keeps settings, their struct in
-// ConnectionSetting (ports/Connection.h); its radio button's number in
-// res/ResourceIds.h; and one row in kConnectionKinds (ConnectionKinds.cpp)
-// naming all of the above. A raw device it needs that no host opens yet
-// (a serial line, a GPIO chip, ...) is one opener in platform/DeviceOpeners.h,
-// made for every host in platform/linux/LinuxDevices.cpp.
+// ConnectionKind and its settings' struct in ConnectionSetting
+// (ports/Connection.h), which keeps at least its option's value; its radio
+// button's number in res/ResourceIds.h; and one row in kConnectionKinds
+// (ConnectionKinds.cpp) naming all of the above. The manual page and the
+// README name every kind by hand (README, "Adding a kind of hardware"). A
+// raw device it needs that no host opens yet (a serial line, a GPIO chip,
+// ...) is one opener in platform/DeviceOpeners.h, made for every host in
+// platform/linux/LinuxDevices.cpp.
 #include <memory>
 #include <span>
 #include <string>
@@ -69,7 +71,8 @@ struct ConnectionKindRow {
     // null: nothing to test (the text says why).
     CircuitResult (*Test)(Host&, const ConnectionSetting&);
     // The main window's two items; null: the kind's sides are the PC
-    // ports' addresses.
+    // ports' addresses, and the window keeps its own PC ports instead of
+    // calling Make, so every other kind needs it.
     ConnectionSides (*Sides)(const ConnectionSetting&);
 };
 
