@@ -161,9 +161,9 @@ void CMainDialog::ResetState(bool useDefaults) {
     pattern_.SetPanel(false);
     recording_.SetPanel(false);
 
-    Enable(IDC_PROTOCOL_CREATE, false);
+    recording_.OfferCreate(false);
     recording_.OfferSynchronous(false);
-    for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) Enable(id, false);
+    pattern_.OfferModes(false);
     pattern_.OfferLoad(false);
     viewer_.OfferStepping(false);
     UpdateData(false);
@@ -221,7 +221,7 @@ void CMainDialog::ChooseConnection() {
 void CMainDialog::SelectLptAddress() {
     UpdateData(true);
     connection_.ChooseOutputs();
-    pattern_.OfferModes();
+    pattern_.OfferModes(true);
     cycle_.OutputsChosen = true;
     registers_.OutputsChosen();
     UpdateData(false);
@@ -230,7 +230,7 @@ void CMainDialog::SelectLptAddress() {
 void CMainDialog::SelectGameportAddress() {
     UpdateData(true);
     connection_.ChooseInputs();
-    Enable(IDC_PROTOCOL_CREATE, true);
+    recording_.OfferCreate(true);
     cycle_.InputsChosen = true;
     registers_.InputsChosen();
     UpdateData(false);

@@ -55,7 +55,7 @@ void CMainDialog::GiveCircuitToViewer() {
     checkTookCircuit_ = false;
     connection_.CloseReopenedOutputs();
     if (!viewer_.Loaded()) return;
-    const int caret = ListCaret(IDC_PROTOCOL_LIST);
+    const int caret = list_.Current();
     ShowProtocolLine(viewer_.Lines().Has(caret) ? caret : 0);
 }
 

@@ -55,8 +55,8 @@ void PatternPanel::SetPanel(bool enable) {
     window_.UpdateData(false);
 }
 
-void PatternPanel::OfferModes() {
-    for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) window_.Enable(id, true);
+void PatternPanel::OfferModes(bool on) {
+    for (int id : {IDC_MODE_OFF, IDC_MODE_AUTOMATIC, IDC_MODE_MANUAL}) window_.Enable(id, on);
 }
 
 void PatternPanel::OfferLoad(bool on) {
@@ -72,6 +72,10 @@ void PatternPanel::StopTimers() {
 bool PatternPanel::TimersRunning() const {
     return window_.TimerRunning(ID_TIMER_PATTERN_STEP) || window_.TimerRunning(ID_TIMER_PATTERN_DURATION);
 }
+
+bool PatternPanel::Stepping() const { return window_.TimerRunning(ID_TIMER_PATTERN_STEP); }
+
+bool PatternPanel::LoadButtonOn() const { return window_.IsEnabled(IDC_PATTERN_LOAD); }
 
 // The panel holds the pattern from its load until it returns to "ready to
 // load" or "Aus"; the tables may stay loaded beyond (a run goes on behind it).

@@ -60,11 +60,16 @@ public:
     // Off: the panel is ready to load, the registers' pattern bits are 0.
     void SetPanel(bool enable);
     // The three output modes, once the outputs are chosen.
-    void OfferModes();
+    void OfferModes(bool on);
     // "Muster laden" and "Muster erstellen".
     void OfferLoad(bool on);
     void StopTimers();
     bool TimersRunning() const;
+    // The step timer is armed: a run goes on (also behind a panel that
+    // returned to "ready to load").
+    bool Stepping() const;
+    // "Muster laden" is on (the panel is ready to load), whatever else is open.
+    bool LoadButtonOn() const;
 
     // The panel holds a loaded pattern ("Ausführen" is offered).
     bool Offered() const;

@@ -95,7 +95,7 @@ void CMainDialog::RunPattern() {
     // meanwhile took the panel to "Aus" and the pattern with it.
     if (!pattern_.Offered()) return;
     pattern_.StartRun();
-    recording_.Recorder().LastListedA1.clear();
+    recording_.PatternStarts();
     UpdateData(false);
 }
 

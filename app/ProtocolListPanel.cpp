@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/CTimingDiagram.h"
-#include "app/RecordingPanel.h"
+#include "app/ProtocolFileChoice.h"
 #include "platform/DataExchange.h"
 #include "platform/Dialog.h"
 #include "platform/FileChoice.h"
@@ -59,6 +59,14 @@ void ProtocolListPanel::RecordingBegins() {
 }
 
 void ProtocolListPanel::RecordingEnds() { values_.RecordingStartUs.reset(); }
+
+int ProtocolListPanel::Current() const { return window_.ListCaret(IDC_PROTOCOL_LIST); }
+
+void ProtocolListPanel::MakeCurrent(int from, int to) {
+    if (from != to) window_.ListSelect(IDC_PROTOCOL_LIST, from, false);
+    window_.ListSelect(IDC_PROTOCOL_LIST, to, true);
+    window_.ListSetCaret(IDC_PROTOCOL_LIST, to);
+}
 
 void ProtocolListPanel::OfferSaves(bool on) {
     for (int id : {IDC_LIST_SAVE, IDC_LIST_SAVE_AS, IDC_LIST_CLEAR}) window_.Enable(id, on);

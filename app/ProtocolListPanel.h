@@ -49,6 +49,11 @@ public:
     // it keep their origin.
     void RecordingBegins();
     void RecordingEnds();
+    // The list's current line (-1: none).
+    int Current() const;
+    // Line `to` becomes the current line and joins the selection; line
+    // `from` (the current one before) leaves it.
+    void MakeCurrent(int from, int to);
     // "Speichern", "Speichern unter", "Löschen" offered.
     void OfferSaves(bool on);
 

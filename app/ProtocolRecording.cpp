@@ -33,7 +33,7 @@ void CMainDialog::RunProtocol() {
     // A limit reached before this run (lines written while the protocol was
     // idle, or an earlier recording ended by its line count) must not end it
     // at its first tick. With a pattern running the flag may be its own.
-    if (!TimerRunning(ID_TIMER_PATTERN_STEP)) pattern_.SetLimitReached(false);
+    if (!pattern_.Stepping()) pattern_.SetLimitReached(false);
     // Lines already in the list keep their origin, so their times go on.
     list_.RecordingBegins();
     if (!recording_.WithPattern()) {
@@ -56,7 +56,7 @@ void CMainDialog::StopProtocol() {
     if (recording_.WithPattern()) {
         SwitchOutputsOff();
         pattern_.SetMode(PatternPanel::SignalOff);
-    } else if (pattern_.Offered() || IsEnabled(IDC_PATTERN_LOAD) || pattern_.TimersRunning()) {
+    } else if (pattern_.Offered() || pattern_.LoadButtonOn() || pattern_.TimersRunning()) {
         // The end puts the outputs to "Aus" (below), and under "Aus" no
         // pattern runs, stays loaded or is offered for loading: one beside a
         // recording of its own goes off as "Aus" takes it. The cycle below
@@ -81,28 +81,26 @@ void CMainDialog::RecordProtocolLine(CycleStep step, CycleRecord record) {
     // A replay against the circuit is no recording: it leaves the list alone.
     if (CircuitCheckRunning()) return;
 
-    ProtocolRecorder& recorder = recording_.Recorder();
     const bool mayWrite = record == CycleRecord::Write;
     const bool stopNow = step == CycleStep::Pattern && mayWrite && CountPatternStep();
-    const std::string& a1 = cycle_.A1BitText;
-    const std::string& a3 = cycle_.A3BitText;
 
     // While the viewer holds the list, it shows the loaded lines only.
-    if (!list_.Suppressed() && !viewer_.Loaded() && recorder.TakeListLine(a1, a3))
+    if (!list_.Suppressed() && !viewer_.Loaded() && recording_.TakeListLine(cycle_))
         list_.Add(cycle_.RegisterA1, cycle_.RegisterA3, cycle_.RegisterE1);
 
-    if (recorder.FileIsOpen() && (mayWrite || recording_.Synchronous())) {
-        const LineWrite written = recorder.WriteLine(a1, a3, cycle_.E1BitText);
-        if (written == LineWrite::Failed) {
-            // The recording ends as at its duration, then the box says why;
-            // the file keeps the lines before.
-            if (recording_.WithPattern()) StopPattern();
-            StopProtocol();
-            MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + recorder.FilePath, "Fehler", MsgIcon::Error);
-            return;
-        }
-        if (written == LineWrite::Written && recorder.CountWrittenLine(recording_.Duration()))
-            pattern_.SetLimitReached(true);
+    switch (recording_.WriteLine(cycle_, mayWrite)) {
+    case RecordingPanel::Written::Failed:
+        // The recording ends as at its duration, then the box says why; the
+        // file keeps the lines before.
+        if (recording_.WithPattern()) StopPattern();
+        StopProtocol();
+        MessageBox("Fehler beim Schreiben der Protokoll-Datei: " + recording_.Recorder().FilePath, "Fehler",
+                   MsgIcon::Error);
+        return;
+    // the recording's line count ends its run, as the pattern's limit does
+    case RecordingPanel::Written::LimitReached: pattern_.SetLimitReached(true); break;
+    case RecordingPanel::Written::Nothing:
+    case RecordingPanel::Written::Line: break;
     }
     // The pass that ends the recording is recorded first: stopping runs a
     // cycle of its own, which would overwrite this step's texts.

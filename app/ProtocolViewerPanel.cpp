@@ -71,14 +71,9 @@ bool ProtocolViewerPanel::TakeLine(int index) {
 
 // Only loaded lines are ever stepped to: a current line beyond them counts as
 // no current line.
-int ProtocolViewerPanel::Step(int (*choose)(int c, int n)) {
+std::optional<ProtocolViewerPanel::StepTo> ProtocolViewerPanel::Step(int (*choose)(int c, int n), int current) const {
     const int n = lines_.Count();
-    if (!loaded_ || n == 0) return -1;
-    int c = window_.ListCaret(IDC_PROTOCOL_LIST);
-    if (c < 0 || c >= n) c = 0;
-    const int k = choose(c, n);
-    window_.ListSelect(IDC_PROTOCOL_LIST, c, false);
-    window_.ListSelect(IDC_PROTOCOL_LIST, k, true);
-    window_.ListSetCaret(IDC_PROTOCOL_LIST, k);
-    return k;
+    if (!loaded_ || n == 0) return std::nullopt;
+    const int c = current < 0 || current >= n ? 0 : current;
+    return StepTo{c, choose(c, n)};
 }

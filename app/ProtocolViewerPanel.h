@@ -5,6 +5,7 @@
 // and in the four number fields. While it shows a protocol it holds the
 // program, and keeps the circuit the user had chosen before the load.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ports/IoCycle.h"
@@ -52,9 +53,13 @@ public:
 
     // Line index onto the registers and the number fields; false when there is none.
     bool TakeLine(int index);
-    // The stepping buttons: the line to go to from the list's current line,
-    // -1 when nothing is loaded. The list's selection follows.
-    int Step(int (*choose)(int c, int n));
+    // The stepping buttons: from the list's current line (one beyond the
+    // loaded lines counts as line 0) to the line the button chooses; none
+    // when nothing is loaded.
+    struct StepTo {
+        int From = 0, To = 0;
+    };
+    std::optional<StepTo> Step(int (*choose)(int c, int n), int current) const;
 
 private:
     Dialog& window_;

@@ -97,19 +97,17 @@ void CMainDialog::ShowProtocolLine(int index, bool showBits) {
 void CMainDialog::SelectViewerLine(int k) {
     if (k < 0 || k >= ListCount(IDC_PROTOCOL_LIST)) return;
     UpdateData(true);
-    const int c = ListCaret(IDC_PROTOCOL_LIST);
-    if (c != k) ListSelect(IDC_PROTOCOL_LIST, c, false);
-    ListSelect(IDC_PROTOCOL_LIST, k, true);
-    ListSetCaret(IDC_PROTOCOL_LIST, k);
+    list_.MakeCurrent(list_.Current(), k);
     if (viewer_.Loaded()) ShowProtocolLine(k);
     list_.UpdateTimingDiagram();
 }
 
 void CMainDialog::StepViewerTo(int (*choose)(int c, int n)) {
     UpdateData(true);
-    const int k = viewer_.Step(choose);
-    if (k < 0) return;
-    ShowProtocolLine(k);
+    const auto step = viewer_.Step(choose, list_.Current());
+    if (!step) return;
+    list_.MakeCurrent(step->From, step->To);
+    ShowProtocolLine(step->To);
     list_.UpdateTimingDiagram();
 }
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "app/ProtocolFileChoice.h"
 #include "platform/DataExchange.h"
 #include "platform/Dialog.h"
-#include "platform/FileChoice.h"
 #include "platform/Path.h"
 #include "protocol/ProtocolFormat.h"
 #include "res/ResourceIds.h"
@@ -15,15 +15,6 @@
 namespace {
 unsigned ClampMs(int64_t ms) { return unsigned(std::clamp<int64_t>(ms, 0, int64_t(UINT32_MAX))); }
 }  // namespace
-
-std::optional<std::string> ChooseProtocolFile(Dialog& owner) {
-    Host& host = owner.GetHost();
-    return ChooseFileWithExtension(host, &owner, SaveFileRequest(host, ProtocolFileFilter, "prt"), "prt");
-}
-
-std::string DatedProtocolPath(Dialog& owner, const std::string& chosen) {
-    return PathFolder(chosen) + PathFileTitle(chosen) + "_" + MakeProtocolFileName(owner.GetHost().Now());
-}
 
 RecordingPanel::RecordingPanel(Dialog& window) : window_(window), recorder_(window.GetHost()) {}
 
@@ -61,6 +52,8 @@ void RecordingPanel::SetPanel(bool enable) {
         window_.Enable(id, enable);
     window_.Enable(IDC_PROTOCOL_CREATE, !enable);
 }
+
+void RecordingPanel::OfferCreate(bool on) { window_.Enable(IDC_PROTOCOL_CREATE, on); }
 
 void RecordingPanel::OfferSynchronous(bool on) { window_.Enable(IDC_PROTOCOL_SYNCHRONOUS, on); }
 
@@ -118,6 +111,20 @@ void RecordingPanel::StopTimers() {
 
 bool RecordingPanel::TimersRunning() const {
     return window_.TimerRunning(ID_TIMER_PROTOCOL_CYCLE) || window_.TimerRunning(ID_TIMER_PROTOCOL_DURATION);
+}
+
+bool RecordingPanel::TakeListLine(const IoCycle& cycle) {
+    return recorder_.TakeListLine(cycle.A1BitText, cycle.A3BitText);
+}
+
+RecordingPanel::Written RecordingPanel::WriteLine(const IoCycle& cycle, bool mayWrite) {
+    if (!recorder_.FileIsOpen() || !(mayWrite || Synchronous())) return Written::Nothing;
+    switch (recorder_.WriteLine(cycle.A1BitText, cycle.A3BitText, cycle.E1BitText)) {
+    case LineWrite::Unchanged: return Written::Nothing;
+    case LineWrite::Failed: return Written::Failed;
+    case LineWrite::Written: break;
+    }
+    return recorder_.CountWrittenLine(duration_) ? Written::LimitReached : Written::Line;
 }
 
 void RecordingPanel::CloseFile() {

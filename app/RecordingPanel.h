@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "ports/IoCycle.h"
 #include "protocol/ProtocolRecorder.h"
 
 class DataExchange;
@@ -35,6 +36,8 @@ public:
     // A reset's values: no file, without pattern, its own cycle.
     void Reset();
     void SetPanel(bool enable);
+    // "Protokoll erstellen", once the inputs are chosen.
+    void OfferCreate(bool on);
     // "synchron" is offered only with the pattern.
     void OfferSynchronous(bool on);
     // "Protokoll erstellen": the hint, the save dialog, the file with its
@@ -50,6 +53,18 @@ public:
     void StartLimit();
     void StopTimers();
     bool TimersRunning() const;
+    // A pattern run starts: its first step is listed even when its outputs
+    // equal the line listed last.
+    void PatternStarts() { recorder_.LastListedA1.clear(); }
+    // A cycle's line for the list: true when its outputs differ from the
+    // line listed last.
+    bool TakeListLine(const IoCycle& cycle);
+    // What became of a cycle's line for the file.
+    enum class Written { Nothing, Line, Failed, LimitReached };
+    // The cycle's line into the open file when the cycle may write it (or
+    // the recording is synchronous to the pattern), counted against a
+    // limit in lines. A failed write closed the file.
+    Written WriteLine(const IoCycle& cycle, bool mayWrite);
     // Closes the file; a write the system could only fail at the end (a
     // network file system) gets its box.
     void CloseFile();
@@ -70,8 +85,3 @@ private:
     int mode_ = kWithoutPattern;
     int timing_ = kSynchronous;
 };
-
-// The save dialog of a protocol name: a chosen path, or none.
-std::optional<std::string> ChooseProtocolFile(Dialog& owner);
-// folder + title + "_" + the name of now, for a chosen path.
-std::string DatedProtocolPath(Dialog& owner, const std::string& chosen);

@@ -33,7 +33,7 @@ void CMainDialog::PatternStepTick() {
     cycle_.RegisterA3 = uint8_t(pattern_.StepValue() >> 8);
     RunCycle(CycleStep::Pattern, CycleRecord::Write);
     // the cycle stops the run when it refuses the value
-    if (!TimerRunning(ID_TIMER_PATTERN_STEP)) return;
+    if (!pattern_.Stepping()) return;
     pattern_.ArmNextStep(cycle_.Active().Pacing(), cycle_.PauseMs());
 }
 
