@@ -211,9 +211,7 @@ void CMainDialog::ChooseConnection() {
     KillRunningTimers();
     recording_.CloseFile();
     cycle_.Active().SwitchOff();
-    connection_.ForgetOutputs();
-    cycle_.InputsChosen = false;
-    cycle_.Connection().Release();
+    connection_.LetGo();
     connection_.Use(choice.Setting);
     ResetState(false);
 }
@@ -222,7 +220,6 @@ void CMainDialog::SelectLptAddress() {
     UpdateData(true);
     connection_.ChooseOutputs();
     pattern_.OfferModes(true);
-    cycle_.OutputsChosen = true;
     registers_.OutputsChosen();
     UpdateData(false);
 }
@@ -231,7 +228,6 @@ void CMainDialog::SelectGameportAddress() {
     UpdateData(true);
     connection_.ChooseInputs();
     recording_.OfferCreate(true);
-    cycle_.InputsChosen = true;
     registers_.InputsChosen();
     UpdateData(false);
 }

@@ -54,6 +54,7 @@ void ConnectionPanel::ChooseOutputs() {
     if (!chosen_) pc_.LptBaseAddress = uint16_t(cycle_.Converter.ParseDecimal(window_.ComboItem(IDC_LPT_ADDRESS, sel)));
     OpenSide(CircuitSide::Outputs);
     window_.Enable(IDC_LPT_ADDRESS, false);
+    cycle_.OutputsChosen = true;
 }
 
 void ConnectionPanel::ChooseInputs() {
@@ -62,6 +63,13 @@ void ConnectionPanel::ChooseInputs() {
         pc_.GameportAddress = uint16_t(cycle_.Converter.ParseDecimal(window_.ComboItem(IDC_GAMEPORT_ADDRESS, sel)));
     OpenSide(CircuitSide::Inputs);
     window_.Enable(IDC_GAMEPORT_ADDRESS, false);
+    cycle_.InputsChosen = true;
+}
+
+void ConnectionPanel::LetGo() {
+    ForgetOutputs();
+    cycle_.InputsChosen = false;
+    cycle_.Connection().Release();
 }
 
 void ConnectionPanel::OnSimulate() {

@@ -41,12 +41,16 @@ public:
     void Reset();
 
     // The user chose a side: its address taken, the side opened (or
-    // simulation switched on, with its box), the choice offered no more.
+    // simulation switched on, with its box), the choice offered no more; the
+    // cycles reach it from now on.
     void ChooseOutputs();
     void ChooseInputs();
     // The outputs are no longer chosen (a reset): nothing reaches them until
     // an address is chosen again.
     void ForgetOutputs();
+    // Neither side chosen any more, and the connection lets go of its
+    // devices (another program, or the next connection, may want them).
+    void LetGo();
     // "Ports simulieren" clicked.
     void OnSimulate();
     // Sets the switch and its box.
