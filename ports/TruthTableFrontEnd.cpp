@@ -60,6 +60,20 @@ private:
         while (cur_.Peek() != '\n' && cur_.Peek() != kEnd) cur_.Advance();
     }
 
+    // Within a line: past spaces, the '|' between columns and a comment, to
+    // the next character that counts (a line end or the file's end too).
+    char32_t NextCell() {
+        for (;;) {
+            const char32_t c = cur_.Peek();
+            if (IsSpace(c) || c == '|')
+                cur_.Advance();
+            else if (c == '#')
+                SkipComment();
+            else
+                return c;
+        }
+    }
+
     bool Header() {
         for (;;) {
             const char32_t c = cur_.Peek();
@@ -81,15 +95,7 @@ private:
         const int line = cur_.Line();
         std::array<int, kBits> seenAt{};
         for (;;) {
-            const char32_t c = cur_.Peek();
-            if (IsSpace(c) || c == '|') {
-                cur_.Advance();
-                continue;
-            }
-            if (c == '#') {
-                SkipComment();
-                continue;
-            }
+            const char32_t c = NextCell();
             if (c == '\n' || c == kEnd) break;
             const int column = cur_.Column();
             if (IsAsciiLetter(c)) {
@@ -129,15 +135,7 @@ private:
             uint8_t defined = 0;
             uint8_t ones = 0;
             for (;;) {
-                const char32_t c = cur_.Peek();
-                if (IsSpace(c) || c == '|') {
-                    cur_.Advance();
-                    continue;
-                }
-                if (c == '#') {
-                    SkipComment();
-                    continue;
-                }
+                const char32_t c = NextCell();
                 if (c == '\n' || c == kEnd) break;
                 if (c != '0' && c != '1' && c != '-')
                     return Fail(line, cur_.Column(),
