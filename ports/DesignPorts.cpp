@@ -221,15 +221,10 @@ bool CheckDesignPorts(const std::string& module, const std::vector<DesignPort>& 
                      " breit sein.";
             return false;
         }
-        for (const DesignPort& q : ports) {
-            std::string qreg;
-            int qbit = 0;
-            if (scalar && q.Name == reg) {
-                reason = "Das Modul " + module + " hat " + reg + " und " + p.Name +
-                         " zugleich: ein Register ist entweder ein Vektor oder einzelne Bits.";
-                return false;
-            }
-            (void)ScalarPort(q.Name, qreg, qbit);
+        if (scalar && std::any_of(ports.begin(), ports.end(), [&](const DesignPort& q) { return q.Name == reg; })) {
+            reason = "Das Modul " + module + " hat " + reg + " und " + p.Name +
+                     " zugleich: ein Register ist entweder ein Vektor oder einzelne Bits.";
+            return false;
         }
     }
     return true;
