@@ -490,18 +490,21 @@ std::vector<VhdlEntity> ParseVhdlEntities(const std::string& text) {
         static const std::string none;
         return i < t.size() ? t[i].Text : none;
     };
+    // From a "(" to the ")" that closes it (or past the last token).
+    const auto closing = [&](size_t k) {
+        for (int depth = 0; k < t.size(); ++k) {
+            if (at(k) == "(") ++depth;
+            if (at(k) == ")" && --depth == 0) break;
+        }
+        return k;
+    };
     for (size_t i = 0; i + 2 < t.size(); ++i) {
         if (at(i) != "entity" || !t[i + 1].Word || at(i + 2) != "is") continue;
         VhdlEntity entity;
         entity.Module.Name = at(i + 1);
         size_t k = i + 3;
         if (at(k) == "generic" && at(k + 1) == "(") {
-            int depth = 0;
-            for (++k; k < t.size(); ++k) {
-                if (at(k) == "(") ++depth;
-                if (at(k) == ")" && --depth == 0) break;
-            }
-            k += 2;  // ")" ";"
+            k = closing(k + 1) + 2;  // ")" ";"
         }
         if (at(k) == "port" && at(k + 1) == "(") {
             k += 2;
@@ -533,21 +536,10 @@ std::vector<VhdlEntity> ParseVhdlEntities(const std::string& text) {
                         width = std::abs(lhs - rhs) + 1;
                         fromZero = std::min(lhs, rhs) == 0;
                     }
-                    int depth = 0;
-                    for (; k < t.size(); ++k) {
-                        if (at(k) == "(") ++depth;
-                        if (at(k) == ")" && --depth == 0) break;
-                    }
-                    ++k;
+                    k = closing(k) + 1;
                 }
                 while (k < t.size() && at(k) != ";" && at(k) != ")") {
-                    if (at(k) == "(") {  // a default value's parentheses
-                        int depth = 0;
-                        for (; k < t.size(); ++k) {
-                            if (at(k) == "(") ++depth;
-                            if (at(k) == ")" && --depth == 0) break;
-                        }
-                    }
+                    if (at(k) == "(") k = closing(k);  // a default value's parentheses
                     ++k;
                 }
                 if (at(k) == ";") ++k;
