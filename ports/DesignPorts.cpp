@@ -38,11 +38,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string InstallText(const std::string& tool, const std::string& package) {
-    return tool + " ist nicht installiert: das Programm „" + package +
-           "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
-}
-
 struct Pass {
     bool Ran = false;
     bool Ok = false;
@@ -55,7 +50,7 @@ Pass RunPass(Host& host, const ChildCommand& command, const std::string& tool, c
     Pass pass;
     ChildStart start = host.Devices().StartChildProcess(command);
     if (!start.Process) {
-        reason = start.NotFound ? InstallText(tool, package) : start.Reason;
+        reason = start.NotFound ? SimulatorInstallText(tool, package) : start.Reason;
         return pass;
     }
     if (!start.Process->WaitForEnd(kCompileTimeoutMs)) {
@@ -117,6 +112,11 @@ std::string PortList(const ElaboratedModule& m) {
     return s.empty() ? "ohne Anschlüsse" : s;
 }
 }  // namespace
+
+std::string SimulatorInstallText(const std::string& tool, const std::string& package) {
+    return tool + " ist nicht installiert: das Programm „" + package +
+           "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
+}
 
 std::vector<ElaboratedModule> ParseVvpModules(const std::string& vvp) {
     std::vector<ElaboratedModule> modules;
