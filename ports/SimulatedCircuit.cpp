@@ -279,7 +279,7 @@ void SimulatedCircuit::Release() {
     if (child_) {
         // The wrapper ends at the end of its input, so a VCD is complete.
         child_->CloseInput();
-        if (!child_->WaitForEnd(kFinishMs)) child_->Stop();
+        child_->WaitForEnd(kFinishMs);
         child_->Stop();
     }
     child_.reset();
