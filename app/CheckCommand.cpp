@@ -120,8 +120,7 @@ int RunCheckCommand(const CommandLine& cmd, Host& host, std::ostream& out, std::
         err << refusal << ": " << cmd.Input << "\n";
         return kExitRefused;
     }
-    std::vector<RecordedLine> lines(read.a1.size());
-    for (size_t i = 0; i < lines.size(); ++i) lines[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], {}};
+    std::vector<RecordedLine> lines = RecordedLinesOf(read);
 
     // The same settings, cycle and measurement as the window uses.
     SettingsRecord settings = SettingsRecord::Defaults();

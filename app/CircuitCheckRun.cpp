@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Replaying a protocol against the circuit: the main dialog's side. The lines
 // go through the one I/O cycle on the check timer; the window shows the rows.
-#include <filesystem>
-
 #include "app/CCircuitCheckDialog.h"
 #include "app/CMainDialog.h"
 #include "platform/FileChoice.h"
+#include "platform/FileIo.h"
 #include "platform/Path.h"
 #include "protocol/ConvertProtocol.h"
 #include "res/ResourceIds.h"
-
-namespace {
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec);
-}
-}  // namespace
 
 bool CMainDialog::CircuitCheckRunning() const { return checkWindow_ && checkWindow_->Running(); }
 
@@ -96,13 +87,9 @@ void CMainDialog::CheckAgainstCircuit() {
     // has the lines written then.
     const ProtocolRecorder& recorder = recording_.Recorder();
     const bool timed = SameFile(path, recorder.RecordedPath) && recorder.RecordedLineTimesUs.size() == n;
-    std::vector<RecordedLine> lines(n);
-    for (size_t i = 0; i < n; ++i) {
-        lines[i].A1 = read.a1[i];
-        lines[i].A3 = uint8_t(read.a3[i] & 0x0F);
-        lines[i].E1 = read.e1[i];
-        if (timed) lines[i].TimeUs = recorder.RecordedLineTimesUs[i];
-    }
+    std::vector<RecordedLine> lines = RecordedLinesOf(read);
+    if (timed)
+        for (size_t i = 0; i < n; ++i) lines[i].TimeUs = recorder.RecordedLineTimesUs[i];
     checkWindow_.reset();
     checkWindow_ = std::make_unique<CCircuitCheckDialog>(GetHost(),
                                                          CheckRunControl{[this] { StartCircuitCheck(); },

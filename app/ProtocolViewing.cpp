@@ -52,9 +52,7 @@ void CMainDialog::LoadProtocol() {
         return;
     }
 
-    std::vector<RecordedLine> values(read.a1.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], std::nullopt};
+    std::vector<RecordedLine> values = RecordedLinesOf(read);
     LineStore texts = std::move(read.lines);
     viewer_.TakeLines(read);
     list_.AssignLoaded(std::move(values), std::move(texts));

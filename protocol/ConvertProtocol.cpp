@@ -13,6 +13,12 @@ bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result, bool 
     return true;
 }
 
+std::vector<RecordedLine> RecordedLinesOf(const ProtocolReadResult& read) {
+    std::vector<RecordedLine> lines(read.a1.size());
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = {read.a1[i], uint8_t(read.a3[i] & 0x0F), read.e1[i], {}};
+    return lines;
+}
+
 const char* ProtocolRefusalText(ProtocolReadStatus status) {
     switch (status) {
     case ProtocolReadStatus::InvalidCharacter: return "Das Protokoll enthält ungültige Zeichen";

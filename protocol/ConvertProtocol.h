@@ -2,13 +2,18 @@
 #pragma once
 // quendrix --vcd: a protocol file to a VCD file, without a window.
 #include <string>
+#include <vector>
 
 #include "protocol/ProtocolFormat.h"
+#include "protocol/RecordedLine.h"
 
 // Reads a protocol file with the viewer's reader, in pieces. False when the
 // file cannot be opened or is no regular file. Without texts the result's
 // lines stay empty.
 bool ReadProtocolFile(const std::string& path, ProtocolReadResult& result, bool keepTexts = true);
+
+// The lines read as values, without times (A3 in its four bits).
+std::vector<RecordedLine> RecordedLinesOf(const ProtocolReadResult& read);
 
 // What a file ReadProtocolFile cannot open says.
 inline constexpr char kProtocolOpenErrorText[] = "Fehler beim Öffnen der Protokoll-Datei";
