@@ -18,6 +18,12 @@ int Number(std::string_view digits, int limit) {
 }
 }  // namespace
 
+std::string CircuitLineName(int line) {
+    if (line < 8) return "A1." + std::to_string(line);
+    if (line < kCircuitOutputLines) return "A3." + std::to_string(line - 8);
+    return "E1." + std::to_string(line - kCircuitOutputLines);
+}
+
 int ParseArduinoPin(std::string_view text) {
     if (!text.empty() && (text[0] == 'D' || text[0] == 'd')) return Number(text.substr(1), kHighestPin);
     if (!text.empty() && (text[0] == 'A' || text[0] == 'a')) {

@@ -313,12 +313,6 @@ const ConnectionKindRow kConnectionKinds[] = {
 
 }  // namespace
 
-std::string CircuitLineName(int line) {
-    if (line < 8) return "A1." + std::to_string(line);
-    if (line < kCircuitOutputLines) return "A3." + std::to_string(line - 8);
-    return "E1." + std::to_string(line - kCircuitOutputLines);
-}
-
 std::span<const ConnectionKindRow> ConnectionKinds() { return kConnectionKinds; }
 
 const ConnectionKindRow& KindRow(ConnectionKind kind) {

@@ -38,11 +38,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::string InstallText(const std::string& tool, const std::string& package) {
-    return tool + " ist nicht installiert: das Programm „" + package +
-           "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
-}
-
 struct Pass {
     bool Ran = false;
     bool Ok = false;
@@ -55,7 +50,7 @@ Pass RunPass(Host& host, const ChildCommand& command, const std::string& tool, c
     Pass pass;
     ChildStart start = host.Devices().StartChildProcess(command);
     if (!start.Process) {
-        reason = start.NotFound ? InstallText(tool, package) : start.Reason;
+        reason = start.NotFound ? SimulatorInstallText(tool, package) : start.Reason;
         return pass;
     }
     if (!start.Process->WaitForEnd(kCompileTimeoutMs)) {
@@ -117,6 +112,11 @@ std::string PortList(const ElaboratedModule& m) {
     return s.empty() ? "ohne Anschlüsse" : s;
 }
 }  // namespace
+
+std::string SimulatorInstallText(const std::string& tool, const std::string& package) {
+    return tool + " ist nicht installiert: das Programm „" + package +
+           "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
+}
 
 std::vector<ElaboratedModule> ParseVvpModules(const std::string& vvp) {
     std::vector<ElaboratedModule> modules;
@@ -221,15 +221,10 @@ bool CheckDesignPorts(const std::string& module, const std::vector<DesignPort>& 
                      " breit sein.";
             return false;
         }
-        for (const DesignPort& q : ports) {
-            std::string qreg;
-            int qbit = 0;
-            if (scalar && q.Name == reg) {
-                reason = "Das Modul " + module + " hat " + reg + " und " + p.Name +
-                         " zugleich: ein Register ist entweder ein Vektor oder einzelne Bits.";
-                return false;
-            }
-            (void)ScalarPort(q.Name, qreg, qbit);
+        if (scalar && std::any_of(ports.begin(), ports.end(), [&](const DesignPort& q) { return q.Name == reg; })) {
+            reason = "Das Modul " + module + " hat " + reg + " und " + p.Name +
+                     " zugleich: ein Register ist entweder ein Vektor oder einzelne Bits.";
+            return false;
         }
     }
     return true;
@@ -495,18 +490,21 @@ std::vector<VhdlEntity> ParseVhdlEntities(const std::string& text) {
         static const std::string none;
         return i < t.size() ? t[i].Text : none;
     };
+    // From a "(" to the ")" that closes it (or past the last token).
+    const auto closing = [&](size_t k) {
+        for (int depth = 0; k < t.size(); ++k) {
+            if (at(k) == "(") ++depth;
+            if (at(k) == ")" && --depth == 0) break;
+        }
+        return k;
+    };
     for (size_t i = 0; i + 2 < t.size(); ++i) {
         if (at(i) != "entity" || !t[i + 1].Word || at(i + 2) != "is") continue;
         VhdlEntity entity;
         entity.Module.Name = at(i + 1);
         size_t k = i + 3;
         if (at(k) == "generic" && at(k + 1) == "(") {
-            int depth = 0;
-            for (++k; k < t.size(); ++k) {
-                if (at(k) == "(") ++depth;
-                if (at(k) == ")" && --depth == 0) break;
-            }
-            k += 2;  // ")" ";"
+            k = closing(k + 1) + 2;  // ")" ";"
         }
         if (at(k) == "port" && at(k + 1) == "(") {
             k += 2;
@@ -538,21 +536,10 @@ std::vector<VhdlEntity> ParseVhdlEntities(const std::string& text) {
                         width = std::abs(lhs - rhs) + 1;
                         fromZero = std::min(lhs, rhs) == 0;
                     }
-                    int depth = 0;
-                    for (; k < t.size(); ++k) {
-                        if (at(k) == "(") ++depth;
-                        if (at(k) == ")" && --depth == 0) break;
-                    }
-                    ++k;
+                    k = closing(k) + 1;
                 }
                 while (k < t.size() && at(k) != ";" && at(k) != ")") {
-                    if (at(k) == "(") {  // a default value's parentheses
-                        int depth = 0;
-                        for (; k < t.size(); ++k) {
-                            if (at(k) == "(") ++depth;
-                            if (at(k) == ")" && --depth == 0) break;
-                        }
-                    }
+                    if (at(k) == "(") k = closing(k);  // a default value's parentheses
                     ++k;
                 }
                 if (at(k) == ";") ++k;

@@ -19,6 +19,9 @@ struct DesignCompiler {
     bool WriteVcd = false;
 };
 
+// What a missing tool (a compiler pass or the simulator) says: how to install it.
+std::string SimulatorInstallText(const std::string& tool, const std::string& package);
+
 // Verilog (or a truth table or terms, written as Verilog first) through
 // iverilog: program is the compiled simulation for vvp.
 bool CompileVerilog(const DesignCompiler& c, DesignKind kind, CompiledDesign& design, std::string& program,

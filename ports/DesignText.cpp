@@ -88,12 +88,6 @@ std::optional<int> BitOfName(std::string_view word) {
     return std::nullopt;
 }
 
-std::string BitName(int bit) {
-    if (bit < 8) return "A1." + std::to_string(bit);
-    if (bit < kFirstE) return "A3." + std::to_string(bit - 8);
-    return "E1." + std::to_string(bit - kFirstE);
-}
-
 std::string VerilogName(int bit) {
     if (bit < 8) return "a1_" + std::to_string(bit);
     if (bit < kFirstE) return "a3_" + std::to_string(bit - 8);

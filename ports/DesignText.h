@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ports/Connection.h"
+
 namespace design_text {
 
 // A malformed UTF-8 sequence reads as this one character (one byte wide).
@@ -50,13 +52,12 @@ inline bool IsWordChar(char32_t c) { return IsAsciiLetter(c) || IsAsciiDigit(c) 
 std::string_view ReadWord(Cursor& cur);
 bool SameWord(std::string_view word, std::string_view upper);
 
-// The twenty bits: 0-7 A1.0-A1.7, 8-11 A3.0-A3.3, 12-19 E1.0-E1.7.
-constexpr int kInputBits = 12;
-constexpr int kBits = 20;
-constexpr int kFirstE = 12;
+// The twenty bits are the circuit's lines: 0-7 A1.0-A1.7, 8-11 A3.0-A3.3,
+// 12-19 E1.0-E1.7; CircuitLineName gives a bit's name ("A1.0").
+constexpr int kBits = kCircuitLines;
+constexpr int kFirstE = kCircuitOutputLines;
 // The bit a name means (any case), or nothing.
 std::optional<int> BitOfName(std::string_view word);
-std::string BitName(int bit);      // "A1.0"
 std::string VerilogName(int bit);  // "a1_0"
 
 // The character as a message quotes it: „$“, or U+0007 for one not printable.

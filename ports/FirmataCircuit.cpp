@@ -18,11 +18,6 @@ constexpr unsigned kFastestSampling = 1;
 constexpr int kAskAgainMs = 500;
 // The first bytes heard are kept for the message of a device that is no board.
 constexpr size_t kHeardKept = 16;
-constexpr int kOutputLines = 12;
-
-const char* const kLineNames[kCircuitLines] = {"A1.0", "A1.1", "A1.2", "A1.3", "A1.4", "A1.5", "A1.6",
-                                               "A1.7", "A3.0", "A3.1", "A3.2", "A3.3", "E1.0", "E1.1",
-                                               "E1.2", "E1.3", "E1.4", "E1.5", "E1.6", "E1.7"};
 
 class Busy {
 public:
@@ -257,7 +252,7 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
         Line& line = lines_[size_t(k)];
         line = {};
         const int wired = wiring_.Pins[size_t(k)];
-        const bool output = k < kOutputLines;
+        const bool output = k < kCircuitOutputLines;
         if (wired < 0) {
             line.use = LineUse::Unused;
             continue;
@@ -266,21 +261,21 @@ bool FirmataCircuit::PlaceLines(std::string& reason) {
         const int pin = IsAnalogPin(wired) ? PinOfChannel(wired - kAnalogPinBase) : wired;
         line.pin = pin;
         const std::string what =
-            std::string(kLineNames[k]) + " auf " + (IsAnalogPin(wired) ? ArduinoPinText(wired) : PinName(pin));
+            CircuitLineName(k) + " auf " + (IsAnalogPin(wired) ? ArduinoPinText(wired) : PinName(pin));
         if (pin < 0) {
             // An Uno lacks the Nano's A6 and A7, which the usual wiring reads.
             const int channel = wired - kAnalogPinBase;
             if (!output && (channel == 6 || channel == 7)) {
                 line.use = LineUse::Missing;
                 missing +=
-                    std::string(missing.empty() ? "" : ", ") + kLineNames[k] + " (" + ArduinoPinText(wired) + ")";
+                    std::string(missing.empty() ? "" : ", ") + CircuitLineName(k) + " (" + ArduinoPinText(wired) + ")";
                 continue;
             }
             problems += "\n" + what + ": diesen Pin hat die Platine nicht.";
             continue;
         }
         if (pin < kMaxPins && usedBy[size_t(pin)] >= 0) {
-            problems += "\n" + what + ": den Pin hat schon " + kLineNames[usedBy[size_t(pin)]] + ".";
+            problems += "\n" + what + ": den Pin hat schon " + CircuitLineName(usedBy[size_t(pin)]) + ".";
             continue;
         }
         if (pin < kMaxPins) usedBy[size_t(pin)] = k;
@@ -335,7 +330,7 @@ void FirmataCircuit::SetUpPins() {
         if (line.use == LineUse::Analog) {
             Append(out, SetPinMode(line.pin, PinMode::Analog));
             analog = true;
-        } else if (k < kOutputLines) {
+        } else if (k < kCircuitOutputLines) {
             Append(out, SetPinMode(line.pin, PinMode::Output));
         } else {
             const bool pullup = parser_.State().pins[size_t(line.pin)].Has(PinMode::Pullup);
@@ -386,7 +381,7 @@ CircuitResult FirmataCircuit::WriteOutputs(uint8_t a1, uint8_t a3) {
     if (!outputsOpen_ || !line_) return {};
     const unsigned value = unsigned(a1) | (unsigned(a3 & 0x0F) << 8);
     wanted_ = pullupMask_;
-    for (int k = 0; k < kOutputLines; ++k) {
+    for (int k = 0; k < kCircuitOutputLines; ++k) {
         const Line& line = lines_[size_t(k)];
         if (line.use != LineUse::Digital || !(value & (1u << k))) continue;
         wanted_[size_t(line.pin / kPortPins)] |= uint8_t(1u << (line.pin % kPortPins));
@@ -460,14 +455,14 @@ CircuitResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
         return failed();
     }
     uint8_t value = 0;
-    for (int k = kOutputLines; k < kCircuitLines; ++k) {
+    for (int k = kCircuitOutputLines; k < kCircuitLines; ++k) {
         const Line& line = lines_[size_t(k)];
         bool on = false;
         if (line.use == LineUse::Digital)
             on = (st.portValues[size_t(line.pin / kPortPins)] >> (line.pin % kPortPins)) & 1;
         else if (line.use == LineUse::Analog)
             on = st.analogValues[size_t(line.channel)] >= line.threshold;
-        if (on) value |= uint8_t(1u << (k - kOutputLines));
+        if (on) value |= uint8_t(1u << (k - kCircuitOutputLines));
     }
     e1 = value;
     return result;

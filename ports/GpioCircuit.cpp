@@ -8,10 +8,6 @@
 #include "platform/Host.h"
 
 namespace {
-constexpr int kOutputLines = 12;
-constexpr int kInputLines = 8;
-static_assert(kOutputLines + kInputLines == kCircuitLines);
-
 // Header pin of GPIO0 ... GPIO27 on every 40-pin Raspberry Pi.
 constexpr int kHeaderPins[28] = {27, 28, 3,  5,  7,  29, 31, 26, 24, 21, 19, 23, 32, 33,
                                  8,  10, 36, 11, 12, 35, 38, 40, 15, 16, 18, 22, 37, 13};
@@ -116,8 +112,8 @@ bool GpioCircuit::Claim(std::string& reason) {
         return false;
     }
     if (!ResolveGpioLines(info, wiring_, offsets, reason)) return false;
-    const std::vector<unsigned> outputs(offsets.begin(), offsets.begin() + kOutputLines);
-    const std::vector<unsigned> inputs(offsets.begin() + kOutputLines, offsets.end());
+    const std::vector<unsigned> outputs(offsets.begin(), offsets.begin() + kCircuitOutputLines);
+    const std::vector<unsigned> inputs(offsets.begin() + kCircuitOutputLines, offsets.end());
     std::unique_ptr<GpioRequest> lines = chip->Request(outputs, inputs, reason);
     if (!lines) return false;
     chip_ = std::move(chip);

@@ -23,11 +23,6 @@ constexpr int kFinishMs = 500;
 
 std::string BaseName(const std::string& path) { return fs::path(path).filename().string(); }
 
-std::string InstallText(const std::string& tool, const std::string& package) {
-    return tool + " ist nicht installiert: das Programm „" + package +
-           "“ fehlt. Die simulierte Schaltung braucht es; installieren mit\n  sudo apt install " + package;
-}
-
 // The last lines of what a program printed, for a message.
 std::string Tail(const std::string& output, size_t lines = 8) {
     size_t end = output.size();
@@ -143,9 +138,9 @@ bool SimulatedCircuit::Start(std::string& reason) {
     }
     ChildStart start = host_.Devices().StartChildProcess(command);
     if (!start.Process) {
-        reason = start.NotFound
-                     ? (kind_ == DesignKind::Vhdl ? InstallText("GHDL", "ghdl") : InstallText("Icarus Verilog", "vvp"))
-                     : start.Reason;
+        reason = start.NotFound ? (kind_ == DesignKind::Vhdl ? SimulatorInstallText("GHDL", "ghdl")
+                                                             : SimulatorInstallText("Icarus Verilog", "vvp"))
+                                : start.Reason;
         Release();
         return false;
     }
@@ -284,7 +279,7 @@ void SimulatedCircuit::Release() {
     if (child_) {
         // The wrapper ends at the end of its input, so a VCD is complete.
         child_->CloseInput();
-        if (!child_->WaitForEnd(kFinishMs)) child_->Stop();
+        child_->WaitForEnd(kFinishMs);
         child_->Stop();
     }
     child_.reset();

@@ -193,7 +193,7 @@ private:
                 return Fail(t, "eine Gleichung beginnt mit einem E-Bit, nicht mit " + Quoted(t.text));
             const int e = t.value - kFirstE;
             if (definedLine_[e] != 0)
-                return Fail(t, BitName(t.value) + " ist schon in Zeile " + Number(uint64_t(definedLine_[e])) +
+                return Fail(t, CircuitLineName(t.value) + " ist schon in Zeile " + Number(uint64_t(definedLine_[e])) +
                                    " festgelegt");
             definedLine_[e] = t.line;
             current_ = e;
@@ -218,7 +218,8 @@ private:
                 undefined = &use;
         }
         if (undefined)
-            return Fail(*undefined, BitName(undefined->value) + " wird benutzt, aber keine Gleichung legt es fest");
+            return Fail(*undefined,
+                        CircuitLineName(undefined->value) + " wird benutzt, aber keine Gleichung legt es fest");
         return true;
     }
 

@@ -60,6 +60,20 @@ private:
         while (cur_.Peek() != '\n' && cur_.Peek() != kEnd) cur_.Advance();
     }
 
+    // Within a line: past spaces, the '|' between columns and a comment, to
+    // the next character that counts (a line end or the file's end too).
+    char32_t NextCell() {
+        for (;;) {
+            const char32_t c = cur_.Peek();
+            if (IsSpace(c) || c == '|')
+                cur_.Advance();
+            else if (c == '#')
+                SkipComment();
+            else
+                return c;
+        }
+    }
+
     bool Header() {
         for (;;) {
             const char32_t c = cur_.Peek();
@@ -81,15 +95,7 @@ private:
         const int line = cur_.Line();
         std::array<int, kBits> seenAt{};
         for (;;) {
-            const char32_t c = cur_.Peek();
-            if (IsSpace(c) || c == '|') {
-                cur_.Advance();
-                continue;
-            }
-            if (c == '#') {
-                SkipComment();
-                continue;
-            }
+            const char32_t c = NextCell();
             if (c == '\n' || c == kEnd) break;
             const int column = cur_.Column();
             if (IsAsciiLetter(c)) {
@@ -129,15 +135,7 @@ private:
             uint8_t defined = 0;
             uint8_t ones = 0;
             for (;;) {
-                const char32_t c = cur_.Peek();
-                if (IsSpace(c) || c == '|') {
-                    cur_.Advance();
-                    continue;
-                }
-                if (c == '#') {
-                    SkipComment();
-                    continue;
-                }
+                const char32_t c = NextCell();
                 if (c == '\n' || c == kEnd) break;
                 if (c != '0' && c != '1' && c != '-')
                     return Fail(line, cur_.Column(),
@@ -238,12 +236,13 @@ private:
         for (const Cell& cell : cells) ones_.push_back(cell.ones);
         if (conflict_.later == 0) return true;
         const Conflict& c = conflict_;
-        std::string text = "Widerspruch zu Zeile " + Number(uint64_t(c.earlier)) + ": " + BitName(kFirstE + c.bit) +
-                           " ist dort " + (c.laterValue ? "0" : "1") + ", hier " + (c.laterValue ? "1" : "0");
+        std::string text = "Widerspruch zu Zeile " + Number(uint64_t(c.earlier)) + ": " +
+                           CircuitLineName(kFirstE + c.bit) + " ist dort " + (c.laterValue ? "0" : "1") + ", hier " +
+                           (c.laterValue ? "1" : "0");
         if (!aBits_.empty()) {
             text += " (bei";
             for (size_t k = 0; k < aBits_.size(); ++k)
-                text += " " + BitName(aBits_[k]) + "=" + ((c.combination >> k) & 1 ? "1" : "0");
+                text += " " + CircuitLineName(aBits_[k]) + "=" + ((c.combination >> k) & 1 ? "1" : "0");
             text += ")";
         }
         return Fail(c.later, CellColumn(c.later, kFirstE + c.bit), text);
@@ -274,7 +273,7 @@ private:
         if (inputs > 0) {
             std::string width = Number(inputs);
             std::string f = "    // The E bits (E1.7 first) for each combination of ";
-            for (size_t a = inputs; a-- > 0;) f += BitName(aBits_[a]) + (a > 0 ? " " : "");
+            for (size_t a = inputs; a-- > 0;) f += CircuitLineName(aBits_[a]) + (a > 0 ? " " : "");
             f += "\n    function [7:0] table_row;\n        input [" + Number(inputs - 1) + ":0] a;\n        case (a)\n";
             for (size_t c = 0; c < ones_.size(); ++c) {
                 if (ones_[c] == 0) continue;
