@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "qt/ConsoleHost.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <ostream>
-#include <thread>
 
 #include "platform/ProgramFolders.h"
+#include "qt/SystemClock.h"
 
 namespace {
 ProgramFolders Folders() {
@@ -27,24 +25,11 @@ int ConsoleHost::MessageBox(Dialog*, const std::string& text, const std::string&
     }
 }
 
-void ConsoleHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The counter is the steady clock's nanoseconds, so it is the clock's own time point.
-void ConsoleHost::SleepUntil(int64_t counter) {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(counter)));
-}
-
-std::optional<int64_t> ConsoleHost::QueryCounter() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-LocalTime ConsoleHost::Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
+void ConsoleHost::SleepMs(unsigned ms) { SystemClock::SleepMs(ms); }
+void ConsoleHost::SleepUntil(int64_t counter) { SystemClock::SleepUntil(counter); }
+std::optional<int64_t> ConsoleHost::QueryCounter() { return SystemClock::Counter(); }
+std::optional<int64_t> ConsoleHost::QueryFrequency() { return SystemClock::kCounterFrequency; }
+LocalTime ConsoleHost::Now() { return SystemClock::Now(); }
 
 std::string ConsoleHost::ExecutableFolder() { return Folders().program; }
 

@@ -25,7 +25,7 @@ public:
     void SleepMs(unsigned ms) override;
     void SleepUntil(int64_t counter) override;
     std::optional<int64_t> QueryCounter() override;
-    std::optional<int64_t> QueryFrequency() override { return int64_t(1000000000); }
+    std::optional<int64_t> QueryFrequency() override;
     LocalTime Now() override;
     std::string ExecutableFolder() override;
     std::string SettingsFolder() override;

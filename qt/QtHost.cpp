@@ -16,10 +16,7 @@
 #include <QSvgGenerator>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "platform/Dialog.h"
 #include "platform/Path.h"
@@ -30,6 +27,7 @@
 #include "qt/DrawnView.h"
 #include "qt/Images.h"
 #include "qt/QtPainter.h"
+#include "qt/SystemClock.h"
 #include "qt/TickTimer.h"
 
 QtHost::QtHost(Desktop* desktop)
@@ -279,26 +277,11 @@ void QtHost::DialogGone(Dialog& dlg) {
 
 // ---------------------------------------------------------------- time
 
-void QtHost::SleepMs(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The counter is the steady clock's nanoseconds, so it is the clock's own time point.
-void QtHost::SleepUntil(int64_t counter) {
-    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(counter)));
-}
-
-std::optional<int64_t> QtHost::QueryCounter() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::optional<int64_t> QtHost::QueryFrequency() { return int64_t(1000000000); }
-
-LocalTime QtHost::Now() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
+void QtHost::SleepMs(unsigned ms) { SystemClock::SleepMs(ms); }
+void QtHost::SleepUntil(int64_t counter) { SystemClock::SleepUntil(counter); }
+std::optional<int64_t> QtHost::QueryCounter() { return SystemClock::Counter(); }
+std::optional<int64_t> QtHost::QueryFrequency() { return SystemClock::kCounterFrequency; }
+LocalTime QtHost::Now() { return SystemClock::Now(); }
 
 // ---------------------------------------------------------------- files
 
