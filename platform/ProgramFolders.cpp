@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramFolders.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -8,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -115,14 +115,12 @@ FolderEnvironment ProcessEnvironment() {
     }
     if (const char* config = std::getenv("XDG_CONFIG_HOME")) env.xdgConfigHome = config;
     env.readFile = [](const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
         std::string text;
-        char buf[4096];
         // user-dirs.dirs is a few lines; a huge file is not read to its end
-        while (f && text.size() < (1u << 20)) {
-            f.read(buf, sizeof buf);
-            text.append(buf, size_t(f.gcount()));
-        }
+        ReadRegularFile(path, [&text](std::string_view piece) {
+            text.append(piece);
+            return text.size() < (1u << 20);
+        });
         return text;
     };
     return env;

@@ -388,7 +388,7 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
     const Layout l = LayoutFor(area.y, area.h, p.TextHeight());
     const std::vector<Row> rows = Rows();
     const int indent = p.TextWidth(" ");
-    PaintMarks(p, l, rows, left, columns);
+    const std::vector<MarkSpan> labelled = PaintMarks(p, l, rows, left, columns);
 
     // names and row separators
     for (size_t s = 0; s < rows.size(); ++s) {
@@ -461,7 +461,7 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
         endRun(columns);
     }
 
-    PaintMeasured(p, l, rows, left, columns);
+    PaintMeasured(p, l, rows, left, labelled);
 
     // the current line
     if (const auto cursor = CursorColumn(); cursor && *cursor >= 0 && *cursor < columns)
@@ -485,12 +485,16 @@ void TimingChart::Paint(Painter& p, const Rect& area) {
 
 // Per column what the marks in it cover (bit 8: a mark; bits 0-7: the
 // differing E1 bits), then each run of equal columns as one band: a million
-// marked lines cost a pass over them, not a fill each.
-void TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns) {
+// marked lines cost a pass over them, not a fill each. The same pass picks
+// the marks to label with their measured value: the first in each stretch of
+// columns, as marks that share a column with the one before would only pile up.
+std::vector<TimingChart::MarkSpan> TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows,
+                                                           int left, int columns) {
     const size_t n = model_.LineCount();
-    if (marks_.empty() || n == 0 || columns <= 0) return;
+    if (marks_.empty() || n == 0 || columns <= 0) return {};
     constexpr unsigned kAny = 1u << 8;
     std::vector<uint16_t> cover(size_t(columns), 0);
+    std::vector<MarkSpan> labelled;
     const size_t firstLine = model_.LineAtColumn(0, view_).value_or(0);
     auto it = std::lower_bound(marks_.begin(), marks_.end(), firstLine,
                                [](const TimingMark& m, size_t line) { return m.Line < line; });
@@ -501,8 +505,10 @@ void TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>
                                 ? model_.ColumnOfLine(it->Line + 1, view_)
                                 : int64_t(std::floor((double(model_.DataEnd()) - view_.Offset) / view_.UnitsPerColumn));
         // at least one column, so a mark is seen at any zoom
-        for (int64_t c = std::max<int64_t>(c0, 0); c < std::min<int64_t>(std::max(end, c0 + 1), columns); ++c)
-            cover[size_t(c)] = uint16_t(cover[size_t(c)] | kAny | it->E1Bits);
+        const int x0 = int(std::max<int64_t>(c0, 0)), x1 = int(std::min<int64_t>(std::max(end, c0 + 1), columns));
+        if (x0 >= x1) continue;
+        for (int c = x0; c < x1; ++c) cover[size_t(c)] = uint16_t(cover[size_t(c)] | kAny | it->E1Bits);
+        if (labelled.empty() || x0 >= labelled.back().x1) labelled.push_back({&*it, x0, x1});
     }
     const int rowsEnd = l.top + int(rows.size()) * l.rowHeight;
     for (int c = 0; c < columns;) {
@@ -519,38 +525,25 @@ void TimingChart::PaintMarks(Painter& p, const Layout& l, const std::vector<Row>
         }
         c = e;
     }
+    return labelled;
 }
 
 // A mark's E1 bits differ from the measured ones, so the measured value is
-// the recorded one with them flipped. Marks that share a column with the one
-// drawn before are left out: zoomed out they would only pile up.
-void TimingChart::PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns) {
-    const size_t n = model_.LineCount();
-    if (marks_.empty() || n == 0 || columns <= 0) return;
-    const size_t firstLine = model_.LineAtColumn(0, view_).value_or(0);
-    auto it = std::lower_bound(marks_.begin(), marks_.end(), firstLine,
-                               [](const TimingMark& m, size_t line) { return m.Line < line; });
-    int64_t drawnEnd = -1;
-    for (; it != marks_.end() && it->Line < n; ++it) {
-        const int64_t c0 = model_.ColumnOfLine(it->Line, view_);
-        if (c0 >= columns) break;
-        const int64_t end = it->Line + 1 < n
-                                ? model_.ColumnOfLine(it->Line + 1, view_)
-                                : int64_t(std::floor((double(model_.DataEnd()) - view_.Offset) / view_.UnitsPerColumn));
-        const int x0 = int(std::max<int64_t>(c0, 0)), x1 = int(std::min<int64_t>(std::max(end, c0 + 1), columns));
-        if (x0 >= x1 || x0 < drawnEnd) continue;
-        drawnEnd = x1;
+// the recorded one with them flipped.
+void TimingChart::PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left,
+                                const std::vector<MarkSpan>& labelled) {
+    for (const auto& [mark, x0, x1] : labelled) {
         unsigned recorded = 0;
         for (int k = 0; k < kBusBits[2]; ++k)
-            if (model_.Level(kBusFirst[2] + k, it->Line)) recorded |= 1u << k;
-        const unsigned measured = recorded ^ it->E1Bits;
+            if (model_.Level(kBusFirst[2] + k, mark->Line)) recorded |= 1u << k;
+        const unsigned measured = recorded ^ mark->E1Bits;
         for (size_t s = 0; s < rows.size(); ++s) {
             if (rows[s].bus != 2) continue;
             const int high = l.top + int(s) * l.rowHeight + 2;
             const int low = l.top + (int(s) + 1) * l.rowHeight - 3;
             if (rows[s].signal >= 0) {
                 const int bit = rows[s].signal - kBusFirst[2];
-                if ((it->E1Bits >> bit) & 1)
+                if ((mark->E1Bits >> bit) & 1)
                     p.Line(left + x0, (measured >> bit) & 1 ? high : low, left + x1 - 1,
                            (measured >> bit) & 1 ? high : low, kMeasuredColor);
                 continue;

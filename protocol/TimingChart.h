@@ -164,8 +164,15 @@ private:
     void Changed();
     bool Shows(int bus) const;
     std::string PositionText(double position) const;
-    void PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
-    void PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
+    // A mark on screen and the columns its line covers.
+    struct MarkSpan {
+        const TimingMark* mark;
+        int x0, x1;
+    };
+    // Returns the marks to label with their measured value.
+    std::vector<MarkSpan> PaintMarks(Painter& p, const Layout& l, const std::vector<Row>& rows, int left, int columns);
+    void PaintMeasured(Painter& p, const Layout& l, const std::vector<Row>& rows, int left,
+                       const std::vector<MarkSpan>& labelled);
     void PaintBus(Painter& p, int bus, const std::vector<TimingColumn>& frame, int left, int columns, int high,
                   int low);
 

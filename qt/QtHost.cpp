@@ -231,24 +231,22 @@ std::unique_ptr<DialogWindow> QtHost::Show(Dialog& dlg, Dialog* owner) {
 
 // ---------------------------------------------------------------- timers
 
-void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
+TickTimer& QtHost::TimerOf(Dialog& dlg, int id) {
     TickTimer*& timer = timers_[{&dlg, id}];
     if (!timer) {
         Dialog* d = &dlg;
         timer = new TickTimer([d, id] { d->DeliverTimer(id); });
     }
-    // Dialog has raised 0 to the shortest period already; never a busy loop.
-    ms = std::max(ms, Dialog::kShortestTimerMs);
-    timer->Start(int64_t(ms) * 1000000);  // re-arms
+    return *timer;
+}
+
+// Dialog has raised 0 to the shortest period already; never a busy loop.
+void QtHost::SetTimer(Dialog& dlg, int id, unsigned ms) {
+    TimerOf(dlg, id).Start(int64_t(std::max(ms, Dialog::kShortestTimerMs)) * 1000000);  // re-arms
 }
 
 void QtHost::SetTimerFromDue(Dialog& dlg, int id, unsigned ms) {
-    TickTimer*& timer = timers_[{&dlg, id}];
-    if (!timer) {
-        Dialog* d = &dlg;
-        timer = new TickTimer([d, id] { d->DeliverTimer(id); });
-    }
-    timer->StartFromDue(int64_t(std::max(ms, Dialog::kShortestTimerMs)) * 1000000);
+    TimerOf(dlg, id).StartFromDue(int64_t(std::max(ms, Dialog::kShortestTimerMs)) * 1000000);
 }
 
 void QtHost::KillTimer(Dialog& dlg, int id) {

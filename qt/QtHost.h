@@ -84,6 +84,7 @@ private:
     std::unique_ptr<Desktop> ownDesktop_;
     Desktop* desktop_;
     std::map<std::pair<const Dialog*, int>, TickTimer*> timers_;
+    TickTimer& TimerOf(Dialog& dlg, int id);  // made at its first use
     // Guarded: a window beside an owner goes with the owner's window.
     std::map<const Dialog*, QPointer<DialogWindow>> modeless_;
     LinuxPortIo ports_;

@@ -109,6 +109,20 @@ TEST(ProgramFolders, OneRuleDecidesWhereSettingsAndFilesLive) {
     }
 }
 
+// user-dirs.dirs is read at every start: a named pipe or a folder in its
+// place counts as no file, so the start does not wait for a writer.
+TEST(ProgramFolders, TheSystemsReaderTakesOnlyARegularFile) {
+    const std::string folder = MakeTempFolder();
+    const auto readFile = ProcessEnvironment().readFile;
+    WriteFileBytes(folder + "user-dirs.dirs", kUserDirs);
+    EXPECT_EQ(readFile(folder + "user-dirs.dirs"), kUserDirs);
+    ASSERT_EQ(::mkfifo((folder + "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readFile(folder + "pipe"), "");
+    EXPECT_EQ(readFile(folder), "");
+    EXPECT_EQ(readFile(folder + "missing"), "");
+    fs::remove_all(folder);
+}
+
 TEST(ProgramFolders, WritableMeansTheModeAllowsItEvenForRoot) {
     // Root passes every permission check; the mode bits still decide.
     const std::string folder = MakeTempFolder();

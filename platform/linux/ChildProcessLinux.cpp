@@ -47,6 +47,10 @@ int64_t NowMs() {
         .count();
 }
 
+std::string StartFailure(const std::string& program, int error) {
+    return "Das Programm „" + program + "“ ließ sich nicht starten: " + ErrorText(error) + ".";
+}
+
 int Remaining(int64_t deadline) {
     const int64_t left = deadline - NowMs();
     return left > 0 ? int(left) : 0;
@@ -143,18 +147,14 @@ class PipeSignalBlock {
 public:
     PipeSignalBlock() {
         if (holders_++ > 0) return;
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
+        const sigset_t pipe = PipeSignal();
         sigset_t old;
         pthread_sigmask(SIG_BLOCK, &pipe, &old);
         blockedBefore_ = sigismember(&old, SIGPIPE) == 1;
     }
     ~PipeSignalBlock() {
         if (--holders_ > 0 || blockedBefore_) return;
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
+        const sigset_t pipe = PipeSignal();
         pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
     }
     PipeSignalBlock(const PipeSignalBlock&) = delete;
@@ -162,15 +162,19 @@ public:
     // A write of ours found the pipe broken: its signal is taken, not delivered later.
     void TakeOurs() {
         if (blockedBefore_) return;
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
+        const sigset_t pipe = PipeSignal();
         const timespec zero{0, 0};
         while (sigtimedwait(&pipe, nullptr, &zero) == SIGPIPE) {
         }
     }
 
 private:
+    static sigset_t PipeSignal() {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        return pipe;
+    }
     static inline int holders_ = 0;
     static inline bool blockedBefore_ = false;
 };
@@ -261,8 +265,7 @@ public:
 
     bool HasEnded() override {
         if (reaped_) return true;
-        siginfo_t info{};
-        if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_) return false;
+        if (!LeaderEnded()) return false;
         Reap();
         return true;
     }
@@ -284,12 +287,7 @@ public:
         if (!reaped_) {
             kill(-pid_, SIGTERM);
             const int64_t deadline = NowMs() + kGraceMs;
-            for (;;) {
-                siginfo_t info{};
-                if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) break;
-                if (Remaining(deadline) == 0) break;
-                DrainOutput(std::min(Remaining(deadline), 5));
-            }
+            while (!LeaderEnded() && Remaining(deadline) > 0) DrainOutput(std::min(Remaining(deadline), 5));
             Reap();
         }
         CloseFd(toChild_);
@@ -300,6 +298,12 @@ public:
     int ProcessId() const override { return pid_; }
 
 private:
+    // Whether the child itself has ended; it stays to be waited for (Reap).
+    bool LeaderEnded() const {
+        siginfo_t info{};
+        return waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+    }
+
     // The leader is done or is to be: what is left of its group goes with it.
     // The group's number stays ours until the leader is waited for.
     void Reap() {
@@ -371,7 +375,7 @@ ChildStart StartLinuxChildProcess(const ChildCommand& command) {
     const auto fail = [&](int error) {
         for (Pipe* p : {&output, &protoIn, &protoOut, &report}) p->Close();
         if (devNull >= 0) close(devNull);
-        start.Reason = "Das Programm „" + command.Program + "“ ließ sich nicht starten: " + ErrorText(error) + ".";
+        start.Reason = StartFailure(command.Program, error);
         return std::move(start);
     };
     if (!made) return fail(errno);
@@ -397,7 +401,7 @@ ChildStart StartLinuxChildProcess(const ChildCommand& command) {
     if (n == ssize_t(sizeof error)) {
         child->Stop();
         start.NotFound = error == ENOENT;
-        start.Reason = "Das Programm „" + command.Program + "“ ließ sich nicht starten: " + ErrorText(error) + ".";
+        start.Reason = StartFailure(command.Program, error);
         return start;
     }
     start.Process = std::move(child);

@@ -169,17 +169,11 @@ public:
             if (n < 0 && errno != EINTR && errno != EAGAIN) return Gone(errno, reason);
             // A driver that says it has room and then takes nothing must not hold us either.
             const int left = MsUntil(deadline);
-            if (left == 0) {
-                reason = "Die Platine an " + path_ + " nimmt keine Daten mehr an.";
-                return false;
-            }
+            if (left == 0) return Stalled(reason);
             if (n < 0 && errno == EINTR) continue;
             pollfd p{fd_, POLLOUT, 0};
             const int r = poll(&p, 1, left);
-            if (r < 0 && errno != EINTR) {
-                reason = "Die Platine an " + path_ + " nimmt keine Daten mehr an.";
-                return false;
-            }
+            if (r < 0 && errno != EINTR) return Stalled(reason);
             if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) return Gone(EIO, reason);
         }
         return true;
@@ -219,6 +213,10 @@ public:
     const std::string& Path() const override { return path_; }
 
 private:
+    bool Stalled(std::string& reason) {
+        reason = "Die Platine an " + path_ + " nimmt keine Daten mehr an.";
+        return false;
+    }
     bool Gone(int error, std::string& reason) {
         reason = "Die Verbindung zur Platine an " + path_ + " ist abgebrochen: " + ErrorText(error) +
                  ". Ist sie abgezogen worden?";
