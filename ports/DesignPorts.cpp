@@ -77,6 +77,13 @@ std::string FirstLines(const std::string& text, size_t lines) {
     return s;
 }
 
+// A failed pass's errors in German; output that names no line of a file is
+// shown as it begins, after head.
+std::string PassErrors(const Pass& pass, const std::string& source, const std::string& named, const std::string& head) {
+    const std::string messages = CompilerMessages(pass.Output, source, named, true);
+    return messages.empty() ? head + FirstLines(pass.Output, 8) : messages;
+}
+
 bool ParseInt(std::string_view s, int& value) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && p == s.data() + s.size() && !s.empty();
@@ -375,8 +382,7 @@ bool CompileVerilog(const DesignCompiler& c, DesignKind kind, CompiledDesign& de
     Pass pass = RunPass(c.host, first, "Icarus Verilog", "iverilog", reason);
     if (!pass.Ran) return false;
     if (!pass.Ok) {
-        reason = CompilerMessages(pass.Output, source, c.Named, true);
-        if (reason.empty()) reason = "Icarus Verilog meldet zu " + c.Named + ":\n" + FirstLines(pass.Output, 8);
+        reason = PassErrors(pass, source, c.Named, "Icarus Verilog meldet zu " + c.Named + ":\n");
         return false;
     }
     std::string vvp;
@@ -402,9 +408,8 @@ bool CompileVerilog(const DesignCompiler& c, DesignKind kind, CompiledDesign& de
     pass = RunPass(c.host, second, "Icarus Verilog", "iverilog", reason);
     if (!pass.Ran) return false;
     if (!pass.Ok) {
-        reason = CompilerMessages(pass.Output, source, c.Named, true);
-        if (reason.empty()) reason = FirstLines(pass.Output, 8);
-        reason = "Die Schaltung " + c.Named + " ließ sich mit ihrer Anbindung nicht übersetzen:\n" + reason;
+        reason = "Die Schaltung " + c.Named + " ließ sich mit ihrer Anbindung nicht übersetzen:\n" +
+                 PassErrors(pass, source, c.Named, "");
         return false;
     }
     return true;
@@ -631,8 +636,7 @@ bool CompileVhdl(const DesignCompiler& c, CompiledDesign& design, std::string& p
     Pass pass;
     if (!ghdl({"-a", c.File}, pass)) return false;
     if (!pass.Ok) {
-        reason = CompilerMessages(pass.Output, c.File, c.Named, true);
-        if (reason.empty()) reason = "GHDL meldet zu " + c.Named + ":\n" + FirstLines(pass.Output, 8);
+        reason = PassErrors(pass, c.File, c.Named, "GHDL meldet zu " + c.Named + ":\n");
         return false;
     }
     const std::string warnings = CompilerMessages(pass.Output, c.File, c.Named, false);
@@ -663,9 +667,8 @@ bool CompileVhdl(const DesignCompiler& c, CompiledDesign& design, std::string& p
     if (!ghdl({"-a", wrapper}, pass)) return false;
     if (pass.Ok && !ghdl({"-e", kWrapper}, pass)) return false;
     if (!pass.Ok) {
-        reason = CompilerMessages(pass.Output, c.File, c.Named, true);
-        if (reason.empty()) reason = FirstLines(pass.Output, 8);
-        reason = "Die Schaltung " + c.Named + " ließ sich mit ihrer Anbindung nicht übersetzen:\n" + reason;
+        reason = "Die Schaltung " + c.Named + " ließ sich mit ihrer Anbindung nicht übersetzen:\n" +
+                 PassErrors(pass, c.File, c.Named, "");
         return false;
     }
     program = c.Folder;

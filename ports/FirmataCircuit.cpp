@@ -342,6 +342,16 @@ void FirmataCircuit::SetUpPins() {
     Send(OffState());
 }
 
+Bytes FirmataCircuit::Reporting(bool on, bool analog) const {
+    Bytes out;
+    for (int p = 0; p < kMaxPorts; ++p)
+        if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, on));
+    if (analog)
+        for (const Line& line : lines_)
+            if (line.use == LineUse::Analog) Append(out, ReportAnalog(line.channel, on));
+    return out;
+}
+
 void FirmataCircuit::SendPorts(bool all) {
     Bytes out;
     for (int p = 0; p < kMaxPorts; ++p) {
@@ -363,12 +373,7 @@ CircuitResult FirmataCircuit::Open(CircuitSide side) {
         return {};
     }
     if (inputsOpen_) return {};
-    Bytes out;
-    for (int p = 0; p < kMaxPorts; ++p)
-        if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, true));
-    for (const Line& line : lines_)
-        if (line.use == LineUse::Analog) Append(out, ReportAnalog(line.channel, true));
-    if (!Send(out)) {
+    if (!Send(Reporting(true, true))) {
         reason = lost_;
         lost_.clear();
         return CircuitResult::Fail(reason);
@@ -423,10 +428,7 @@ CircuitResult FirmataCircuit::MeasureInputs(uint8_t& e1) {
     for (int p = 0; p < kMaxPorts; ++p) digital = digital || inputMask_[size_t(p)] != 0;
     for (const Line& line : lines_) analog = analog || line.use == LineUse::Analog;
     const bool reportsPins = st.Protocol() >= 204;
-    Bytes ask;
-    if (reportsPins)
-        for (int p = 0; p < kMaxPorts; ++p)
-            if (inputMask_[size_t(p)]) Append(ask, ReportDigital(p, true));
+    Bytes ask = reportsPins ? Reporting(true, false) : Bytes{};
     Append(ask, QueryVersion());
     const uint32_t before = st.versionReports;
     if (!Send(ask)) return failed();
@@ -475,12 +477,7 @@ void FirmataCircuit::Close(CircuitSide side) {
     }
     if (!inputsOpen_) return;
     inputsOpen_ = false;
-    Bytes out;
-    for (int p = 0; p < kMaxPorts; ++p)
-        if (inputMask_[size_t(p)]) Append(out, ReportDigital(p, false));
-    for (const Line& line : lines_)
-        if (line.use == LineUse::Analog) Append(out, ReportAnalog(line.channel, false));
-    Send(out);
+    Send(Reporting(false, true));
 }
 
 void FirmataCircuit::Release() {

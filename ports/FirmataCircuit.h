@@ -78,6 +78,8 @@ private:
     // The port messages of the off state, taken as sent.
     firmata::Bytes OffState();
     void SendPorts(bool all);
+    // Switching the reports of the input ports (and of the analog inputs) on or off.
+    firmata::Bytes Reporting(bool on, bool analog) const;
     std::string Describe() const;
     // The board's pin of an analog channel; -1 when it has none.
     int PinOfChannel(int channel) const;
