@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QSvgGenerator>
 #include <QUrl>
 #include <algorithm>
