@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/FileIo.h"
@@ -14,19 +13,15 @@ namespace {
 
 // A real settings file is a few hundred bytes; reading stops here so that a
 // huge file cannot exhaust the memory. The checksum lies far before it.
-constexpr std::streamsize kMaxSettingsBytes = 64 << 20;
+constexpr size_t kMaxSettingsBytes = 64 << 20;
 
+// What is no regular file (a folder, a named pipe) does not open.
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
     bytes.clear();
-    char buf[4096];
-    while (std::streamsize(bytes.size()) < kMaxSettingsBytes) {
-        f.read(buf, sizeof buf);
-        bytes.append(buf, size_t(f.gcount()));
-        if (!f) break;
-    }
-    return !f.bad();
+    return ReadRegularFile(path, [&bytes](std::string_view piece) {
+        bytes.append(piece);
+        return bytes.size() < kMaxSettingsBytes;
+    });
 }
 
 // A file without any write bit is read-only for everyone: even a process

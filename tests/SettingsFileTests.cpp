@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <csignal>
@@ -244,6 +245,9 @@ TEST_F(SettingsFileTest, EachBrokenFileShowsItsMessageAndTheDefaultsApply) {
     const std::vector<FailureCase> cases = {
         {"missing file", [](const std::string&) {}, "Fehler beim Laden der Einstellungen", MsgIcon::Error},
         {"a folder in its place", [](const std::string& p) { fs::create_directory(p); },
+         "Fehler beim Laden der Einstellungen", MsgIcon::Error},
+        // no writer ever comes: the start must not wait for one
+        {"a named pipe in its place", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); },
          "Fehler beim Laden der Einstellungen", MsgIcon::Error},
         {"empty file", bytes(""), kRead, MsgIcon::Error},
         {"ends after line 9", bytes(Join(ConsistentLines(base), 9) + "\r\n"), kRead, MsgIcon::Error},
