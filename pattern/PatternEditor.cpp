@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/FileIo.h"
 
@@ -314,15 +311,11 @@ bool PatternEditor::RowsFromFileText(std::string_view text, std::vector<PatternE
 }
 
 bool PatternEditor::OpenFile(const std::string& path, std::string& message) {
-    std::error_code ec;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(path, ec)) file.open(path, std::ios::binary);
-    if (!file.is_open()) {
-        message = kPatternOpenError;
-        return false;
-    }
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) {
+    std::string text;
+    if (!ReadRegularFile(path, [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        })) {
         message = kPatternOpenError;
         return false;
     }
